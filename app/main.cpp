@@ -1,0 +1,32 @@
+// Entry point of uninst.exe. Started without arguments it relaunches from a
+// private copy; with the installation directory as its command line it runs
+// the wizard until the message loop ends.
+#include <windows.h>
+#include <objbase.h>
+
+#include <new>
+
+#include "app/dll_search.h"
+#include "app/relaunch.h"
+#include "uikit/resources.h"
+#include "wizard/uninstaller_frame_wnd.h"
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
+    app::RestrictDllSearchToSystem32();
+    if (commandLine == nullptr || commandLine[0] == L'\0') app::RelaunchFromCopy();
+
+    uikit::SetInstance(instance);
+    uikit::SetResourcePath(uikit::InstancePath());
+    if (FAILED(::CoInitialize(nullptr))) return 0;
+
+    // The window lives until the process ends; it is never destroyed.
+    auto* frame = new (std::nothrow) CUninstallerFrameWnd(commandLine);
+    if (frame == nullptr) return 0;
+    frame->Create(nullptr, L"卸载程序", WS_VISIBLE | WS_OVERLAPPEDWINDOW, 0, 0, 0, 800, 572);
+    frame->CenterWindow();
+    frame->ShowWindow(SW_SHOW);
+    uikit::CWindowWnd::MessageLoop();
+
+    ::CoUninitialize();
+    return 0;
+}

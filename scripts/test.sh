@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds uninst.exe and its tests, and runs every
+# test under Wine in a fresh prefix (Xvfb for the tests that open windows).
+#   bash scripts/test.sh [ctest arguments...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup-apt.sh
+bash scripts/build-deps.sh
+
+build=${UNINST_BUILD_DIR:-build}
+cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-mingw.cmake >/dev/null
+cmake --build "$build" -j "$(nproc)"
+
+# Every run starts from a prefix nobody has touched.
+wineserver -k 2>/dev/null || true
+rm -rf "$build/wineprefix"
+source scripts/wine-env.sh "$build"
+
+status=0
+(cd "$build" && ctest --output-on-failure -j "${UNINST_TEST_JOBS:-4}" "$@") || status=$?
+wineserver -k 2>/dev/null || true
+exit $status

@@ -1,0 +1,299 @@
+#!/usr/bin/env python3
+"""Builds and checks the skin archive that is embedded as resource ZIPRES 101.
+
+  build_skin.py --out skin.zip [--work DIR]   render the artwork, write the zip, check it
+  build_skin.py --check skin.zip              check a built archive (no tools needed)
+
+The archive (Part 1.4) holds the uninstall layouts at its top level and the
+PNG images under "image/", deflated, unencrypted, with "/" in the names.
+Rendering the artwork takes about a second on a few cores; with --work the
+images are kept there and rendered again only when the artwork script, the
+image table, ImageMagick or a font changed. The zip itself is written with
+fixed time stamps and in a fixed order, so equal inputs give an equal file.
+
+Exit codes: 0 done, 1 the archive is wrong or could not be made, 2 a tool or
+font is missing.
+"""
+import argparse
+import hashlib
+import io
+import os
+import pathlib
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import xml.etree.ElementTree as ElementTree
+import zipfile
+
+HERE = pathlib.Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE))
+sys.path.insert(0, str(HERE / "art"))
+import skin_table  # noqa: E402
+
+ZIP_TIME = (2020, 1, 1, 0, 0, 0)
+PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
+
+
+# ---------------------------------------------------------------------------
+# Building
+
+def art_key(convert):
+    """What the rendered images depend on, as one hash."""
+    h = hashlib.sha256()
+    for path in sorted((HERE / "art").glob("*.py")) + [HERE / "skin_table.py"]:
+        h.update(path.name.encode() + b"\0" + path.read_bytes())
+    version = subprocess.run([convert, "-version"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+    h.update(version)
+    import render_art
+    for font in sorted(render_art.FONT_PACKAGES):
+        st = os.stat(font)
+        h.update(f"{font}:{st.st_size}:{int(st.st_mtime)}".encode())
+    return h.hexdigest()
+
+
+def rendered_images(work):
+    """Folder with every image of the table, rendered now or taken from the cache."""
+    import render_art
+    convert = render_art.find_convert()
+    render_art.check_fonts()
+    images = work / "images"
+    stamp = images / ".stamp"
+    key = art_key(convert)
+    if stamp.is_file() and stamp.read_text() == key and all((images / n).is_file() for n in skin_table.IMAGES):
+        return images
+    if images.exists():
+        shutil.rmtree(images)
+    render_art.render(images)
+    stamp.write_text(key)
+    return images
+
+
+def archive_entries(images):
+    """(name in archive, source file) in archive order: layouts, then images."""
+    layouts = HERE / "layouts"
+    names = list(skin_table.LAYOUTS)
+    missing = [n for n in names if not (layouts / n).is_file()]
+    if missing:
+        raise RuntimeError(f"layout missing from {layouts}: {', '.join(missing)}")
+    extra = sorted(p.name for p in layouts.glob("*.xml") if p.name not in names)
+    entries = [(n, layouts / n) for n in names + extra]
+    entries += [(f"{skin_table.IMAGE_DIR}/{n}", images / n) for n in sorted(skin_table.IMAGES)]
+    return entries
+
+
+def write_zip(out, entries):
+    out.parent.mkdir(parents=True, exist_ok=True)
+    fd, tmp = tempfile.mkstemp(prefix=out.name + ".", dir=out.parent)
+    os.close(fd)
+    try:
+        with zipfile.ZipFile(tmp, "w") as archive:
+            for name, source in entries:
+                info = zipfile.ZipInfo(name, ZIP_TIME)
+                info.compress_type = zipfile.ZIP_DEFLATED
+                info.external_attr = 0o644 << 16
+                info.create_system = 0
+                archive.writestr(info, source.read_bytes(), compress_type=zipfile.ZIP_DEFLATED, compresslevel=9)
+        problems = check_archive(tmp)
+        if problems:
+            raise RuntimeError("built archive fails its check:\n  " + "\n  ".join(problems))
+        os.chmod(tmp, 0o644)
+        os.replace(tmp, out)
+    finally:
+        if os.path.exists(tmp):
+            os.unlink(tmp)
+
+
+def build(out, work_dir):
+    if work_dir:
+        work = pathlib.Path(work_dir)
+        work.mkdir(parents=True, exist_ok=True)
+        write_zip(out, archive_entries(rendered_images(work)))
+    else:
+        with tempfile.TemporaryDirectory(prefix="skin-build-") as tmp:
+            write_zip(out, archive_entries(rendered_images(pathlib.Path(tmp))))
+
+
+# ---------------------------------------------------------------------------
+# Checking (standard library only)
+
+def png_size(data):
+    """(width, height) from a PNG's IHDR, or None when the data is no PNG."""
+    if len(data) < 24 or data[:8] != PNG_SIGNATURE or data[12:16] != b"IHDR":
+        return None
+    return struct.unpack(">II", data[16:24])
+
+
+IMAGE_PAIR = re.compile(r"(\w+)\s*=\s*'([^']*)'")
+ATTRIBUTE_PAIR = re.compile(r'(\w+)\s*=\s*"([^"]*)"')
+
+
+def parse_image(text):
+    """An image attribute as a dict: key='value' pairs, or a bare file path."""
+    pairs = dict(IMAGE_PAIR.findall(text))
+    if not pairs and text.strip():
+        pairs = {"file": text.strip()}
+    return pairs
+
+
+def image_uses(root):
+    """(element, attribute, description) for every image the layout names."""
+    for el in root.iter():
+        for attr, value in el.attrib.items():
+            if attr in skin_table.IMAGE_ATTRIBUTES:
+                yield el, attr, value
+        if el.tag == "Default":
+            for attr, value in ATTRIBUTE_PAIR.findall(el.get("value", "")):
+                if attr in skin_table.IMAGE_ATTRIBUTES:
+                    yield el, attr, value
+
+
+def check_image_use(where, desc, sizes, problems, absent):
+    pairs = parse_image(desc)
+    file = pairs.get("file", "")
+    name = file.replace("\\", "/")
+    if name not in sizes:
+        absent.setdefault(file, []).append(where)
+        return
+    w, h = sizes[name]
+    for key in ("source", "dest", "corner"):
+        if key not in pairs:
+            continue
+        try:
+            l, t, r, b = (int(v) for v in pairs[key].split(","))
+        except ValueError:
+            problems.append(f"{where}: {key}={pairs[key]!r} is not four integers")
+            continue
+        if key == "source" and not (0 <= l < r <= w and 0 <= t < b <= h):
+            problems.append(f"{where}: source {l},{t},{r},{b} lies outside {file} ({w} x {h})")
+
+
+def check_archive(path):
+    """All that is wrong with the archive at path, as texts; empty when it is right."""
+    problems = []
+    try:
+        archive = zipfile.ZipFile(path)
+    except (OSError, zipfile.BadZipFile) as e:
+        return [f"not a readable zip archive: {e}"]
+    with archive:
+        infos = {i.filename: i for i in archive.infolist()}
+        for info in infos.values():
+            if info.compress_type != zipfile.ZIP_DEFLATED:
+                problems.append(f"{info.filename}: not deflated (method {info.compress_type})")
+            if info.flag_bits & 0x1:
+                problems.append(f"{info.filename}: encrypted")
+            if "\\" in info.filename:
+                problems.append(f"{info.filename}: '\\' in an archive name")
+        bad = archive.testzip()
+        if bad:
+            problems.append(f"{bad}: CRC mismatch")
+            return problems
+
+        # Images: PNG, sizes of the table.
+        sizes = {}
+        for name in sorted(infos):
+            if name.lower().endswith(".png"):
+                size = png_size(archive.read(name))
+                if size is None:
+                    problems.append(f"{name}: not a PNG file")
+                else:
+                    sizes[name] = size
+        for name, (w, h, slots) in skin_table.IMAGES.items():
+            entry = f"{skin_table.IMAGE_DIR}/{name}"
+            if entry not in infos:
+                problems.append(f"{entry}: missing")
+            elif entry in sizes and sizes[entry] != (w, h):
+                problems.append(f"{entry}: {sizes[entry][0]} x {sizes[entry][1]}, the table says {w} x {h}")
+            for top, height in slots or ():
+                if top + height > h:
+                    problems.append(f"{entry}: state slot at y {top} runs past the image")
+
+        # Layouts: UTF-8 XML, Window roots, images and child layouts present.
+        roots = {}
+        for name in skin_table.LAYOUTS:
+            if name not in infos:
+                problems.append(f"{name}: missing")
+                continue
+            data = archive.read(name)
+            try:
+                data.decode("utf-8")
+                root = ElementTree.parse(io.BytesIO(data)).getroot()
+            except (UnicodeDecodeError, ElementTree.ParseError) as e:
+                problems.append(f"{name}: not well-formed UTF-8 XML ({e})")
+                continue
+            if root.tag != "Window":
+                problems.append(f"{name}: root element is {root.tag}, not Window")
+            roots[name] = root
+            absent = {}
+            for el, attr, desc in image_uses(root):
+                check_image_use(f"{name} <{el.tag} {el.get('name') or ''}> {attr}", desc, sizes, problems, absent)
+            for file, uses in absent.items():
+                more = f" and {len(uses) - 1} more" if len(uses) > 1 else ""
+                problems.append(f"{uses[0]}{more}: image {file!r} is not in the archive")
+            for el in root.iter("ChildLayout"):
+                if el.get("xmlfile") not in infos:
+                    problems.append(f"{name}: ChildLayout {el.get('name')} loads {el.get('xmlfile')!r}, "
+                                    "which is not in the archive")
+
+        # Named controls of Part 1.4, unique over the tree.
+        seen = {}
+        for name, root in roots.items():
+            for el in root.iter():
+                n = el.get("name")
+                if n is None or el.tag in ("Font", "Default"):
+                    continue
+                if n in seen:
+                    problems.append(f"control name {n!r} appears twice ({seen[n][0]} and {name})")
+                seen[n] = (name, el)
+        for n, tag, layout in skin_table.NAMED_CONTROLS:
+            if layout not in roots:
+                continue
+            if n not in seen:
+                problems.append(f"{layout}: named control {n!r} missing")
+            elif seen[n][0] != layout or seen[n][1].tag != tag:
+                problems.append(f"{n!r}: found as {seen[n][1].tag} in {seen[n][0]}, expected {tag} in {layout}")
+        for k in range(1, 5):
+            el = seen.get(f"Game0{k}", (None, None))[1]
+            if el is not None and bool(el.get("userdata")) != (k != 4):
+                problems.append(f"Game0{k}: userdata {el.get('userdata')!r} (Game01..03 carry an address, "
+                                "Game04 none)")
+    return problems
+
+
+# ---------------------------------------------------------------------------
+
+def main():
+    parser = argparse.ArgumentParser(description="Build or check the uninstaller's skin archive.")
+    mode = parser.add_mutually_exclusive_group(required=True)
+    mode.add_argument("--out", help="zip archive to write")
+    mode.add_argument("--check", metavar="ZIP", help="check a built archive and exit")
+    parser.add_argument("--work", help="folder to keep rendered images in between builds")
+    args = parser.parse_args()
+
+    if args.check:
+        problems = check_archive(args.check)
+        for p in problems:
+            print(f"skin check: {p}", file=sys.stderr)
+        if problems:
+            print(f"skin check: {args.check}: {len(problems)} problem(s)", file=sys.stderr)
+            return 1
+        print(f"skin check: {args.check}: {len(skin_table.LAYOUTS)} layouts and "
+              f"{len(skin_table.IMAGES)} images as Part 1.4 gives them")
+        return 0
+
+    import render_art
+    try:
+        build(pathlib.Path(args.out), args.work)
+    except render_art.ToolMissing as e:
+        print(f"build_skin: {e}", file=sys.stderr)
+        return 2
+    except (RuntimeError, OSError, subprocess.SubprocessError) as e:
+        print(f"build_skin: {e}", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,153 @@
+// Starts the real uninst.exe and watches what it does.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "app/relaunch.h"
+#include "tests/support/test_files.h"
+#include "tests/support/test_process.h"
+
+namespace {
+
+using namespace testing_support;
+
+const wchar_t kGoodConfig[] =
+    L"[game]\r\nchsName=测试游戏\r\nenName=TestGame\r\nGameid=1001\r\nGversion=1.0\r\n"
+    L"[survey]\r\nsurveytoken=tok\r\nsurveyurl=http://127.0.0.1:9/s/\r\n";
+
+std::string ExeResource(UINT id) {
+    HMODULE module = ::LoadLibraryExW(UninstExePath().c_str(), nullptr,
+                                      LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (module == nullptr) return {};
+    std::string bytes;
+    if (HRSRC resource = ::FindResourceW(module, MAKEINTRESOURCEW(id), L"STATISCNF")) {
+        bytes.assign(static_cast<const char*>(::LockResource(::LoadResource(module, resource))),
+                     ::SizeofResource(module, resource));
+    }
+    ::FreeLibrary(module);
+    return bytes;
+}
+
+std::wstring ProcessImage(DWORD processId) {
+    base::unique_handle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+    wchar_t path[MAX_PATH] = {};
+    DWORD length = MAX_PATH;
+    if (!process || !::QueryFullProcessImageNameW(process.get(), 0, path, &length)) return {};
+    return std::wstring(path, length);
+}
+
+// Ends a wizard through the system close command and returns the exit code.
+DWORD CloseWizard(HWND window) {
+    DWORD processId = 0;
+    ::GetWindowThreadProcessId(window, &processId);
+    base::unique_handle process(::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+    ::PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    if (!process || ::WaitForSingleObject(process.get(), 20000) != WAIT_OBJECT_0) return STILL_ACTIVE;
+    DWORD code = STILL_ACTIVE;
+    ::GetExitCodeProcess(process.get(), &code);
+    return code;
+}
+
+TEST(ProgramStart, GoodConfigurationOpensTheWindowAndWritesBothStatisticsFiles) {
+    ScratchDir install(L"game");
+    ScratchDir temp(L"temp");
+    ScopedEnvironment tempVariable(L"TEMP", temp.Path());
+    ASSERT_TRUE(WriteUtf16File(install / L"installedFileList.txt", kGoodConfig));
+    ASSERT_TRUE(WriteBytes(temp / L"Serverlist.ini", "[SubmitEventInst]\r\nSubmitUrl=http://127.0.0.1:1/old\r\n"));
+    ASSERT_TRUE(WriteBytes(temp / L"SystemInfoKeys.xml", std::string(50000, 'o')));
+
+    auto program = StartProcess(UninstExePath(), install.Path());
+    ASSERT_TRUE(program.process);
+    HWND window = WaitForProcessWindow(program.id, L"UIMainFrame");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(WindowText(window), L"卸载程序");
+
+    for (auto [name, id] : {std::pair{L"Serverlist.ini", 105u}, std::pair{L"SystemInfoKeys.xml", 104u}}) {
+        std::string written;
+        ASSERT_TRUE(ReadBytes(temp / name, written)) << name;
+        const std::string resource = ExeResource(id);
+        ASSERT_FALSE(resource.empty());
+        EXPECT_TRUE(written == resource) << name;
+    }
+    EXPECT_EQ(CloseWizard(window), 0u);
+}
+
+struct BadConfigCase {
+    const char* name;
+    const wchar_t* config;  // nullptr: no file at all
+};
+
+class ProgramStartBadConfig : public ::testing::TestWithParam<BadConfigCase> {};
+
+TEST_P(ProgramStartBadConfig, ShowsTheErrorBoxEndsAfterItAndWritesNoFile) {
+    ScratchDir install(L"game");
+    ScratchDir temp(L"temp");
+    ScopedEnvironment tempVariable(L"TEMP", temp.Path());
+    if (GetParam().config != nullptr) {
+        ASSERT_TRUE(WriteUtf16File(install / L"installedFileList.txt", GetParam().config));
+    }
+
+    auto program = StartProcess(UninstExePath(), install.Path());
+    ASSERT_TRUE(program.process);
+    HWND box = WaitForProcessWindow(program.id, L"#32770", 20000, L"Error");
+    ASSERT_NE(box, nullptr);
+    wchar_t text[256] = {};
+    ::GetDlgItemTextW(box, 0xFFFF, text, 256);
+    EXPECT_STREQ(text, L"配置文件读取错误");
+    EXPECT_EQ(::WaitForSingleObject(program.process.get(), 300), static_cast<DWORD>(WAIT_TIMEOUT))
+        << "ended before the box was dismissed";
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(WaitForExit(program), 0u);
+    EXPECT_FALSE(FileExists(temp / L"Serverlist.ini"));
+    EXPECT_FALSE(FileExists(temp / L"SystemInfoKeys.xml"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProgramStartBadConfig,
+    ::testing::Values(BadConfigCase{"NoConfigurationFile", nullptr},
+                      BadConfigCase{"SurveyUrlMissing", L"[game]\r\nchsName=C\r\nenName=E\r\nGameid=1\r\n"
+                                                        L"[survey]\r\nsurveytoken=t\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Started without arguments, the program copies itself to the local
+// application-data folder and starts the copy with its own directory, which
+// here holds blanks, as the whole command line; it shows no window itself.
+TEST(ProgramStart, EmptyCommandLineRelaunchesFromTheLocalCopy) {
+    ScratchDir root(L"relaunch");
+    const std::wstring install = root / L"My Game Dir";
+    ASSERT_TRUE(::CreateDirectoryW(install.c_str(), nullptr));
+    const std::wstring original = install + L"\\uninst.exe";
+    ASSERT_TRUE(::CopyFileW(UninstExePath().c_str(), original.c_str(), FALSE));
+    ASSERT_TRUE(WriteUtf16File(install + L"\\installedFileList.txt", kGoodConfig));
+    const std::wstring copy = app::RelaunchCopyPath();
+    ASSERT_FALSE(copy.empty());
+    ASSERT_TRUE(WriteBytes(copy, "left by an earlier cancelled run"));
+
+    auto first = StartProcess(original, L"");
+    ASSERT_TRUE(first.process);
+    EXPECT_EQ(WaitForExit(first), 0u);
+    EXPECT_EQ(WaitForProcessWindow(first.id, L"", 200), nullptr);
+
+    std::string copied, genuine;
+    ASSERT_TRUE(ReadBytes(copy, copied));
+    ASSERT_TRUE(ReadBytes(original, genuine));
+    EXPECT_TRUE(copied == genuine) << "the copy replaces the older file";
+
+    // The copy found the configuration in the directory it was given, so it
+    // opened the wizard rather than the error box.
+    HWND window = nullptr;
+    const DWORD start = ::GetTickCount();
+    while (window == nullptr && ::GetTickCount() - start < 20000) {
+        window = ::FindWindowW(L"UIMainFrame", nullptr);
+        if (window == nullptr) ::Sleep(100);
+    }
+    ASSERT_NE(window, nullptr);
+    DWORD copyProcess = 0;
+    ::GetWindowThreadProcessId(window, &copyProcess);
+    EXPECT_EQ(::CompareStringOrdinal(ProcessImage(copyProcess).c_str(), -1, copy.c_str(), -1, TRUE), CSTR_EQUAL)
+        << "started from " << ::testing::PrintToString(ProcessImage(copyProcess));
+    EXPECT_EQ(WaitForProcessWindow(copyProcess, L"#32770", 300, L"Error"), nullptr);
+    EXPECT_EQ(CloseWizard(window), 0u);
+}
+
+}  // namespace

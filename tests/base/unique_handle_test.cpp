@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include "base/unique_handle.h"
+
+namespace {
+
+bool IsOpen(HANDLE handle) {
+    DWORD flags = 0;
+    return ::GetHandleInformation(handle, &flags) != 0;
+}
+
+TEST(UniqueHandle, ClosesOnDestructionAndReset) {
+    HANDLE raw = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(raw, nullptr);
+    {
+        base::unique_handle owner(raw);
+        EXPECT_TRUE(IsOpen(raw));
+    }
+    EXPECT_FALSE(IsOpen(raw));
+}
+
+TEST(UniqueHandle, PutReleasesThePreviousHandleFirst) {
+    base::unique_handle owner(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    HANDLE first = owner.get();
+    HANDLE* slot = owner.put();
+    EXPECT_FALSE(IsOpen(first));
+    EXPECT_EQ(*slot, nullptr);
+}
+
+TEST(UniqueHandle, MoveTransfersOwnership) {
+    base::unique_handle a(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    HANDLE raw = a.get();
+    base::unique_handle b(std::move(a));
+    EXPECT_FALSE(a);
+    EXPECT_EQ(b.get(), raw);
+    EXPECT_TRUE(IsOpen(raw));
+}
+
+TEST(UniqueHandle, FileOwnerTreatsInvalidHandleValueAsEmpty) {
+    base::unique_hfile file(::CreateFileW(L"Z:\\no\\such\\file", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    EXPECT_FALSE(file);
+    EXPECT_EQ(file.get(), INVALID_HANDLE_VALUE);
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+#include "tests/support/test_process.h"
+
+#include <vector>
+
+#include "base/module_path.h"
+
+namespace testing_support {
+
+StartedProcess StartProcess(const std::wstring& exe, const std::wstring& arguments, const std::wstring& workingDir) {
+    std::wstring commandLine = L"\"" + exe + L"\"";
+    if (!arguments.empty()) commandLine += L" " + arguments;
+    std::vector<wchar_t> buffer(commandLine.begin(), commandLine.end());
+    buffer.push_back(L'\0');
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info = {};
+    StartedProcess started;
+    if (::CreateProcessW(exe.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                         workingDir.empty() ? nullptr : workingDir.c_str(), &startup, &info)) {
+        ::CloseHandle(info.hThread);
+        started.process.reset(info.hProcess);
+        started.id = info.dwProcessId;
+    }
+    return started;
+}
+
+DWORD WaitForExit(const StartedProcess& started, DWORD timeoutMs) {
+    if (!started.process) return STILL_ACTIVE;
+    if (::WaitForSingleObject(started.process.get(), timeoutMs) != WAIT_OBJECT_0) {
+        ::TerminateProcess(started.process.get(), 1);
+        return STILL_ACTIVE;
+    }
+    DWORD code = STILL_ACTIVE;
+    ::GetExitCodeProcess(started.process.get(), &code);
+    return code;
+}
+
+namespace {
+struct WindowSearch {
+    DWORD processId;
+    const std::wstring* className;
+    const std::wstring* title;
+    HWND found;
+};
+
+BOOL CALLBACK MatchWindow(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<WindowSearch*>(parameter);
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(window, &owner);
+    if (owner != search->processId || !::IsWindowVisible(window)) return TRUE;
+    if (!search->className->empty()) {
+        wchar_t name[256] = {};
+        ::GetClassNameW(window, name, 256);
+        if (*search->className != name) return TRUE;
+    }
+    if (!search->title->empty() && WindowText(window) != *search->title) return TRUE;
+    search->found = window;
+    return FALSE;
+}
+}  // namespace
+
+HWND WaitForProcessWindow(DWORD processId, const std::wstring& className, DWORD timeoutMs,
+                          const std::wstring& title) {
+    const DWORD start = ::GetTickCount();
+    do {
+        WindowSearch search{processId, &className, &title, nullptr};
+        ::EnumWindows(&MatchWindow, reinterpret_cast<LPARAM>(&search));
+        if (search.found != nullptr) return search.found;
+        ::Sleep(50);
+    } while (::GetTickCount() - start < timeoutMs);
+    return nullptr;
+}
+
+std::wstring WindowText(HWND window) {
+    wchar_t text[1024] = {};
+    const int length = ::GetWindowTextW(window, text, 1024);
+    return std::wstring(text, length > 0 ? length : 0);
+}
+
+std::wstring SelfPath() { return base::ModuleFileName(); }
+
+}  // namespace testing_support

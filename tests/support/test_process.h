@@ -1,0 +1,36 @@
+// Starting programs from tests and waiting for them and their windows.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "base/unique_handle.h"
+
+namespace testing_support {
+
+struct StartedProcess {
+    base::unique_handle process;
+    DWORD id = 0;
+};
+
+// Starts `exe` with the exact command line `"exe" + arguments` (arguments
+// appended after one blank, verbatim; none when empty).
+StartedProcess StartProcess(const std::wstring& exe, const std::wstring& arguments,
+                            const std::wstring& workingDir = L"");
+
+// Waits for the process to end; returns its exit code, or STILL_ACTIVE after
+// the time-out (the process is then killed).
+DWORD WaitForExit(const StartedProcess& started, DWORD timeoutMs = 30000);
+
+// A visible top-level window of the given process and class (any class when
+// empty), polling up to timeoutMs; nullptr if none appeared.
+HWND WaitForProcessWindow(DWORD processId, const std::wstring& className, DWORD timeoutMs = 20000,
+                          const std::wstring& title = L"");
+
+std::wstring WindowText(HWND window);
+
+// Path of the running test program.
+std::wstring SelfPath();
+
+}  // namespace testing_support

@@ -1,0 +1,114 @@
+#include "uninstall/config_reader.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+#include "base/text.h"
+
+namespace uninstall {
+
+namespace {
+
+std::wstring ReadValue(const std::wstring& path, const wchar_t* section, const wchar_t* key,
+                       const wchar_t* fallback) {
+    wchar_t buffer[kProfileValueBuffer];
+    const DWORD length =
+        ::GetPrivateProfileStringW(section, key, fallback, buffer, kProfileValueBuffer, path.c_str());
+    return std::wstring(buffer, length);
+}
+
+// The names of all keys of a section, as the profile interface lists them.
+std::vector<std::wstring> KeyNames(const std::wstring& path, const wchar_t* section) {
+    std::vector<wchar_t> buffer(4096);
+    for (;;) {
+        const DWORD length = ::GetPrivateProfileStringW(section, nullptr, L"", buffer.data(),
+                                                        static_cast<DWORD>(buffer.size()), path.c_str());
+        if (length + 2 < buffer.size()) {
+            std::vector<std::wstring> names;
+            for (const wchar_t* name = buffer.data(); *name != L'\0'; name += wcslen(name) + 1) {
+                names.emplace_back(name);
+            }
+            return names;
+        }
+        if (buffer.size() >= (1u << 24)) return {};
+        buffer.resize(buffer.size() * 4);
+    }
+}
+
+// A list key is the decimal text of its position, without leading zeros.
+bool IsListKey(const std::wstring& name, long long count, long long& position) {
+    if (name.empty() || name.size() > 18) return false;
+    if (name.size() > 1 && name[0] == L'0') return false;
+    long long value = 0;
+    for (wchar_t c : name) {
+        if (c < L'0' || c > L'9') return false;
+        value = value * 10 + (c - L'0');
+    }
+    position = value;
+    return value < count;
+}
+
+// Reads keys "0" .. totalnum-1 of a list section in position order. Only the
+// keys present are visited, so a huge totalnum costs nothing; the result is
+// the same as asking for every position, since absent keys are skipped.
+template <typename Add>
+void ReadList(const std::wstring& path, const wchar_t* section, Add add) {
+    const long long count = ParseTotalNum(ReadValue(path, section, L"totalnum", L"0"));
+    if (count <= 0) return;
+    std::vector<std::pair<long long, std::wstring>> present;
+    for (const std::wstring& name : KeyNames(path, section)) {
+        long long position = 0;
+        if (IsListKey(name, count, position)) present.emplace_back(position, name);
+    }
+    std::sort(present.begin(), present.end());
+    present.erase(std::unique(present.begin(), present.end()), present.end());
+    for (const auto& entry : present) {
+        std::wstring value = ReadValue(path, section, entry.second.c_str(), L"");
+        if (!value.empty()) add(value);
+    }
+}
+
+}  // namespace
+
+long long ParseTotalNum(std::wstring_view text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == L' ' || (text[i] >= L'\t' && text[i] <= L'\r'))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == L'+' || text[i] == L'-')) negative = text[i++] == L'-';
+    long long value = 0;
+    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i) {
+        value = std::min<long long>(value * 10 + (text[i] - L'0'), INT_MAX);
+    }
+    return negative ? -value : value;
+}
+
+bool ReadUninstallConfig(const std::wstring& configPath, const std::wstring& installDir, UninstallConfig& config) {
+    config.chsName = ReadValue(configPath, L"game", L"chsName", L"");
+    if (config.chsName.empty()) return false;
+    config.enName = ReadValue(configPath, L"game", L"enName", L"");
+    if (config.enName.empty()) return false;
+    const std::wstring gameId = ReadValue(configPath, L"game", L"Gameid", L"");
+    if (gameId.empty()) return false;
+    config.gameId = base::ToUtf8(gameId);
+    config.gameVersion = base::ToUtf8(ReadValue(configPath, L"game", L"Gversion", L""));
+    config.website = ReadValue(configPath, L"game", L"website", L"");
+    const std::wstring token = ReadValue(configPath, L"survey", L"surveytoken", L"");
+    if (token.empty()) return false;
+    config.surveyToken = base::ToUtf8(token);
+    const std::wstring url = ReadValue(configPath, L"survey", L"surveyurl", L"");
+    if (url.empty()) return false;
+    config.surveyUrl = base::ToUtf8(url);
+
+    const std::wstring prefix = installDir + L"\\";
+    ReadList(configPath, L"SkipDir",
+             [&](const std::wstring& v) { config.skipDirs.push_back(base::LowerAsciiLetters(prefix + v)); });
+    ReadList(configPath, L"SkipFile",
+             [&](const std::wstring& v) { config.skipFiles.push_back(base::LowerAsciiLetters(prefix + v)); });
+    ReadList(configPath, L"shortcut", [&](const std::wstring& v) { config.shortcuts.push_back(v); });
+    return true;
+}
+
+}  // namespace uninstall

@@ -1,0 +1,38 @@
+#include "uninstall/uninstall_context.h"
+
+#include "uninstall/config_reader.h"
+#include "uninstall/startup_data.h"
+
+namespace {
+CUninstallContext* gContext = nullptr;
+}
+
+CUninstallContext* UninstallContextInstance() { return gContext; }
+
+CUninstallContext::CUninstallContext(const std::wstring& installDir) {
+    gContext = this;
+    config_ = std::make_unique<UninstallConfig>();
+    installDir_ = installDir;
+    configPath_ = installDir_ + L"\\installedFileList.txt";
+    if (!ReadConfig()) return;
+    PrepareStartupData();
+}
+
+bool CUninstallContext::ReadConfig() {
+    if (uninstall::ReadUninstallConfig(configPath_, installDir_, *config_)) return true;
+    ::MessageBoxW(nullptr, L"配置文件读取错误", L"Error", MB_OK);
+    ::PostMessageW(nullptr, WM_QUIT, 0, 0);
+    return false;
+}
+
+bool CUninstallContext::ExtractResource(UINT resourceId, const wchar_t* resourceType, const std::wstring& path) {
+    return uninstall::ExtractResourceToFile(::GetModuleHandleW(nullptr), resourceId, resourceType, path);
+}
+
+void CUninstallContext::PrepareStartupData() {
+    const std::wstring temp = uninstall::TempDirectory();
+    serverListPath_ = temp + L"\\Serverlist.ini";
+    ExtractResource(uninstall::kServerListResourceId, uninstall::kStatisticsResourceType, serverListPath_);
+    ExtractResource(uninstall::kSystemInfoKeysResourceId, uninstall::kStatisticsResourceType,
+                    temp + L"\\SystemInfoKeys.xml");
+}

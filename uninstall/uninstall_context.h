@@ -1,0 +1,64 @@
+// CUninstallContext: everything one uninstall run needs — where the game is,
+// its configuration, the working-file paths, the survey received, and the
+// event threads still sending. Built once, before the main window exists, and
+// kept until the process ends.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "uninstall/survey_info.h"
+#include "uninstall/uninstall_config.h"
+
+class CUninstallContext;
+
+// The one context of the process (set at the start of its constructor), for
+// code that runs outside any object, such as the survey reply handler.
+CUninstallContext* UninstallContextInstance();
+
+class CUninstallContext {
+public:
+    explicit CUninstallContext(const std::wstring& installDir);
+    CUninstallContext(const CUninstallContext&) = delete;
+    CUninstallContext& operator=(const CUninstallContext&) = delete;
+
+    // Reads installedFileList.txt into the configuration. On failure shows
+    // "配置文件读取错误" and asks the thread's message loop to quit.
+    bool ReadConfig();
+
+    // Writes a resource of this executable byte for byte to `path`, replacing
+    // any file there. True only when every byte reached the file.
+    bool ExtractResource(UINT resourceId, const wchar_t* resourceType, const std::wstring& path);
+
+    const std::wstring& InstallDir() const { return installDir_; }
+    const std::wstring& ConfigPath() const { return configPath_; }
+    const std::wstring& ServerListPath() const { return serverListPath_; }
+    const UninstallConfig& Config() const { return *config_; }
+
+    HWND MainWindow() const { return mainWindow_; }
+    void SetMainWindow(HWND window) { mainWindow_ = window; }
+
+    HANDLE FontHandle() const { return fontHandle_; }
+    void SetFontHandle(HANDLE font) { fontHandle_ = font; }
+
+    // The survey as received. Written by the survey reply handler before it
+    // posts the delivery message; read by the window only after that message.
+    SurveyInfo& Survey() { return survey_; }
+
+private:
+    void PrepareStartupData();
+
+    SurveyInfo survey_;  // surveyActive, surveyId, surveyQuestions
+    std::mutex eventThreadsLock_;  // guards eventThreads_ (UI thread and worker append)
+    std::vector<HANDLE> eventThreads_;
+    HWND mainWindow_ = nullptr;
+    std::wstring installDir_;
+    std::wstring configPath_;
+    std::wstring serverListPath_;
+    std::unique_ptr<UninstallConfig> config_;
+    HANDLE fontHandle_ = nullptr;
+};
