@@ -29,6 +29,7 @@ import xml.etree.ElementTree as ElementTree
 import zipfile
 
 HERE = pathlib.Path(__file__).resolve().parent
+sys.dont_write_bytecode = True  # imported from the build: keep the source tree clean
 sys.path.insert(0, str(HERE))
 sys.path.insert(0, str(HERE / "art"))
 import skin_table  # noqa: E402

@@ -16,6 +16,7 @@ import subprocess
 import sys
 import unicodedata
 
+sys.dont_write_bytecode = True  # imported from the build: keep the source tree clean
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import render_art as ra  # noqa: E402
 

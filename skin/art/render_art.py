@@ -30,6 +30,7 @@ import subprocess
 import sys
 import tempfile
 
+sys.dont_write_bytecode = True  # imported from the build: keep the source tree clean
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
 import skin_table  # noqa: E402
 
