@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Renders every image of the uninstall skin (Part 1.4's image table).
 
-All pictures are drawn from nothing but ImageMagick's `convert` and the Droid
-Sans Fallback font (Debian's fonts-droid-fallback, which has the Chinese
-glyphs of the button labels). Shapes that look hand-made (mountain ridges,
+All pictures are drawn from nothing but ImageMagick's `convert` and two
+Debian fonts: Droid Sans Fallback (fonts-droid-fallback) for the Chinese
+labels, DejaVu (fonts-dejavu-core) for the few Latin word marks, since the
+Droid font has no Latin letters or digits. Shapes that look hand-made (mountain ridges,
 stars, willow strands) come from a seeded random generator, so two runs give
 the same pixels; PNG time chunks are left out, so they give the same bytes.
 
@@ -369,17 +370,18 @@ class Renderer:
         """Willow branches hanging from the upper right: the farewell tree."""
         w, h = WINDOW_W, PAGE_H
         strands, leaves = [], []
-        for i in range(17):
-            x0 = 804 - i * rng.uniform(7, 9.5)
+        for i in range(15):
+            x0 = 806 - i * rng.uniform(8, 11)
             y0 = -4
-            length = rng.uniform(110, 230)
-            sway = rng.uniform(-18, 6)
+            length = rng.uniform(90, 250)
+            sway = rng.uniform(-22, 4)
+            bend = rng.uniform(-14, 2)
             x3, y3 = x0 + sway, y0 + length
-            strands.append(f"path 'M {x0:.1f},{y0:.1f} C {x0 - 6:.1f},{y0 + length * 0.35:.1f} "
+            strands.append(f"path 'M {x0:.1f},{y0:.1f} C {x0 + bend:.1f},{y0 + length * 0.35:.1f} "
                            f"{x3 - 4:.1f},{y0 + length * 0.7:.1f} {x3:.1f},{y3:.1f}'")
             for k in range(4, int(length / 9)):
                 t = k * 9 / length
-                bx = (1 - t) ** 3 * x0 + 3 * (1 - t) ** 2 * t * (x0 - 6) + 3 * (1 - t) * t * t * (x3 - 4) + t ** 3 * x3
+                bx = (1 - t) ** 3 * x0 + 3 * (1 - t) ** 2 * t * (x0 + bend) + 3 * (1 - t) * t * t * (x3 - 4) + t ** 3 * x3
                 by = y0 + length * t
                 side = 1 if k % 2 else -1
                 ang = 62 * side + rng.uniform(-10, 10)
@@ -397,8 +399,8 @@ class Renderer:
         scene = vgrad(w, h, [(0, "#121a3b"), (0.25, "#2a2558"), (0.45, "#5c3a6c"), (0.58, "#b86a6d"),
                              (0.66, "#eeaa78"), (1, "#f6c994")])
         scene += over(draw(w, h, stars(rng, w, 4, 120, 120)))
-        scene += over(alpha_scale(glow(w, h, 560, 222, 150, "#ffc98c", 70), 0.75))
-        scene += over(draw(w, h, "fill #fff1cf circle 560,226 560,190"))
+        scene += over(alpha_scale(glow(w, h, 560, 200, 150, "#ffc98c", 70), 0.8))
+        scene += over(draw(w, h, "fill #fff1cf circle 560,202 560,172"))
         clouds = " ".join(
             f"fill rgba(255,{rng.randint(170, 205)},{rng.randint(150, 180)},{rng.uniform(0.25, 0.45):.2f}) "
             f"ellipse {rng.uniform(60, 760):.0f},{rng.uniform(150, 200):.0f} {rng.uniform(50, 120):.0f},{rng.uniform(3, 7):.0f} 0,360"
@@ -421,6 +423,9 @@ class Renderer:
         scene += over(shadowed_text(w, h, "山高水长　后会有期", 17, "rgba(255,240,222,0.92)",
                                     "rgba(20,10,40,0.8)", 0, -74, blur=1.5))
         # Mist that carries the landscape into the paper under the progress bar.
+        scene += over(cut(canvas(w, h, "#efe6d6"),
+                          ["(", *vgrad(w, h, [(0, "black"), (0.6, "black"), (0.7, "gray55"), (0.78, "white"),
+                                              (1, "white")]), "-alpha", "copy", ")"]))
         fade = ["(", *vgrad(w, h, [(0, "white"), (0.64, "white"), (0.76, "black"), (1, "black")]),
                 "-alpha", "copy", ")"]
         args = over(cut(scene, fade))
@@ -503,7 +508,7 @@ class Renderer:
 
     STYLES = {
         # role: gradient stops, border, label colour, label shadow
-        "gold": ([(0, "#ffe7a8"), (0.5, "#f2b650"), (1, "#d98a24")], "#a9621b", "white", "rgba(120,60,0,0.85)"),
+        "gold": ([(0, "#ffe09a"), (0.5, "#f0ac44"), (1, "#d6801d")], "#a35c17", "white", "rgba(120,60,0,0.85)"),
         "gold_hot": ([(0, "#fff1c4"), (0.5, "#ffc865"), (1, "#e99a30")], "#b56a1c", "white", "rgba(120,60,0,0.85)"),
         "gold_pushed": ([(0, "#d8892a"), (0.5, "#e9a544"), (1, "#f2bb5c")], "#8e5014", "#fff4dc", "rgba(100,50,0,0.9)"),
         "plain": ([(0, "#ffffff"), (1, "#e7e0d2")], "#b3a68f", "#4b4134", "rgba(255,255,255,0.9)"),
@@ -525,6 +530,10 @@ class Renderer:
         if not pushed:
             cell += over(draw(w, h, rrect(1.5, 1.5, w - 2.5, body_h / 2, 6), fill="rgba(255,255,255,0.22)"))
         cell += over(draw(w, h, shape, stroke=border))
+        if style.startswith("gold"):
+            # White on gold needs a soft dark rim to read well.
+            cell += over(blurred(text(w, h, label, size, shade, 0, dy, kerning=kerning, stroke=shade,
+                                      strokewidth=2), 1.1))
         cell += over(shadowed_text(w, h, label, size, ink, shade, 0, -1 + dy, blur=0.6, kerning=kerning))
         return ["("] + cell + [")"]
 
@@ -568,6 +577,7 @@ class Renderer:
                                     f"stroke-width 2 circle {cx},{cy} {cx + 13},{cy}"))
             args += over(draw(w, h, f"fill none stroke white stroke-width 3 stroke-linecap round stroke-linejoin round "
                                     f"polyline {cx - 6},{cy} {cx - 1.5},{cy + 5} {cx + 7},{cy - 5}"))
+            args += over(blurred(text(w, h, "完 成", 26, shade, 24, -1 + dy, kerning=6, stroke=shade, strokewidth=2.2), 1.4))
             args += over(shadowed_text(w, h, "完 成", 26, ink, shade, 24, -2 + dy, blur=0.8, kerning=6))
             self.emit(name, args)
 
