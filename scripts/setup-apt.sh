@@ -25,7 +25,7 @@ packages=(
     mingw-w64-i686-dev libz-mingw-w64-dev libstb-dev googletest
     cmake ninja-build pkg-config dpkg-dev python3
     wine wine32:i386 xvfb xdotool x11-utils imagemagick
-    fonts-droid-fallback zip unzip curl
+    fonts-droid-fallback fonts-wqy-microhei fonts-dejavu-core zip unzip curl
 )
 
 stamp=/var/lib/uninst-apt.stamp

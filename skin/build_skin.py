@@ -4,7 +4,7 @@
   build_skin.py --out skin.zip [--work DIR]   render the artwork, write the zip, check it
   build_skin.py --check skin.zip              check a built archive (no tools needed)
 
-The archive (Part 1.4) holds the uninstall layouts at its top level and the
+The archive holds the uninstall layouts at its top level and the
 PNG images under "image/", deflated, unencrypted, with "/" in the names.
 Rendering the artwork takes about a second on a few cores; with --work the
 images are kept there and rendered again only when the artwork script, the
@@ -238,7 +238,7 @@ def check_archive(path):
                     problems.append(f"{name}: ChildLayout {el.get('name')} loads {el.get('xmlfile')!r}, "
                                     "which is not in the archive")
 
-        # Named controls of Part 1.4, unique over the tree.
+        # Named controls of the skin, unique over the tree.
         seen = {}
         for name, root in roots.items():
             for el in root.iter():
@@ -281,7 +281,7 @@ def main():
             print(f"skin check: {args.check}: {len(problems)} problem(s)", file=sys.stderr)
             return 1
         print(f"skin check: {args.check}: {len(skin_table.LAYOUTS)} layouts and "
-              f"{len(skin_table.IMAGES)} images as Part 1.4 gives them")
+              f"{len(skin_table.IMAGES)} images as the skin table gives them")
         return 0
 
     import render_art

@@ -1,8 +1,8 @@
-"""What Part 1.4 fixes about the skin archive, as data.
+"""What the skin archive must hold, as data.
 
 The artwork script renders to these sizes and the checker (build_skin.py
 --check) holds a built archive against them, so the table is written once,
-here, straight from the specification and not from the artwork.
+here, straight from the skin's design and not from the artwork.
 """
 
 # The uninstall layouts, root first. Installer layouts are not shipped: the
@@ -45,7 +45,7 @@ IMAGES = {
 
 IMAGE_DIR = "image"
 
-# Controls the program finds by name (Part 1.4 "Interfaces"), with the element
+# Controls the program finds by name, with the element
 # each must be and the layout file it belongs to.
 NAMED_CONTROLS = (
     [("UninstallLogo", "Button", "UninstallFrame.xml"),

@@ -2,7 +2,7 @@
 """Designer's preview: the four wizard pages as the layouts place them.
 
 Not part of the build. It pastes the rendered images and the layout texts
-at the positions that follow from the layouts of Part 1.4 (worked out by
+at the positions that follow from the layouts (worked out by
 hand below, in window coordinates), so that the artwork can be judged in
 place before the UI kit draws it for real.
 

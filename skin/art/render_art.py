@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Renders every image of the uninstall skin (Part 1.4's image table).
+"""Renders every image of the uninstall skin (the skin's image table).
 
 All pictures are drawn from nothing but ImageMagick's `convert` and two
 Debian fonts: Droid Sans Fallback (fonts-droid-fallback) for the Chinese
