@@ -1,0 +1,370 @@
+#include "tests/support/http_test_server.h"
+
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+
+#include "base/unique_handle.h"
+
+namespace testing_support {
+namespace {
+
+struct SocketTraits {
+    static SOCKET invalid() { return INVALID_SOCKET; }
+    static void close(SOCKET s) { ::closesocket(s); }
+};
+using unique_socket = base::UniqueHandle<SOCKET, SocketTraits>;
+
+constexpr std::size_t kMaxHeaderBytes = 64 * 1024;
+constexpr unsigned kPollMs = 20;
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+std::string Trim(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    const auto last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
+bool SendAll(SOCKET s, const char* data, std::size_t size) {
+    while (size > 0) {
+        const int sent = ::send(s, data, static_cast<int>(std::min<std::size_t>(size, 1 << 20)), 0);
+        if (sent <= 0) return false;
+        data += sent;
+        size -= static_cast<std::size_t>(sent);
+    }
+    return true;
+}
+
+const char* ReasonPhrase(int status) {
+    switch (status) {
+        case 200: return "OK";
+        case 204: return "No Content";
+        case 301: return "Moved Permanently";
+        case 302: return "Found";
+        case 400: return "Bad Request";
+        case 403: return "Forbidden";
+        case 404: return "Not Found";
+        case 500: return "Internal Server Error";
+        case 503: return "Service Unavailable";
+        default: return "Status";
+    }
+}
+
+std::string LoopbackUrl(unsigned short port, const std::string& pathAndQuery) {
+    return "http://127.0.0.1:" + std::to_string(port) + pathAndQuery;
+}
+
+// Binds a TCP socket to 127.0.0.1:port (0 for any free port); returns the
+// port actually bound, 0 on failure.
+unsigned short BindLoopback(SOCKET s, unsigned short port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) return 0;
+    int length = sizeof(address);
+    if (::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
+    return ntohs(address.sin_port);
+}
+
+bool StartWinsock() {
+    WSADATA data;
+    return ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
+}
+
+}  // namespace
+
+std::string RecordedRequest::Header(const std::string& name) const {
+    const std::string wanted = Lower(name);
+    for (const auto& [key, value] : headers)
+        if (Lower(key) == wanted) return value;
+    return {};
+}
+
+bool RecordedRequest::HasHeader(const std::string& name) const {
+    const std::string wanted = Lower(name);
+    return std::any_of(headers.begin(), headers.end(), [&](const auto& h) { return Lower(h.first) == wanted; });
+}
+
+HttpReply HttpReply::Answer(int status, std::string body) {
+    HttpReply reply;
+    reply.status = status;
+    reply.body = std::move(body);
+    return reply;
+}
+
+HttpReply HttpReply::NeverAnswer() {
+    HttpReply reply;
+    reply.action = Action::NeverAnswer;
+    return reply;
+}
+
+HttpReply HttpReply::Reset() {
+    HttpReply reply;
+    reply.action = Action::Reset;
+    return reply;
+}
+
+struct HttpTestServer::Connection {
+    std::thread thread;
+    std::atomic<bool> done{false};
+};
+
+HttpTestServer::HttpTestServer(unsigned short port) : listener_(INVALID_SOCKET) {
+    winsockStarted_ = StartWinsock();
+    handler_ = [](const RecordedRequest&) { return HttpReply::Answer(200, ""); };
+    unique_socket listener(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+    if (!listener) return;
+    const unsigned short bound = BindLoopback(listener.get(), port);
+    if (bound == 0 || ::listen(listener.get(), SOMAXCONN) != 0) return;
+    listener_ = listener.release();
+    port_ = bound;
+    acceptThread_ = std::thread([this] { AcceptLoop(); });
+}
+
+HttpTestServer::~HttpTestServer() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    if (acceptThread_.joinable()) acceptThread_.join();
+    // No new connection can appear now; the list is ours alone.
+    for (auto& connection : connections_)
+        if (connection->thread.joinable()) connection->thread.join();
+    if (listener_ != INVALID_SOCKET) ::closesocket(listener_);
+    if (winsockStarted_) ::WSACleanup();
+}
+
+std::string HttpTestServer::Url(const std::string& pathAndQuery) const { return LoopbackUrl(port_, pathAndQuery); }
+
+void HttpTestServer::SetReply(HttpReply reply) {
+    SetHandler([reply](const RecordedRequest&) { return reply; });
+}
+
+void HttpTestServer::SetHandler(Handler handler) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    handler_ = std::move(handler);
+}
+
+std::vector<RecordedRequest> HttpTestServer::Requests() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return requests_;
+}
+
+std::size_t HttpTestServer::RequestCount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return requests_.size();
+}
+
+bool HttpTestServer::WaitForRequests(std::size_t count, unsigned timeoutMs) const {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return requests_.size() >= count; });
+}
+
+void HttpTestServer::ClearRequests() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    requests_.clear();
+}
+
+// Polls so that a stopping server is noticed within kPollMs.
+bool HttpTestServer::WaitReadable(std::uintptr_t socket) {
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (stopping_) return false;
+        }
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(static_cast<SOCKET>(socket), &readable);
+        timeval wait{0, static_cast<long>(kPollMs * 1000)};
+        const int ready = ::select(0, &readable, nullptr, nullptr, &wait);
+        if (ready < 0) return false;
+        if (ready > 0) return true;
+    }
+}
+
+void HttpTestServer::Pause(unsigned ms) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return stopping_; });
+}
+
+void HttpTestServer::ReapFinished() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto finished = std::partition(connections_.begin(), connections_.end(),
+                                   [](const auto& c) { return !c->done.load(); });
+    for (auto it = finished; it != connections_.end(); ++it) (*it)->thread.join();
+    connections_.erase(finished, connections_.end());
+}
+
+void HttpTestServer::AcceptLoop() {
+    while (WaitReadable(listener_)) {
+        const SOCKET accepted = ::accept(listener_, nullptr, nullptr);
+        if (accepted == INVALID_SOCKET) continue;
+        ReapFinished();
+        auto connection = std::make_unique<Connection>();
+        Connection* raw = connection.get();
+        std::lock_guard<std::mutex> lock(mutex_);
+        connection->thread = std::thread([this, raw, accepted] {
+            Serve(accepted);
+            raw->done = true;
+        });
+        connections_.push_back(std::move(connection));
+    }
+}
+
+// Reads one request: headers up to the blank line, then a body of
+// Content-Length bytes or in chunks. False when the peer went away first.
+bool HttpTestServer::ReadRequest(std::uintptr_t socket, RecordedRequest& request) {
+    std::string data;
+    char buffer[16384];
+    auto receiveMore = [&]() {
+        if (!WaitReadable(socket)) return false;
+        const int got = ::recv(static_cast<SOCKET>(socket), buffer, sizeof(buffer), 0);
+        if (got <= 0) return false;
+        data.append(buffer, static_cast<std::size_t>(got));
+        return true;
+    };
+
+    std::size_t headerEnd;
+    while ((headerEnd = data.find("\r\n\r\n")) == std::string::npos) {
+        if (data.size() > kMaxHeaderBytes || !receiveMore()) return false;
+    }
+    const std::string head = data.substr(0, headerEnd);
+    std::size_t bodyStart = headerEnd + 4;
+
+    std::size_t lineEnd = head.find("\r\n");
+    const std::string requestLine = head.substr(0, lineEnd);
+    const auto firstBlank = requestLine.find(' ');
+    const auto secondBlank = requestLine.find(' ', firstBlank + 1);
+    if (firstBlank == std::string::npos || secondBlank == std::string::npos) return false;
+    request.method = requestLine.substr(0, firstBlank);
+    request.target = requestLine.substr(firstBlank + 1, secondBlank - firstBlank - 1);
+    const auto question = request.target.find('?');
+    request.path = request.target.substr(0, question);
+    request.hasQuery = question != std::string::npos;
+    if (request.hasQuery) request.query = request.target.substr(question + 1);
+
+    while (lineEnd != std::string::npos) {
+        const std::size_t next = head.find("\r\n", lineEnd + 2);
+        const std::string line = head.substr(lineEnd + 2, next == std::string::npos ? std::string::npos
+                                                                                     : next - lineEnd - 2);
+        lineEnd = next;
+        const auto colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        request.headers.emplace_back(line.substr(0, colon), Trim(line.substr(colon + 1)));
+    }
+    request.cookies = request.Header("Cookie");
+
+    if (Lower(request.Header("Expect")) == "100-continue") {
+        static const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
+        if (!SendAll(static_cast<SOCKET>(socket), kContinue, sizeof(kContinue) - 1)) return false;
+    }
+
+    if (Lower(request.Header("Transfer-Encoding")).find("chunked") != std::string::npos) {
+        for (;;) {
+            std::size_t sizeEnd;
+            while ((sizeEnd = data.find("\r\n", bodyStart)) == std::string::npos)
+                if (!receiveMore()) return false;
+            const std::size_t chunkSize = std::strtoul(data.substr(bodyStart, sizeEnd - bodyStart).c_str(), nullptr, 16);
+            const std::size_t chunkStart = sizeEnd + 2;
+            if (chunkSize == 0) {  // trailers, if any, end with a blank line
+                while (data.find("\r\n", chunkStart) == std::string::npos)
+                    if (!receiveMore()) return false;
+                return true;
+            }
+            while (data.size() < chunkStart + chunkSize + 2)
+                if (!receiveMore()) return false;
+            request.body.append(data, chunkStart, chunkSize);
+            bodyStart = chunkStart + chunkSize + 2;
+        }
+    }
+
+    const std::size_t length = std::strtoul(request.Header("Content-Length").c_str(), nullptr, 10);
+    while (data.size() < bodyStart + length)
+        if (!receiveMore()) return false;
+    request.body = data.substr(bodyStart, length);
+    return true;
+}
+
+void HttpTestServer::Serve(std::uintptr_t rawSocket) {
+    unique_socket socket(static_cast<SOCKET>(rawSocket));
+    RecordedRequest request;
+    if (!ReadRequest(socket.get(), request)) return;
+
+    Handler handler;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        handler = handler_;
+    }
+    const HttpReply reply = handler(request);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        requests_.push_back(std::move(request));
+    }
+    changed_.notify_all();
+
+    if (reply.delayMs > 0) Pause(reply.delayMs);
+    switch (reply.action) {
+        case HttpReply::Action::NeverAnswer: {
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait(lock, [&] { return stopping_; });
+            return;
+        }
+        case HttpReply::Action::Reset: {
+            linger abortive{1, 0};
+            ::setsockopt(socket.get(), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&abortive),
+                         sizeof(abortive));
+            return;  // closing now sends the reset
+        }
+        case HttpReply::Action::Answer:
+            break;
+    }
+
+    std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + ReasonPhrase(reply.status) + "\r\n";
+    head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+    head += "Connection: close\r\n";
+    for (const auto& cookie : reply.setCookies) head += "Set-Cookie: " + cookie + "\r\n";
+    for (const auto& [name, value] : reply.headers) head += name + ": " + value + "\r\n";
+    head += "\r\n";
+    if (!SendAll(socket.get(), head.data(), head.size())) return;
+
+    const std::size_t firstPart = std::min(reply.pauseAfterBytes, reply.body.size());
+    if (!SendAll(socket.get(), reply.body.data(), firstPart)) return;
+    if (firstPart < reply.body.size()) {
+        Pause(reply.pauseMs);
+        if (!SendAll(socket.get(), reply.body.data() + firstPart, reply.body.size() - firstPart)) return;
+    }
+    ::shutdown(socket.get(), SD_SEND);
+    // Let the client read everything before the socket closes.
+    char drain[512];
+    while (WaitReadable(socket.get()) && ::recv(socket.get(), drain, sizeof(drain), 0) > 0) {
+    }
+}
+
+RefusedPort::RefusedPort() : socket_(INVALID_SOCKET) {
+    winsockStarted_ = StartWinsock();
+    unique_socket bound(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+    if (!bound) return;
+    port_ = BindLoopback(bound.get(), 0);
+    if (port_ != 0) socket_ = bound.release();
+}
+
+RefusedPort::~RefusedPort() {
+    if (socket_ != INVALID_SOCKET) ::closesocket(socket_);
+    if (winsockStarted_) ::WSACleanup();
+}
+
+std::string RefusedPort::Url(const std::string& pathAndQuery) const { return LoopbackUrl(port_, pathAndQuery); }
+
+}  // namespace testing_support
