@@ -69,6 +69,10 @@ struct MemoryDcTraits {
     static HDC invalid() { return nullptr; }
     static void close(HDC dc) { ::DeleteDC(dc); }
 };
+struct LocalMemoryTraits {  // buffers the system allocates for us (FormatMessageW)
+    static HLOCAL invalid() { return nullptr; }
+    static void close(HLOCAL m) { ::LocalFree(m); }
+};
 struct FontResourceTraits {  // AddFontMemResourceEx
     static HANDLE invalid() { return nullptr; }
     static void close(HANDLE h) { ::RemoveFontMemResourceEx(h); }
@@ -82,6 +86,7 @@ using unique_hmodule = UniqueHandle<HMODULE, ModuleTraits>;
 using unique_hgdiobj = UniqueHandle<HGDIOBJ, GdiObjectTraits>;
 using unique_hdc = UniqueHandle<HDC, MemoryDcTraits>;
 using unique_hfont_resource = UniqueHandle<HANDLE, FontResourceTraits>;
+using unique_hlocal = UniqueHandle<HLOCAL, LocalMemoryTraits>;
 
 // Typed GDI owners: the object is deleted as an HGDIOBJ but handed out typed.
 template <typename T>
