@@ -1,0 +1,22 @@
+// The crash-dump writer. Installed as the process's unhandled-exception
+// filter, it writes a normal minidump of the own process into the current
+// directory and lets the system end the process silently.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace crash {
+
+// "YYYY-MM-DD-hh-mm-ss-ms-rr.dmp": local time, milliseconds (two digits at
+// least) and a number from 0 to 99; no directory part.
+std::string CrashDumpFileName(const SYSTEMTIME& time, int randomNumber);
+
+// The filter itself; always EXCEPTION_EXECUTE_HANDLER.
+LONG WINAPI WriteCrashDump(EXCEPTION_POINTERS* exception);
+
+// Makes WriteCrashDump the unhandled-exception filter, replacing any other.
+void InstallCrashDumpFilter();
+
+}  // namespace crash

@@ -1,0 +1,151 @@
+// Construction, the setters, the machine id and the narrow overloads, which
+// convert their GBK texts and then do the wide overload's work.
+#include "stats/data_statistics_imp.h"
+
+#include <objbase.h>
+
+#include <cstdio>
+#include <cwchar>
+
+#include "base/text.h"
+#include "machine/machine_id.h"
+#include "stats/entry_guard.h"
+#include "stats/machine_id_text.h"
+
+namespace {
+
+std::wstring WideText(const wchar_t* text) { return text != nullptr ? text : L""; }
+std::wstring FromGbkText(const char* text) {
+    return text != nullptr ? base::FromGbk(text) : std::wstring();
+}
+
+// Serves GetMachIdText; it lives from static initialisation to process exit.
+CDataStatisticsImp processWideStatistics;
+
+}  // namespace
+
+namespace stats::testing {
+void (*beforeWorkHook)() = nullptr;
+}  // namespace stats::testing
+
+CDataStatisticsImp::CDataStatisticsImp() {
+    ::InitializeCriticalSection(&queueLock);
+    NewSessionId();
+}
+
+CDataStatisticsImp::~CDataStatisticsImp() { ::DeleteCriticalSection(&queueLock); }
+
+void CDataStatisticsImp::NewSessionId() {
+    GUID guid;
+    if (FAILED(::CoCreateGuid(&guid))) return;
+    char text[9];
+    std::snprintf(text, sizeof text, "%08lX", static_cast<unsigned long>(guid.Data1));
+    sessionId = text;
+}
+
+int CDataStatisticsImp::SubmitEventInst(const char* code, const char* info, int* hardwareFlags) {
+    return stats::RunGuarded([&] {
+        return SubmitEvent(EventSection::Inst, FromGbkText(code).c_str(),
+                           FromGbkText(info).c_str(), hardwareFlags);
+    });
+}
+
+int CDataStatisticsImp::SubmitEventInst(const wchar_t* code, const wchar_t* info,
+                                        int* hardwareFlags) {
+    return stats::RunGuarded(
+        [&] { return SubmitEvent(EventSection::Inst, code, info, hardwareFlags); });
+}
+
+int CDataStatisticsImp::SubmitEventUpdt(const char* code, const char* info, int* hardwareFlags) {
+    return stats::RunGuarded([&] {
+        return SubmitEvent(EventSection::Updt, FromGbkText(code).c_str(),
+                           FromGbkText(info).c_str(), hardwareFlags);
+    });
+}
+
+int CDataStatisticsImp::SubmitEventUpdt(const wchar_t* code, const wchar_t* info,
+                                        int* hardwareFlags) {
+    return stats::RunGuarded(
+        [&] { return SubmitEvent(EventSection::Updt, code, info, hardwareFlags); });
+}
+
+int CDataStatisticsImp::SubmitEventDownload(const wchar_t* code, const wchar_t* info,
+                                            int* hardwareFlags) {
+    return stats::RunGuarded(
+        [&] { return SubmitEvent(EventSection::Download, code, info, hardwareFlags); });
+}
+
+int CDataStatisticsImp::SubmitEventDownload(const char* code, const char* info,
+                                            int* hardwareFlags) {
+    return stats::RunGuarded([&] {
+        return SubmitEvent(EventSection::Download, FromGbkText(code).c_str(),
+                           FromGbkText(info).c_str(), hardwareFlags);
+    });
+}
+
+void CDataStatisticsImp::SetServerListPath(const wchar_t* path) {
+    stats::RunGuardedVoid([&] { serverListPath = WideText(path); });
+}
+
+void CDataStatisticsImp::SetServerListPath(const char* path) {
+    stats::RunGuardedVoid([&] { serverListPath = FromGbkText(path); });
+}
+
+void CDataStatisticsImp::SetSessionId(const wchar_t* id) {
+    stats::RunGuardedVoid([&] { sessionId = base::ToAnsi(WideText(id)); });
+}
+
+void CDataStatisticsImp::SetSessionId(const char* id) {
+    stats::RunGuardedVoid([&] { sessionId = id != nullptr ? id : ""; });
+}
+
+// The queued list submission is not built yet: nothing is queued or sent.
+int CDataStatisticsImp::AddEventDownloadSeveral(const wchar_t*, const wchar_t*, int*) {
+    return stats::RunGuarded([] { return stats::kNotDone; });
+}
+
+int CDataStatisticsImp::AddEventDownloadSeveral(const char*, const char*, int*) {
+    return stats::RunGuarded([] { return stats::kNotDone; });
+}
+
+int CDataStatisticsImp::SubmitEventDownloadSeveral() {
+    return stats::RunGuarded([] { return stats::kNotDone; });
+}
+
+int CDataStatisticsImp::GetMachId(char* buffer, int* capacity) {
+    std::string machId;
+    machine::ComputeMachId(machId);
+    const std::string text = stats::MachIdText(machId);
+    if (text.empty()) return stats::kNotDone;
+    return stats::CopyMachIdText(text, buffer, capacity != nullptr ? *capacity : 0);
+}
+
+int CDataStatisticsImp::GetMachId(wchar_t* buffer, int* capacity) {
+    std::string machId;
+    machine::ComputeMachId(machId);
+    const std::string text = stats::MachIdText(machId);
+    if (text.empty()) return stats::kNotDone;
+    return stats::CopyMachIdText(base::FromGbk(text), buffer, capacity != nullptr ? *capacity : 0);
+}
+
+int CreateDataStatistics(const wchar_t* interfaceId, IDataStatisticsUser** out) {
+    if (interfaceId == nullptr || out == nullptr) return 0;
+    if (::_wcsicmp(interfaceId, kDataStatisticsInterfaceId) != 0) return 0;
+    try {
+        *out = new CDataStatisticsImp();
+    } catch (...) {
+        *out = nullptr;  // out of memory
+    }
+    return 0;
+}
+
+int ReleaseDataStatistics(IDataStatisticsUser** object) {
+    if (object == nullptr || *object == nullptr) return 1;
+    delete *object;
+    *object = nullptr;
+    return 0;
+}
+
+int GetMachIdText(char* buffer, int capacity) {
+    return processWideStatistics.GetMachId(buffer, &capacity);
+}

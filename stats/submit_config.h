@@ -1,0 +1,36 @@
+// Serverlist.ini: where each kind of submission goes and which words must
+// appear in it. One section per kind of submission; read through the
+// system's INI reader, so section and key names ignore letter case.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace stats {
+
+constexpr wchar_t kServerListFileName[] = L"Serverlist.ini";
+
+// Directory of the module holding this code, ending in "\"; nullopt when it
+// cannot be found.
+std::optional<std::wstring> ProgramDirectory();
+
+// When serverListPath is empty it becomes ProgramDirectory + "Serverlist.ini";
+// a path already set is kept. True when the file exists.
+bool ResolveServerListPath(std::wstring& serverListPath);
+
+// "SubmitUrl", "SubmitUrl1", "SubmitUrl2" ... up to the first missing or
+// empty one, each as GBK text.
+void ReadSubmitUrls(const std::wstring& path, const wchar_t* section,
+                    std::vector<std::string>& submitUrls);
+
+// "InputDataKeyWord" and "SubmitDataKeyWord" split at ";" (empty words
+// dropped), each word in the ANSI code page.
+void ReadKeywordLists(const std::wstring& path, const wchar_t* section,
+                      std::vector<std::string>& inputKeywords,
+                      std::vector<std::string>& submitKeywords);
+
+// The words of `value` between ";" separators, empty ones dropped.
+std::vector<std::string> SplitKeywords(const std::string& value);
+
+}  // namespace stats
