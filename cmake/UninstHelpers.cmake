@@ -21,3 +21,39 @@ function(uninst_windows_path out path)
     endif()
     set(${out} "${native}" PARENT_SCOPE)
 endfunction()
+
+# System DLLs outside Windows' KnownDLLs list that uninst.exe (or a library it
+# links) imports. The loader would resolve a static import of one of them from
+# the program's own folder first — and the program runs elevated from a folder
+# the user can write to — so they are delay-loaded: the first call loads them
+# through LoadLibrary, which the entry point has restricted to System32.
+set(UNINST_DELAY_LOADED_DLLS bcrypt crypt32 dbghelp iphlpapi msimg32 netapi32 version winmm
+    CACHE INTERNAL "")
+
+# Links `target` against delay-import libraries of UNINST_DELAY_LOADED_DLLS:
+# libraries with the same names as mingw-w64's import libraries, in a folder
+# searched first, so every -l<name> of the target and of its dependencies
+# picks the delay-loading one.
+function(uninst_delay_load_system_dlls target)
+    find_program(UNINST_DLLTOOL NAMES ${CMAKE_C_COMPILER_TARGET}-dlltool i686-w64-mingw32-dlltool dlltool REQUIRED)
+    set(dir ${CMAKE_BINARY_DIR}/delayload)
+    set(outputs)
+    foreach(dll ${UNINST_DELAY_LOADED_DLLS})
+        find_library(UNINST_IMPLIB_${dll} NAMES lib${dll}.a)
+        if(NOT UNINST_IMPLIB_${dll})
+            continue()
+        endif()
+        set(out ${dir}/lib${dll}.a)
+        add_custom_command(OUTPUT ${out}
+            COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DDLLTOOL=${UNINST_DLLTOOL} -DIMPLIB=${UNINST_IMPLIB_${dll}}
+                    -DDLL=${dll}.dll -DOUT=${out} -P ${PROJECT_SOURCE_DIR}/cmake/make_delay_lib.cmake
+            DEPENDS ${UNINST_IMPLIB_${dll}} ${PROJECT_SOURCE_DIR}/cmake/make_delay_lib.cmake
+            VERBATIM)
+        list(APPEND outputs ${out})
+    endforeach()
+    add_custom_target(${target}_delayload DEPENDS ${outputs})
+    add_dependencies(${target} ${target}_delayload)
+    target_link_directories(${target} BEFORE PRIVATE ${dir})
+    # mingw-w64's delay-load helper.
+    target_link_libraries(${target} PRIVATE delayimp)
+endfunction()
