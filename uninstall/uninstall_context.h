@@ -34,6 +34,9 @@ public:
     // any file there. True only when every byte reached the file.
     bool ExtractResource(UINT resourceId, const wchar_t* resourceType, const std::wstring& path);
 
+    // Removes the game's registry keys, then its shortcuts (cleanup.cpp).
+    void CleanUp() const;
+
     const std::wstring& InstallDir() const { return installDir_; }
     const std::wstring& ConfigPath() const { return configPath_; }
     const std::wstring& ServerListPath() const { return serverListPath_; }

@@ -1,0 +1,46 @@
+// The three seams between the uninstall engine and the rest of the program.
+// The engine never touches a window: it reports through these interfaces.
+//
+//   worker thread                          UI thread
+//   RemoveTree -> IUninstallProgress  ==>  (ProgressHandover)  ==>  IUninstallPage
+//   RemoveTree / RunUninstall -> IUninstallReporter (events, worker thread)
+#pragma once
+
+#include <string>
+
+namespace uninstall {
+
+// Receives the walk's progress on the worker thread. One call per file
+// reached, then one OnUninstallDone as the very last call.
+class IUninstallProgress {
+public:
+    virtual ~IUninstallProgress() = default;
+    virtual void OnFileReached(int percent) = 0;  // 0..100
+    virtual void OnUninstallDone() = 0;           // the wizard goes to step 4
+};
+
+// The progress page as the window implements it; called on the UI thread
+// only, in the order the worker produced the updates.
+class IUninstallPage {
+public:
+    virtual ~IUninstallPage() = default;
+    // Bar value `percent`, label text `percentText` ("37%").
+    virtual void SetProgress(int percent, const std::wstring& percentText) = 0;
+    virtual void ShowFinishedPage() = 0;  // SwitchStep(4)
+};
+
+// The statistics side of the uninstall; called on the worker thread and
+// expected to return at once (each event is sent on a thread of its own).
+class IUninstallReporter {
+public:
+    virtual ~IUninstallReporter() = default;
+    // Event "12990201". `errorText` is UTF-16: the lower-cased file name, ","
+    // and the system's message. The receiver escapes it for JSON and then
+    // converts it with code page 936 (base::ToGbk), cut to 2599 bytes.
+    virtual void ReportFileNotDeleted(const std::wstring& errorText) = 0;
+    // After the switch to step 4 was handed over: the completion event
+    // "12060000" (NormalizeOtherReason, then SendFinishEvent).
+    virtual void ReportUninstallFinished() = 0;
+};
+
+}  // namespace uninstall
