@@ -1,0 +1,138 @@
+#include "net/http_request.h"
+
+#include <cstdio>
+
+#include "net/cookie_jar.h"
+#include "net/curl_handles.h"
+#include "net/make_directories.h"
+#include "net/write_callbacks.h"
+
+namespace net {
+namespace {
+
+constexpr char kFormContentType[] = "Content-Type:application/x-www-form-urlencoded;charset=UTF-8";
+
+struct Progress {
+    ProgressCallback callback;
+    void* data;
+};
+
+// Hands libcurl's progress figures to the caller's callback in its form.
+int ForwardProgress(void* clientp, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t uploadTotal,
+                    curl_off_t uploaded) {
+    const auto* progress = static_cast<const Progress*>(clientp);
+    try {
+        return progress->callback(progress->data, static_cast<double>(downloadTotal),
+                                  static_cast<double>(downloaded), static_cast<double>(uploadTotal),
+                                  static_cast<double>(uploaded));
+    } catch (...) {  // nothing may unwind through libcurl: stop the transfer instead
+        return 1;
+    }
+}
+
+void WatchProgress(CURL* handle, const Progress& progress) {
+    if (progress.callback == nullptr) return;
+    ::curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    ::curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &ForwardProgress);
+    ::curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &progress);
+}
+
+void CollectInto(CURL* handle, std::string& response) {
+    ::curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &AppendToString);
+    ::curl_easy_setopt(handle, CURLOPT_WRITEDATA, &response);
+}
+
+}  // namespace
+
+int PostForm(const char* cookie, const char* url, const char* body, std::string& response, int includeHeaders) {
+    const unique_curl_slist headers(::curl_slist_append(nullptr, kFormContentType));  // outlives the handle
+    const unique_curl handle = NewEasyHandle();
+    if (!handle) return CURLE_BAD_FUNCTION_ARGUMENT;  // what every call on a missing handle gives
+    CURL* h = handle.get();
+    ::curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    ::curl_easy_setopt(h, CURLOPT_POST, 1L);
+    ::curl_easy_setopt(h, CURLOPT_URL, url);
+    ::curl_easy_setopt(h, CURLOPT_POSTFIELDS, body);
+    if (includeHeaders != 0) ::curl_easy_setopt(h, CURLOPT_HEADER, 1L);
+    ApplyCookieRuleCreatingFolders(h, cookie);
+    CollectInto(h, response);
+    ::curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    return ::curl_easy_perform(h);
+}
+
+int HttpGet(const char* url, std::string& response, const char* cookie, int includeHeaders) {
+    const unique_curl handle = NewEasyHandle();
+    if (!handle) return CURLE_BAD_FUNCTION_ARGUMENT;
+    CURL* h = handle.get();
+    ::curl_easy_setopt(h, CURLOPT_URL, url);
+    if (includeHeaders != 0) ::curl_easy_setopt(h, CURLOPT_HEADER, 1L);
+    ApplyCookieRuleCreatingFolders(h, cookie);
+    CollectInto(h, response);
+    ::curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    return ::curl_easy_perform(h);
+}
+
+int UploadFile(void* progressData, const char* url, const char* cookie, const char* filePath,
+               std::string& response, ProgressCallback progress) {
+    unique_curl_mime form;  // outlives the handle
+    const unique_curl handle = NewEasyHandle();
+    if (!handle) return CURLE_FAILED_INIT;
+    CURL* h = handle.get();
+    // The file's base name goes out as the part's file name; libcurl picks
+    // the content type from its extension.
+    form.reset(::curl_mime_init(h));
+    curl_mimepart* part = ::curl_mime_addpart(form.get());
+    if (part == nullptr) return CURLE_OUT_OF_MEMORY;
+    ::curl_mime_name(part, "fileKey");
+    const CURLcode fileResult = ::curl_mime_filedata(part, filePath);
+    if (fileResult != CURLE_OK) {  // unreadable file: fails like the transfer would
+        std::fprintf(stderr, "curl_easy_perform() failed: %s\n", ::curl_easy_strerror(fileResult));
+        return fileResult;
+    }
+    ::curl_easy_setopt(h, CURLOPT_URL, url);
+    ::curl_easy_setopt(h, CURLOPT_MIMEPOST, form.get());
+    CollectInto(h, response);
+    ApplyCookieRule(h, cookie);
+    const Progress watched{progress, progressData};
+    WatchProgress(h, watched);
+    const CURLcode result = ::curl_easy_perform(h);
+    if (result != CURLE_OK) std::fprintf(stderr, "curl_easy_perform() failed: %s\n", ::curl_easy_strerror(result));
+    return result;
+}
+
+void DownloadToFile(const char* url, const wchar_t* filePath, const char* cookie, ProgressCallback progress,
+                    void* progressData) {
+    const unique_curl handle = NewEasyHandle();
+    if (!handle) return;
+    CURL* h = handle.get();
+    ::curl_easy_setopt(h, CURLOPT_URL, url);
+    ::curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
+    ::curl_easy_setopt(h, CURLOPT_NOPROGRESS, 1L);
+    ::curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteToFile);
+    ApplyCookieRule(h, cookie);
+    const Progress watched{progress, progressData};
+    WatchProgress(h, watched);
+    if (!MakeParentDirectories(filePath)) return;
+    std::FILE* file = ::_wfopen(filePath, L"wb");
+    if (file == nullptr) return;
+    ::curl_easy_setopt(h, CURLOPT_WRITEDATA, file);
+    ::curl_easy_perform(h);
+    std::fclose(file);
+}
+
+int PostWithTimeouts(const char* url, const char* body, std::string& response, long connectTimeoutSeconds,
+                     long totalTimeoutSeconds) {
+    const unique_curl handle = NewEasyHandle();
+    if (!handle) return CURLE_BAD_FUNCTION_ARGUMENT;
+    CURL* h = handle.get();
+    ::curl_easy_setopt(h, CURLOPT_POST, 1L);
+    ::curl_easy_setopt(h, CURLOPT_URL, url);
+    ::curl_easy_setopt(h, CURLOPT_POSTFIELDS, body);
+    CollectInto(h, response);
+    ::curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    ::curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, connectTimeoutSeconds);
+    ::curl_easy_setopt(h, CURLOPT_TIMEOUT, totalTimeoutSeconds);
+    return ::curl_easy_perform(h);
+}
+
+}  // namespace net

@@ -1,0 +1,46 @@
+// Blocking HTTP requests over libcurl. Each call performs one transfer on an
+// easy handle of its own (no connection is reused) and returns libcurl's
+// result code: 0 means the HTTP exchange completed, whatever its status, so a
+// 404 page is a success with that page as the response. Nothing retries.
+// Safe to call from several threads at once.
+//
+// Texts are narrow and NUL-terminated; URLs are complete ("http://...").
+// A cookie argument that is non-empty becomes the Cookie header and the
+// cookie jar (see cookie_jar.h) is neither read nor written; an empty one
+// means the cookie jar.
+#pragma once
+
+#include <string>
+
+namespace net {
+
+// libcurl's progress-callback form: (progress data, download total, downloaded,
+// upload total, uploaded); a non-zero return aborts the transfer.
+using ProgressCallback = int (*)(void* progressData, double downloadTotal, double downloaded,
+                                 double uploadTotal, double uploaded);
+
+// Form POST with "Content-Type:application/x-www-form-urlencoded;charset=UTF-8".
+// The body goes out unchanged (the caller encodes it). With includeHeaders
+// non-zero the response starts with the status line and headers.
+int PostForm(const char* cookie, const char* url, const char* body, std::string& response, int includeHeaders);
+
+// Plain GET of `url`, which already carries its query.
+int HttpGet(const char* url, std::string& response, const char* cookie, int includeHeaders);
+
+// Multipart upload of the file at `filePath` as the part "fileKey". A failed
+// transfer writes "curl_easy_perform() failed: <reason>\n" to stderr.
+int UploadFile(void* progressData, const char* url, const char* cookie, const char* filePath,
+               std::string& response, ProgressCallback progress);
+
+// GET into the file at `filePath` (its folders are made). Whatever arrives,
+// an error page or the part before a failure, stays in the file; nothing is
+// reported. No request is sent when the file cannot be opened.
+void DownloadToFile(const char* url, const wchar_t* filePath, const char* cookie, ProgressCallback progress,
+                    void* progressData);
+
+// Form POST with libcurl's default content type, no cookies, and time limits
+// in whole seconds for connecting and for the whole transfer.
+int PostWithTimeouts(const char* url, const char* body, std::string& response, long connectTimeoutSeconds,
+                     long totalTimeoutSeconds);
+
+}  // namespace net
