@@ -1,0 +1,67 @@
+// Owners for COM interface pointers and VARIANTs: the WMI readers take many
+// of both per query, and each must be released on every path.
+#pragma once
+
+#include <windows.h>
+#include <oleauto.h>
+
+#include <utility>
+
+namespace machine {
+
+template <typename Interface>
+class ComPtr {
+public:
+    ComPtr() = default;
+    explicit ComPtr(Interface* adopted) : pointer_(adopted) {}
+    ~ComPtr() { reset(); }
+
+    ComPtr(const ComPtr&) = delete;
+    ComPtr& operator=(const ComPtr&) = delete;
+    ComPtr(ComPtr&& other) noexcept : pointer_(other.release()) {}
+    ComPtr& operator=(ComPtr&& other) noexcept {
+        if (this != &other) reset(other.release());
+        return *this;
+    }
+
+    Interface* get() const { return pointer_; }
+    Interface* operator->() const { return pointer_; }
+    explicit operator bool() const { return pointer_ != nullptr; }
+
+    void reset(Interface* adopted = nullptr) {
+        if (pointer_ != nullptr) pointer_->Release();
+        pointer_ = adopted;
+    }
+    Interface* release() { return std::exchange(pointer_, nullptr); }
+    // Out-parameter of a creating call; whatever was held is released first.
+    Interface** put() {
+        reset();
+        return &pointer_;
+    }
+    void** putVoid() { return reinterpret_cast<void**>(put()); }
+
+private:
+    Interface* pointer_ = nullptr;
+};
+
+class ScopedVariant {
+public:
+    ScopedVariant() { ::VariantInit(&value_); }
+    ~ScopedVariant() { ::VariantClear(&value_); }
+    ScopedVariant(const ScopedVariant&) = delete;
+    ScopedVariant& operator=(const ScopedVariant&) = delete;
+
+    VARIANT* get() { return &value_; }
+    const VARIANT& operator*() const { return value_; }
+    const VARIANT* operator->() const { return &value_; }
+    // Clears the held value so the owner can be filled again.
+    VARIANT* put() {
+        ::VariantClear(&value_);
+        return &value_;
+    }
+
+private:
+    VARIANT value_;
+};
+
+}  // namespace machine

@@ -1,0 +1,105 @@
+#include "machine/machine_id.h"
+
+#include <nb30.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "machine/system_library.h"
+
+namespace machine {
+
+namespace {
+
+using NetbiosFunction = UCHAR(APIENTRY*)(PNCB);
+
+// The adapter-status record of NCBASTAT: the fixed part of 60 bytes.
+constexpr WORD kAdapterStatusSize = 60;
+static_assert(sizeof(ADAPTER_STATUS) == kAdapterStatusSize, "NCBASTAT answers a 60-byte record");
+
+DWORD VolumeSerialOfC() {
+    DWORD serial = 0;  // stays 0 when the volume cannot be queried
+    ::GetVolumeInformationA("c:\\", nullptr, 0, &serial, nullptr, nullptr, nullptr, 0);
+    return serial;
+}
+
+}  // namespace
+
+bool GetNetBiosAdapterAddress(unsigned char address[6]) {
+    SystemLibrary netapi(L"netapi32.dll");
+    const auto netbios = netapi.Find<NetbiosFunction>("Netbios");
+    if (netbios == nullptr) return false;
+
+    NCB block;
+    LANA_ENUM adapters;
+    std::memset(&block, 0, sizeof block);
+    block.ncb_command = NCBENUM;  // the first enumeration only primes NetBIOS
+    netbios(&block);
+
+    std::memset(&block, 0, sizeof block);
+    std::memset(&adapters, 0, sizeof adapters);
+    block.ncb_command = NCBENUM;
+    block.ncb_buffer = reinterpret_cast<PUCHAR>(&adapters);
+    block.ncb_length = sizeof adapters;
+    if (netbios(&block) != NRC_GOODRET) return false;
+
+    std::memset(&block, 0, sizeof block);
+    block.ncb_command = NCBRESET;
+    block.ncb_lana_num = adapters.lana[0];
+    if (netbios(&block) != NRC_GOODRET) return false;
+
+    ADAPTER_STATUS status;
+    std::memset(&block, 0, sizeof block);
+    std::memset(&status, 0, sizeof status);
+    block.ncb_command = NCBASTAT;
+    block.ncb_lana_num = adapters.lana[0];
+    block.ncb_callname[0] = '*';
+    block.ncb_buffer = reinterpret_cast<PUCHAR>(&status);
+    block.ncb_length = kAdapterStatusSize;
+    if (netbios(&block) != NRC_GOODRET) return false;
+
+    std::memcpy(address, status.adapter_address, 6);
+    return true;
+}
+
+std::string FormatMachId(const AdapterAddress& address, DWORD volumeSerial) {
+    const unsigned char s0 = static_cast<unsigned char>(volumeSerial);
+    const unsigned char s1 = static_cast<unsigned char>(volumeSerial >> 8);
+    const unsigned char s2 = static_cast<unsigned char>(volumeSerial >> 16);
+    const unsigned char s3 = static_cast<unsigned char>(volumeSerial >> 24);
+    const unsigned char bytes[8] = {
+        static_cast<unsigned char>(address[0] + s2), address[1],
+        static_cast<unsigned char>(address[2] + s3), static_cast<unsigned char>(address[3] + s0),
+        address[4],
+        static_cast<unsigned char>(address[5] + s2), s0, s1,
+    };
+    char text[17] = {};
+    std::snprintf(text, sizeof text, "%02X%02X%02X%02X%02X%02X%02X%02X", bytes[0], bytes[1], bytes[2],
+                  bytes[3], bytes[4], bytes[5], bytes[6], bytes[7]);
+    return text;
+}
+
+namespace {
+
+std::string CurrentMachId() {
+    const DWORD serial = VolumeSerialOfC();
+    unsigned char address[8] = {};  // a failed NetBIOS query leaves zeros
+    GetNetBiosAdapterAddress(address);
+    AdapterAddress first;
+    std::memcpy(first.data(), address, first.size());
+    return FormatMachId(first, serial);
+}
+
+}  // namespace
+
+int ComputeMachId(Json::Value& target) {
+    target["MachId"] = CurrentMachId();
+    return 0;
+}
+
+int ComputeMachId(std::string& machId) {
+    machId = CurrentMachId();
+    return 0;
+}
+
+}  // namespace machine

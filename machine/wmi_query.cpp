@@ -1,0 +1,114 @@
+#include "machine/wmi_query.h"
+
+#include "base/text.h"
+#include "machine/hardware_names.h"
+
+namespace machine {
+
+namespace {
+
+class ScopedBstr {
+public:
+    explicit ScopedBstr(const wchar_t* text) : value_(::SysAllocString(text)) {}
+    ~ScopedBstr() { ::SysFreeString(value_); }
+    ScopedBstr(const ScopedBstr&) = delete;
+    ScopedBstr& operator=(const ScopedBstr&) = delete;
+    BSTR get() const { return value_; }
+
+private:
+    BSTR value_;
+};
+
+// Integer variants as a 64-bit signed value; false for every other type.
+bool IntegerOf(const VARIANT& value, std::int64_t& number) {
+    switch (value.vt) {
+        case VT_I1: number = value.cVal; return true;
+        case VT_UI1: number = value.bVal; return true;
+        case VT_I2: number = value.iVal; return true;
+        case VT_UI2: number = value.uiVal; return true;
+        case VT_I4: number = value.lVal; return true;
+        case VT_UI4: number = value.ulVal; return true;
+        case VT_INT: number = value.intVal; return true;
+        case VT_UINT: number = value.uintVal; return true;
+        case VT_I8: number = value.llVal; return true;
+        case VT_UI8: number = static_cast<std::int64_t>(value.ullVal); return true;
+        case VT_BOOL: number = value.boolVal ? 1 : 0; return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+HRESULT ForEachWmiObject(IWbemServices* services, const wchar_t* query,
+                         const std::function<void(IWbemClassObject&)>& visit) {
+    ScopedBstr language(L"WQL");
+    ScopedBstr text(query);
+    ComPtr<IEnumWbemClassObject> objects;
+    const HRESULT result = services->ExecQuery(language.get(), text.get(),
+                                               WBEM_FLAG_FORWARD_ONLY | WBEM_FLAG_RETURN_IMMEDIATELY, nullptr,
+                                               objects.put());
+    if (FAILED(result)) return result;
+    if (!objects) return S_OK;
+    for (;;) {
+        ComPtr<IWbemClassObject> object;
+        ULONG returned = 0;
+        if (objects->Next(WBEM_INFINITE, 1, object.put(), &returned) != WBEM_S_NO_ERROR || returned == 0 ||
+            !object) {
+            break;
+        }
+        visit(*object.get());
+    }
+    return S_OK;
+}
+
+bool ReadProperty(IWbemClassObject& object, const wchar_t* name, ScopedVariant& value) {
+    if (object.Get(name, 0, value.put(), nullptr, nullptr) != WBEM_S_NO_ERROR) return false;
+    return value->vt != VT_NULL;
+}
+
+bool ReadText(IWbemClassObject& object, const wchar_t* name, std::wstring& text) {
+    ScopedVariant value;
+    if (!ReadProperty(object, name, value)) return false;
+    if (value->vt != VT_BSTR && FAILED(::VariantChangeType(value.get(), value.get(), 0, VT_BSTR))) return false;
+    const BSTR bstr = value->bstrVal;
+    text.assign(bstr != nullptr ? bstr : L"", bstr != nullptr ? ::SysStringLen(bstr) : 0);
+    return true;
+}
+
+bool ReadUInt32(IWbemClassObject& object, const wchar_t* name, std::uint32_t& number) {
+    ScopedVariant value;
+    std::int64_t integer = 0;
+    if (!ReadProperty(object, name, value) || !IntegerOf(*value, integer)) return false;
+    number = static_cast<std::uint32_t>(integer);
+    return true;
+}
+
+bool ReadInt32(IWbemClassObject& object, const wchar_t* name, long& number) {
+    ScopedVariant value;
+    std::int64_t integer = 0;
+    if (!ReadProperty(object, name, value) || !IntegerOf(*value, integer)) return false;
+    number = static_cast<long>(integer);
+    return true;
+}
+
+bool ReadCount64(IWbemClassObject& object, const wchar_t* name, std::uint64_t& number) {
+    ScopedVariant value;
+    if (!ReadProperty(object, name, value)) return false;
+    if (value->vt == VT_BSTR) {
+        const BSTR bstr = value->bstrVal;
+        number = DecimalDigitsValue(std::wstring_view(bstr != nullptr ? bstr : L"",
+                                                      bstr != nullptr ? ::SysStringLen(bstr) : 0));
+        return true;
+    }
+    std::int64_t integer = 0;
+    if (!IntegerOf(*value, integer)) return false;
+    number = static_cast<std::uint64_t>(integer);
+    return true;
+}
+
+void SetTextMember(Json::Value& entry, const char* key, IWbemClassObject& object, const wchar_t* property) {
+    std::wstring text;
+    if (ReadText(object, property, text)) entry[key] = base::ToAnsi(text);
+}
+
+}  // namespace machine
