@@ -7,10 +7,10 @@
 #include <windows.h>
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "uninstall/event_sender.h"
 #include "uninstall/survey_info.h"
 #include "uninstall/uninstall_config.h"
 
@@ -48,6 +48,15 @@ public:
     HANDLE FontHandle() const { return fontHandle_; }
     void SetFontHandle(HANDLE font) { fontHandle_ = font; }
 
+    // Reports an event to the statistics servers on a submission thread and
+    // returns at once. Narrow texts are GBK; any may be nullptr.
+    void SendEvent(const char* code, const char* surveyText, int surveyId, const char* errorText);
+    // "12060000" with the questionnaire's answer: the selection mask as 20
+    // characters and the free-text answer (sent as GBK when not empty).
+    void SendFinishEvent(int surveyMask, const std::wstring& otherReason);
+    // Waits for the events sent so far, in order, up to 10 s each.
+    void WaitEventThreads();
+
     // The survey as received. Written by the survey reply handler before it
     // posts the delivery message; read by the window only after that message.
     SurveyInfo& Survey() { return survey_; }
@@ -56,8 +65,7 @@ private:
     void PrepareStartupData();
 
     SurveyInfo survey_;  // surveyActive, surveyId, surveyQuestions
-    std::mutex eventThreadsLock_;  // guards eventThreads_ (UI thread and worker append)
-    std::vector<HANDLE> eventThreads_;
+    uninstall::EventSender events_;  // the event threads; safe to use from any thread
     HWND mainWindow_ = nullptr;
     std::wstring installDir_;
     std::wstring configPath_;

@@ -1,0 +1,22 @@
+// The context's event reporting. Kept apart from the rest of the context so
+// that the engine builds without the statistics service.
+#include "base/text.h"
+#include "stats/uninstall_event.h"
+#include "uninstall/uninstall_context.h"
+
+void CUninstallContext::SendEvent(const char* code, const char* surveyText, int surveyId, const char* errorText) {
+    const stats::EventRecord record = stats::MakeEventRecord(code, surveyText, surveyId, errorText, this);
+    events_.Submit([this, record] {
+        stats::ReportEvent(record, serverListPath_, config_->gameId, config_->gameVersion);
+    });
+}
+
+void CUninstallContext::SendFinishEvent(int surveyMask, const std::wstring& otherReason) {
+    const std::string answer = stats::SurveyAnswerText(surveyMask);
+    // GBK, the statistics service's narrow encoding, whatever the system's
+    // ANSI code page: Chinese answers arrive intact everywhere.
+    const std::string reason = base::ToGbk(otherReason);
+    SendEvent(stats::kEventFinished, answer.c_str(), survey_.surveyId, reason.empty() ? nullptr : reason.c_str());
+}
+
+void CUninstallContext::WaitEventThreads() { events_.WaitAll(10000); }
