@@ -1,7 +1,11 @@
 #include "uikit/resources.h"
 
+#include <memory>
+
 #include "base/module_path.h"
 #include "base/text.h"
+#include "base/unique_handle.h"
+#include "uikit/zip_archive.h"
 
 namespace uikit {
 
@@ -12,6 +16,25 @@ HMODULE gResourceModule = nullptr;
 std::wstring gResourcePath;
 const void* gArchiveData = nullptr;
 size_t gArchiveSize = 0;
+std::unique_ptr<ZipArchive> gArchive;
+std::wstring gFallbackFontFace;
+
+std::optional<std::string> ReadLooseFile(std::wstring_view name) {
+    std::wstring path = gResourcePath;
+    for (wchar_t c : name) path += (c == L'/') ? L'\\' : c;
+    base::unique_hfile file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return std::nullopt;
+    LARGE_INTEGER size = {};
+    if (!::GetFileSizeEx(file.get(), &size) || size.QuadPart > 64 * 1024 * 1024) return std::nullopt;
+    std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
+    DWORD read = 0;
+    if (!bytes.empty() && (!::ReadFile(file.get(), &bytes[0], static_cast<DWORD>(bytes.size()), &read, nullptr) ||
+                           read != bytes.size())) {
+        return std::nullopt;
+    }
+    return bytes;
+}
 }  // namespace
 
 void SetInstance(HINSTANCE instance) { gInstance = instance; }
@@ -31,8 +54,18 @@ HMODULE ResourceModule() { return gResourceModule != nullptr ? gResourceModule :
 void SetResourceArchive(const void* data, size_t size) {
     gArchiveData = data;
     gArchiveSize = size;
+    gArchive = std::make_unique<ZipArchive>();
+    gArchive->Open(data, size);
 }
 const void* ResourceArchiveData() { return gArchiveData; }
 size_t ResourceArchiveSize() { return gArchiveSize; }
+
+std::optional<std::string> ReadResourceFile(std::wstring_view name) {
+    if (gArchive) return gArchive->Read(name);
+    return ReadLooseFile(name);
+}
+
+void SetFallbackFontFace(const std::wstring& face) { gFallbackFontFace = face; }
+const std::wstring& FallbackFontFace() { return gFallbackFontFace; }
 
 }  // namespace uikit

@@ -5,7 +5,9 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace uikit {
 
@@ -23,9 +25,20 @@ void SetResourceModule(HMODULE module);
 HMODULE ResourceModule();
 
 // From now on every layout and image name is read from this zip archive. The
-// block is not copied: it must stay valid for the life of the process.
+// block is not copied: it must stay valid for the life of the process. A
+// block that is no zip archive leaves the kit with no resources at all.
 void SetResourceArchive(const void* data, size_t size);
 const void* ResourceArchiveData();
 size_t ResourceArchiveSize();
+
+// The bytes of a layout or image: from the archive when one is set, else from
+// the file below the resource path. "\" and "/" both separate folders.
+std::optional<std::string> ReadResourceFile(std::wstring_view name);
+
+// The face drawn instead of a layout font whose face the system lacks,
+// typically the family of a font the program registered privately. Empty:
+// the system's default face.
+void SetFallbackFontFace(const std::wstring& face);
+const std::wstring& FallbackFontFace();
 
 }  // namespace uikit

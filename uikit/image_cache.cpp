@@ -1,0 +1,83 @@
+#include "uikit/image_cache.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO
+#include <stb_image.h>
+
+#include <cstring>
+
+#include "uikit/resources.h"
+#include "uikit/zip_archive.h"
+
+namespace uikit {
+
+namespace {
+struct StbPixels {
+    unsigned char* pixels = nullptr;
+    ~StbPixels() { stbi_image_free(pixels); }
+};
+}  // namespace
+
+std::unique_ptr<DecodedImage> DecodedImage::Decode(const std::string& bytes) {
+    if (bytes.empty() || bytes.size() > 0x7FFFFFFF) return nullptr;
+    int width = 0, height = 0, channels = 0;
+    StbPixels rgba;
+    rgba.pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
+                                        &width, &height, &channels, 4);
+    if (rgba.pixels == nullptr || width <= 0 || height <= 0 || width > 16384 || height > 16384) return nullptr;
+
+    std::unique_ptr<DecodedImage> image(new DecodedImage());
+    image->width_ = width;
+    image->height_ = height;
+
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top-down rows, as the PNG stores them
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    image->bitmap_.reset(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!image->bitmap_ || bits == nullptr) return nullptr;
+
+    // RGBA to premultiplied BGRA, the form AC_SRC_ALPHA blending expects.
+    const unsigned char* source = rgba.pixels;
+    auto* target = static_cast<unsigned char*>(bits);
+    const size_t count = size_t(width) * size_t(height);
+    for (size_t i = 0; i < count; ++i, source += 4, target += 4) {
+        const unsigned alpha = source[3];
+        if (alpha != 255) image->opaque_ = false;
+        target[0] = static_cast<unsigned char>(source[2] * alpha / 255);
+        target[1] = static_cast<unsigned char>(source[1] * alpha / 255);
+        target[2] = static_cast<unsigned char>(source[0] * alpha / 255);
+        target[3] = static_cast<unsigned char>(alpha);
+    }
+
+    image->dc_.reset(::CreateCompatibleDC(nullptr));
+    if (!image->dc_) return nullptr;
+    image->previousBitmap_ = ::SelectObject(image->dc_.get(), image->bitmap_.get());
+    return image;
+}
+
+DecodedImage::~DecodedImage() {
+    // The bitmap must leave the DC before either is deleted.
+    if (dc_ && previousBitmap_ != nullptr) ::SelectObject(dc_.get(), previousBitmap_);
+}
+
+const DecodedImage* ImageCache::Get(std::wstring_view name) {
+    const std::string key = ZipArchive::NormalizeName(name);
+    auto found = images_.find(key);
+    if (found != images_.end()) return found->second.get();
+    std::unique_ptr<DecodedImage> image;
+    if (auto bytes = ReadResourceFile(name)) {
+        image = DecodedImage::Decode(*bytes);
+        ++decodeCount_;
+    }
+    const DecodedImage* result = image.get();
+    images_.emplace(key, std::move(image));
+    return result;
+}
+
+}  // namespace uikit

@@ -1,0 +1,54 @@
+// PNG images of the skin, decoded once per archive entry into premultiplied
+// 32-bit bitmaps that GDI can alpha-blend directly.
+#pragma once
+
+#include <windows.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "base/unique_handle.h"
+
+namespace uikit {
+
+class DecodedImage {
+public:
+    // Decodes PNG (or any format stb_image reads); nullptr for bad data.
+    static std::unique_ptr<DecodedImage> Decode(const std::string& bytes);
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // True when every pixel is opaque: such images are copied, not blended.
+    bool IsOpaque() const { return opaque_; }
+    // A memory DC with the bitmap selected, ready as a blit source.
+    HDC Dc() const { return dc_.get(); }
+
+private:
+    DecodedImage() = default;
+
+    int width_ = 0;
+    int height_ = 0;
+    bool opaque_ = true;
+    base::unique_hdc dc_;
+    base::unique_hbitmap bitmap_;
+    HGDIOBJ previousBitmap_ = nullptr;
+
+public:
+    ~DecodedImage();
+};
+
+class ImageCache {
+public:
+    // The image of an archive entry; nullptr when it is missing or no image.
+    // A failure is remembered too, so a missing file is looked for once.
+    const DecodedImage* Get(std::wstring_view name);
+    size_t DecodedCount() const { return decodeCount_; }
+
+private:
+    std::map<std::string, std::unique_ptr<DecodedImage>> images_;
+    size_t decodeCount_ = 0;
+};
+
+}  // namespace uikit

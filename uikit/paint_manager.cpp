@@ -1,0 +1,418 @@
+#include "uikit/paint_manager.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+
+#include "uikit/resources.h"
+#include "uikit/rich_edit.h"
+
+namespace uikit {
+
+namespace {
+constexpr UINT_PTR kToolTipTimer = 0x7551;
+constexpr UINT kToolTipDelayMs = 400;
+
+int CALLBACK NoteFaceFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+    *reinterpret_cast<bool*>(found) = true;
+    return 0;
+}
+
+POINT PointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
+}  // namespace
+
+CPaintManagerUI::CPaintManagerUI() = default;
+
+CPaintManagerUI::~CPaintManagerUI() {
+    root_.reset();
+    toolTip_.Destroy();
+    if (backDc_ && backPrevious_ != nullptr) ::SelectObject(backDc_.get(), backPrevious_);
+}
+
+void CPaintManagerUI::Init(HWND window) { window_ = window; }
+
+bool CPaintManagerUI::AttachDialog(std::unique_ptr<CControlUI> root) {
+    if (!root) return false;
+    hot_ = nullptr;
+    captured_ = nullptr;
+    root_ = std::move(root);
+    root_->SetManager(this, nullptr);
+    if (window_ != nullptr && initSize_.cx > 0 && initSize_.cy > 0) {
+        ::SetWindowPos(window_, nullptr, 0, 0, initSize_.cx, initSize_.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    windowInitSent_ = false;
+    NeedUpdate();
+    return true;
+}
+
+void CPaintManagerUI::AddNotifier(INotifyUI* notifier) {
+    if (notifier != nullptr && std::find(notifiers_.begin(), notifiers_.end(), notifier) == notifiers_.end()) {
+        notifiers_.push_back(notifier);
+    }
+}
+
+void CPaintManagerUI::RemoveNotifier(INotifyUI* notifier) {
+    notifiers_.erase(std::remove(notifiers_.begin(), notifiers_.end(), notifier), notifiers_.end());
+}
+
+void CPaintManagerUI::SendNotify(CControlUI* sender, std::wstring_view type, WPARAM wParam, LPARAM lParam) {
+    TNotifyUI msg;
+    msg.type = type;
+    msg.sender = sender;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    if (window_ != nullptr && ::GetCursorPos(&msg.mouse)) ::ScreenToClient(window_, &msg.mouse);
+    // A notifier may add or remove notifiers while it is told.
+    const std::vector<INotifyUI*> receivers = notifiers_;
+    for (INotifyUI* notifier : receivers) {
+        if (std::find(notifiers_.begin(), notifiers_.end(), notifier) != notifiers_.end()) notifier->Notify(msg);
+    }
+}
+
+CControlUI* CPaintManagerUI::FindControl(std::wstring_view name) const {
+    if (!root_ || name.empty()) return nullptr;
+    CControlUI* found = nullptr;
+    root_->ForEachControl([&](CControlUI& control) {
+        if (found == nullptr && control.GetName() == name) found = &control;
+    });
+    return found;
+}
+
+CControlUI* CPaintManagerUI::FindControl(POINT point) {
+    if (!root_) return nullptr;
+    UpdateLayout();
+    return root_->FindControlAt(point);
+}
+
+bool CPaintManagerUI::FaceInstalled(const std::wstring& face) {
+    auto known = installedFaces_.find(face);
+    if (known != installedFaces_.end()) return known->second;
+    bool found = false;
+    LOGFONTW wanted = {};
+    wanted.lfCharSet = DEFAULT_CHARSET;
+    face.copy(wanted.lfFaceName, LF_FACESIZE - 1);
+    HDC screen = ::GetDC(nullptr);
+    ::EnumFontFamiliesExW(screen, &wanted, &NoteFaceFound, reinterpret_cast<LPARAM>(&found), 0);
+    ::ReleaseDC(nullptr, screen);
+    installedFaces_[face] = found;
+    return found;
+}
+
+base::unique_hfont CPaintManagerUI::CreateFontOf(const FontEntry& entry, bool bold, bool italic, bool underline) const {
+    LOGFONTW font = {};
+    font.lfHeight = -entry.size;
+    font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+    font.lfItalic = italic ? TRUE : FALSE;
+    font.lfUnderline = underline ? TRUE : FALSE;
+    font.lfCharSet = DEFAULT_CHARSET;
+    font.lfQuality = ANTIALIASED_QUALITY;
+    entry.face.copy(font.lfFaceName, LF_FACESIZE - 1);
+    return base::unique_hfont(::CreateFontIndirectW(&font));
+}
+
+int CPaintManagerUI::AddFont(const std::wstring& face, int size, bool bold, bool underline, bool italic,
+                             bool isDefault) {
+    FontEntry entry;
+    entry.face = face;
+    if (face.empty() || !FaceInstalled(face)) {
+        if (!FallbackFontFace().empty()) entry.face = FallbackFontFace();
+    }
+    entry.size = size > 0 ? size : 12;
+    entry.bold = bold;
+    entry.underline = underline;
+    entry.italic = italic;
+    entry.font = CreateFontOf(entry, bold, italic, underline);
+    fonts_.push_back(std::move(entry));
+    const int index = static_cast<int>(fonts_.size()) - 1;
+    if (isDefault) defaultFont_ = index;
+    return index;
+}
+
+HFONT CPaintManagerUI::GetFont(int index) {
+    if (index >= 0 && index < GetFontCount() && fonts_[static_cast<size_t>(index)].font) {
+        return fonts_[static_cast<size_t>(index)].font.get();
+    }
+    if (defaultFont_ >= 0 && fonts_[static_cast<size_t>(defaultFont_)].font) {
+        return fonts_[static_cast<size_t>(defaultFont_)].font.get();
+    }
+    if (!fallbackDefaultFont_) {
+        FontEntry entry;
+        entry.face = FallbackFontFace().empty() ? L"Tahoma" : FallbackFontFace();
+        fallbackDefaultFont_ = CreateFontOf(entry, false, false, false);
+    }
+    return fallbackDefaultFont_.get();
+}
+
+HFONT CPaintManagerUI::GetStyledFont(int index, bool bold, bool italic, bool underline) {
+    const int resolved = (index >= 0 && index < GetFontCount()) ? index : defaultFont_;
+    if (resolved < 0) return GetFont(index);
+    const FontEntry& entry = fonts_[static_cast<size_t>(resolved)];
+    if (entry.bold == bold && entry.italic == italic && entry.underline == underline) return GetFont(resolved);
+    auto key = std::make_tuple(resolved, bold, italic, underline);
+    auto& font = styledFonts_[key];
+    if (!font) font = CreateFontOf(entry, bold, italic, underline);
+    return font.get();
+}
+
+std::wstring CPaintManagerUI::GetFontFace(int index) const {
+    const int resolved = (index >= 0 && index < GetFontCount()) ? index : defaultFont_;
+    if (resolved < 0) return FallbackFontFace();
+    return fonts_[static_cast<size_t>(resolved)].face;
+}
+
+void CPaintManagerUI::SetDefaultAttributeList(std::wstring_view name, std::wstring_view list) {
+    defaultAttributes_[std::wstring(name)] = std::wstring(list);
+}
+
+std::wstring CPaintManagerUI::GetDefaultAttributeList(std::wstring_view name) const {
+    auto found = defaultAttributes_.find(std::wstring(name));
+    return found != defaultAttributes_.end() ? found->second : std::wstring();
+}
+
+void CPaintManagerUI::Invalidate(const RECT& rect) {
+    if (window_ != nullptr && rect.right > rect.left && rect.bottom > rect.top) ::InvalidateRect(window_, &rect, FALSE);
+}
+
+void CPaintManagerUI::NeedUpdate() {
+    needLayout_ = true;
+    if (window_ != nullptr) ::InvalidateRect(window_, nullptr, FALSE);
+}
+
+void CPaintManagerUI::UpdateLayout() {
+    if (!needLayout_ || !root_ || window_ == nullptr) return;
+    needLayout_ = false;
+    RECT client = {};
+    ::GetClientRect(window_, &client);
+    root_->SetPos(client);
+    for (auto& [edit, control] : edits_) control->SyncNativeWindow(control->IsShown());
+}
+
+void CPaintManagerUI::PaintInto(HDC dc, const RECT& area) {
+    const int saved = ::SaveDC(dc);
+    ::IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
+    ::FillRect(dc, &area, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    if (root_) root_->DoPaint(dc, area);
+    ::RestoreDC(dc, saved);
+}
+
+bool CPaintManagerUI::EnsureBackBuffer(int width, int height) {
+    if (backDc_ && backSize_.cx == width && backSize_.cy == height) return true;
+    if (backDc_ && backPrevious_ != nullptr) ::SelectObject(backDc_.get(), backPrevious_);
+    backPrevious_ = nullptr;
+    backBitmap_.reset();
+    backDc_.reset();
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    backBitmap_.reset(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    backDc_.reset(::CreateCompatibleDC(nullptr));
+    if (!backBitmap_ || !backDc_) return false;
+    backPrevious_ = ::SelectObject(backDc_.get(), backBitmap_.get());
+    backSize_ = SIZE{width, height};
+    return true;
+}
+
+void CPaintManagerUI::OnPaint() {
+    UpdateLayout();
+    if (!windowInitSent_) {
+        windowInitSent_ = true;
+        SendNotify(root_.get(), L"windowinit");
+        UpdateLayout();  // the program may have shown or hidden controls
+    }
+    PAINTSTRUCT ps;
+    HDC dc = ::BeginPaint(window_, &ps);
+    RECT client = {};
+    ::GetClientRect(window_, &client);
+    const RECT& area = ps.rcPaint;
+    if (area.right > area.left && area.bottom > area.top) {
+        if (EnsureBackBuffer(std::max<LONG>(client.right, 1), std::max<LONG>(client.bottom, 1))) {
+            PaintInto(backDc_.get(), area);
+            ::BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, backDc_.get(), area.left,
+                     area.top, SRCCOPY);
+        } else {
+            PaintInto(dc, area);
+        }
+        ++stats_.paints;
+        stats_.pixels += static_cast<long long>(area.right - area.left) * (area.bottom - area.top);
+    }
+    ::EndPaint(window_, &ps);
+}
+
+void CPaintManagerUI::SetHot(CControlUI* control) {
+    if (control == hot_) return;
+    CControlUI* previous = hot_;
+    hot_ = control;
+    if (previous != nullptr) previous->DoMouseEvent(MouseEvent{MouseEventType::Leave, POINT{}});
+    if (hot_ != nullptr) hot_->DoMouseEvent(MouseEvent{MouseEventType::Enter, POINT{}});
+    toolTip_.Hide();
+    toolTipOwner_ = nullptr;
+    if (window_ == nullptr) return;
+    if (hot_ != nullptr && !hot_->GetToolTip().empty()) ::SetTimer(window_, kToolTipTimer, kToolTipDelayMs, nullptr);
+    else ::KillTimer(window_, kToolTipTimer);
+}
+
+void CPaintManagerUI::OnMouseMove(POINT point) {
+    if (!trackingLeave_ && window_ != nullptr) {
+        TRACKMOUSEEVENT track = {sizeof(track), TME_LEAVE, window_, 0};
+        trackingLeave_ = ::TrackMouseEvent(&track) != FALSE;
+    }
+    if (captured_ != nullptr) {
+        captured_->DoMouseEvent(MouseEvent{MouseEventType::Move, point});
+        return;
+    }
+    SetHot(FindControl(point));
+}
+
+void CPaintManagerUI::OnMouseLeave() {
+    trackingLeave_ = false;
+    if (captured_ == nullptr) SetHot(nullptr);
+}
+
+void CPaintManagerUI::OnButtonDown(POINT point) {
+    toolTip_.Hide();
+    ::KillTimer(window_, kToolTipTimer);
+    CControlUI* target = FindControl(point);
+    // A press outside the edit windows takes the keyboard from them.
+    if (::GetFocus() != window_) ::SetFocus(window_);
+    if (target == nullptr || !target->IsEnabled() || !target->WantsMouse()) return;
+    SetHot(target);
+    captured_ = target;
+    ::SetCapture(window_);
+    target->DoMouseEvent(MouseEvent{MouseEventType::ButtonDown, point});
+}
+
+void CPaintManagerUI::OnButtonUp(POINT point) {
+    CControlUI* target = captured_;
+    if (target == nullptr) return;
+    captured_ = nullptr;
+    if (::GetCapture() == window_) ::ReleaseCapture();
+    // The click may run program code that changes the tree: `target` is not
+    // used after this.
+    target->DoMouseEvent(MouseEvent{MouseEventType::ButtonUp, point});
+    SetHot(FindControl(point));
+}
+
+void CPaintManagerUI::OnCaptureLost() {
+    CControlUI* target = captured_;
+    if (target == nullptr) return;
+    captured_ = nullptr;
+    target->DoMouseEvent(MouseEvent{MouseEventType::ButtonUp, POINT{LONG_MIN, LONG_MIN}});
+}
+
+void CPaintManagerUI::ShowToolTip() {
+    ::KillTimer(window_, kToolTipTimer);
+    if (hot_ == nullptr || hot_->GetToolTip().empty() || captured_ != nullptr) return;
+    POINT cursor = {};
+    ::GetCursorPos(&cursor);
+    toolTipOwner_ = hot_;
+    toolTip_.Show(window_, hot_->GetToolTip(), POINT{cursor.x + 12, cursor.y + 20}, GetFont(-1));
+}
+
+std::wstring CPaintManagerUI::GetShownToolTip() const {
+    return toolTip_.IsShowing() ? toolTip_.Text() : std::wstring();
+}
+
+void CPaintManagerUI::ForgetControl(CControlUI* control) {
+    if (hot_ == control) hot_ = nullptr;
+    if (captured_ == control) {
+        captured_ = nullptr;
+        if (window_ != nullptr && ::GetCapture() == window_) ::ReleaseCapture();
+    }
+    if (toolTipOwner_ == control) {
+        toolTipOwner_ = nullptr;
+        toolTip_.Hide();
+    }
+    for (auto it = edits_.begin(); it != edits_.end();) {
+        if (it->second == control) it = edits_.erase(it);
+        else ++it;
+    }
+}
+
+void CPaintManagerUI::RegisterEditWindow(HWND edit, CRichEditUI* control) { edits_[edit] = control; }
+
+void CPaintManagerUI::UnregisterEditWindow(HWND edit) { edits_.erase(edit); }
+
+bool CPaintManagerUI::MessageHandler(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    if (window_ == nullptr) return false;
+    switch (message) {
+    case WM_PAINT:
+        if (!root_) return false;
+        OnPaint();
+        result = 0;
+        return true;
+    case WM_PRINTCLIENT: {
+        if (!root_) return false;
+        UpdateLayout();
+        RECT client = {};
+        ::GetClientRect(window_, &client);
+        PaintInto(reinterpret_cast<HDC>(wParam), client);
+        result = 0;
+        return true;
+    }
+    case WM_ERASEBKGND:
+        if (!root_) return false;
+        result = 1;  // everything is painted in WM_PAINT, from the back buffer
+        return true;
+    case WM_SIZE:
+        if (root_) NeedUpdate();
+        return false;
+    case WM_GETMINMAXINFO: {
+        auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+        if (minInfo_.cx > 0) info->ptMinTrackSize.x = minInfo_.cx;
+        if (minInfo_.cy > 0) info->ptMinTrackSize.y = minInfo_.cy;
+        if (maxInfo_.cx > 0) info->ptMaxTrackSize.x = maxInfo_.cx;
+        if (maxInfo_.cy > 0) info->ptMaxTrackSize.y = maxInfo_.cy;
+        return false;
+    }
+    case WM_MOUSEMOVE:
+        OnMouseMove(PointOf(lParam));
+        return false;
+    case WM_MOUSELEAVE:
+        OnMouseLeave();
+        return false;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        OnButtonDown(PointOf(lParam));
+        return false;
+    case WM_LBUTTONUP:
+        OnButtonUp(PointOf(lParam));
+        return false;
+    case WM_CAPTURECHANGED:
+        if (reinterpret_cast<HWND>(lParam) != window_) OnCaptureLost();
+        return false;
+    case WM_TIMER:
+        if (wParam != kToolTipTimer) return false;
+        ShowToolTip();
+        result = 0;
+        return true;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC: {
+        auto found = edits_.find(reinterpret_cast<HWND>(lParam));
+        if (found == edits_.end()) return false;
+        result = reinterpret_cast<LRESULT>(found->second->PrepareEditColors(reinterpret_cast<HDC>(wParam)));
+        return true;
+    }
+    case WM_COMMAND: {
+        auto found = edits_.find(reinterpret_cast<HWND>(lParam));
+        if (found == edits_.end() || HIWORD(wParam) != EN_CHANGE) return false;
+        SendNotify(found->second, L"textchanged");
+        result = 0;
+        return true;
+    }
+    case WM_DESTROY:
+        ::KillTimer(window_, kToolTipTimer);
+        toolTip_.Destroy();
+        // The edit windows go with the window; their controls must not touch them.
+        for (auto& [edit, control] : edits_) control->ForgetEditWindow();
+        edits_.clear();
+        return false;
+    default:
+        return false;
+    }
+}
+
+}  // namespace uikit

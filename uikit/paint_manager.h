@@ -1,0 +1,167 @@
+// CPaintManagerUI: one per window. It owns the window's control tree, lays
+// it out, paints it double-buffered, turns mouse messages into hot, pushed
+// and click states and hands notifications to the notifiers. The window
+// passes every message to MessageHandler first.
+//
+// Repaints are requests: a control asks for its own rectangle, a change of
+// visibility or size for a new layout; both happen at the next WM_PAINT.
+#pragma once
+
+#include <windows.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "base/unique_handle.h"
+#include "uikit/control.h"
+#include "uikit/image_cache.h"
+#include "uikit/notify.h"
+#include "uikit/tooltip_window.h"
+
+namespace uikit {
+
+class CRichEditUI;
+
+class CPaintManagerUI {
+public:
+    CPaintManagerUI();
+    ~CPaintManagerUI();
+    CPaintManagerUI(const CPaintManagerUI&) = delete;
+    CPaintManagerUI& operator=(const CPaintManagerUI&) = delete;
+
+    void Init(HWND window);
+    HWND GetPaintWindow() const { return window_; }
+
+    // Makes `root` the window's tree (the previous one is destroyed), sizes
+    // the window to the layout's "size" if it gave one. False for no root.
+    bool AttachDialog(std::unique_ptr<CControlUI> root);
+    CControlUI* GetRoot() const { return root_.get(); }
+
+    void AddNotifier(INotifyUI* notifier);
+    void RemoveNotifier(INotifyUI* notifier);
+    void SendNotify(CControlUI* sender, std::wstring_view type, WPARAM wParam = 0, LPARAM lParam = 0);
+
+    // True when the message was consumed; `result` is then its result.
+    bool MessageHandler(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+
+    // The first control of that name in the tree (depth first); nullptr if none.
+    CControlUI* FindControl(std::wstring_view name) const;
+    // The deepest shown control under a client point; nullptr outside the tree.
+    CControlUI* FindControl(POINT point);
+
+    // What the layout's Window element said.
+    const RECT& GetCaptionRect() const { return captionRect_; }
+    void SetCaptionRect(const RECT& rect) { captionRect_ = rect; }
+    SIZE GetRoundCorner() const { return roundCorner_; }
+    void SetRoundCorner(SIZE size) { roundCorner_ = size; }
+    SIZE GetInitSize() const { return initSize_; }
+    void SetInitSize(SIZE size) { initSize_ = size; }
+    SIZE GetMinInfo() const { return minInfo_; }
+    void SetMinInfo(SIZE size) { minInfo_ = size; }
+    SIZE GetMaxInfo() const { return maxInfo_; }
+    void SetMaxInfo(SIZE size) { maxInfo_ = size; }
+
+    // Fonts by index in the order added. A face the system lacks is replaced
+    // by the kit's fallback face. Returns the new index.
+    int AddFont(const std::wstring& face, int size, bool bold, bool underline, bool italic, bool isDefault);
+    int GetFontCount() const { return static_cast<int>(fonts_.size()); }
+    // The font of that index, or the default font for any other index.
+    HFONT GetFont(int index);
+    HFONT GetStyledFont(int index, bool bold, bool italic, bool underline);
+    // The face the font of that index is really drawn with.
+    std::wstring GetFontFace(int index) const;
+
+    // Attribute text a <Default> element gave for a kind of control.
+    void SetDefaultAttributeList(std::wstring_view name, std::wstring_view list);
+    std::wstring GetDefaultAttributeList(std::wstring_view name) const;
+
+    ImageCache& Images() { return images_; }
+
+    // Repaint requests.
+    void Invalidate(const RECT& rect);
+    void NeedUpdate();
+    // Lays the tree out now if a layout is pending.
+    void UpdateLayout();
+    // Paints the tree as it stands into any DC (client coordinates).
+    void PaintInto(HDC dc, const RECT& area);
+
+    struct PaintStats {
+        int paints = 0;
+        long long pixels = 0;  // sum of the painted rectangles' areas
+    };
+    const PaintStats& GetPaintStats() const { return stats_; }
+    void ResetPaintStats() { stats_ = PaintStats(); }
+
+    CControlUI* GetHotControl() const { return hot_; }
+    // The tooltip text on screen now; empty when none is showing.
+    std::wstring GetShownToolTip() const;
+
+    // For controls: a control that goes away, native edit windows.
+    void ForgetControl(CControlUI* control);
+    void RegisterEditWindow(HWND edit, CRichEditUI* control);
+    void UnregisterEditWindow(HWND edit);
+    int NextChildWindowId() { return nextChildId_++; }
+
+private:
+    void OnPaint();
+    void OnMouseMove(POINT point);
+    void OnMouseLeave();
+    void OnButtonDown(POINT point);
+    void OnButtonUp(POINT point);
+    void OnCaptureLost();
+    void SetHot(CControlUI* control);
+    void ShowToolTip();
+    bool EnsureBackBuffer(int width, int height);
+    bool FaceInstalled(const std::wstring& face);
+
+    struct FontEntry {
+        std::wstring face;
+        int size = 12;
+        bool bold = false;
+        bool underline = false;
+        bool italic = false;
+        base::unique_hfont font;
+    };
+    base::unique_hfont CreateFontOf(const FontEntry& entry, bool bold, bool italic, bool underline) const;
+
+    HWND window_ = nullptr;
+    std::vector<INotifyUI*> notifiers_;
+    RECT captionRect_ = {};
+    SIZE roundCorner_ = {};
+    SIZE initSize_ = {};
+    SIZE minInfo_ = {};
+    SIZE maxInfo_ = {};
+
+    std::vector<FontEntry> fonts_;
+    int defaultFont_ = -1;
+    base::unique_hfont fallbackDefaultFont_;
+    std::map<std::tuple<int, bool, bool, bool>, base::unique_hfont> styledFonts_;
+    std::map<std::wstring, bool> installedFaces_;
+    std::map<std::wstring, std::wstring> defaultAttributes_;
+    ImageCache images_;
+
+    bool needLayout_ = true;
+    bool windowInitSent_ = false;
+    CControlUI* hot_ = nullptr;
+    CControlUI* captured_ = nullptr;
+    bool trackingLeave_ = false;
+    std::map<HWND, CRichEditUI*> edits_;
+    int nextChildId_ = 1000;
+    ToolTipWindow toolTip_;
+    CControlUI* toolTipOwner_ = nullptr;
+
+    base::unique_hdc backDc_;
+    base::unique_hbitmap backBitmap_;
+    HGDIOBJ backPrevious_ = nullptr;
+    SIZE backSize_ = {};
+    PaintStats stats_;
+
+    // Last member: destroyed first, while the manager is still whole.
+    std::unique_ptr<CControlUI> root_;
+};
+
+}  // namespace uikit

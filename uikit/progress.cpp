@@ -1,0 +1,67 @@
+#include "uikit/progress.h"
+
+#include "uikit/attribute_values.h"
+
+namespace uikit {
+
+CProgressUI::CProgressUI() { SetTextStyle(DT_CENTER | DT_VCENTER | DT_SINGLELINE); }
+
+void CProgressUI::SetAttribute(std::wstring_view name, std::wstring_view value) {
+    if (name == L"min") {
+        min_ = ParseInt(value);
+    } else if (name == L"max") {
+        max_ = ParseInt(value);
+    } else if (name == L"value") {
+        value_ = ParseInt(value);
+    } else if (name == L"hor") {
+        horizontal_ = ParseBool(value, true);
+    } else if (name == L"isstretchfore") {
+        stretchFore_ = ParseBool(value, true);
+    } else if (name == L"foreimage") {
+        foreImage_ = ParseImageSpec(value);
+    } else {
+        CLabelUI::SetAttribute(name, value);
+    }
+}
+
+void CProgressUI::SetValue(int value) {
+    if (value < min_) value = min_;
+    if (value > max_) value = max_;
+    if (value == value_) return;
+    value_ = value;
+    Invalidate();
+}
+
+RECT CProgressUI::ForeRect() const {
+    RECT fore = pos_;
+    if (max_ <= min_) return RECT{fore.left, fore.top, fore.left, fore.bottom};
+    const int value = value_ < min_ ? min_ : (value_ > max_ ? max_ : value_);
+    const long long done = value - min_;
+    const long long range = max_ - min_;
+    if (horizontal_) {
+        fore.right = fore.left + static_cast<LONG>((pos_.right - pos_.left) * done / range);
+    } else {
+        fore.top = fore.bottom - static_cast<LONG>((pos_.bottom - pos_.top) * done / range);
+    }
+    return fore;
+}
+
+void CProgressUI::PaintStatusImage(HDC dc) {
+    if (foreImage_.IsEmpty()) return;
+    const RECT fore = ForeRect();
+    if (fore.right <= fore.left || fore.bottom <= fore.top) return;
+    if (stretchFore_) {
+        ImageSpec squeezed = foreImage_;
+        squeezed.hasDest = true;
+        squeezed.dest = RECT{fore.left - pos_.left, fore.top - pos_.top, fore.right - pos_.left, fore.bottom - pos_.top};
+        DrawImage(dc, squeezed);
+        return;
+    }
+    // Laid out over the whole bar, shown only up to the value.
+    const int saved = ::SaveDC(dc);
+    ::IntersectClipRect(dc, fore.left, fore.top, fore.right, fore.bottom);
+    DrawImage(dc, foreImage_);
+    ::RestoreDC(dc, saved);
+}
+
+}  // namespace uikit

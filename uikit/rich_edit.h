@@ -1,0 +1,57 @@
+// CRichEditUI: text entry. The typing itself is done by a child EDIT window
+// of the host window (IME, Chinese text, caret, selection, clipboard and
+// scrolling come with it); the control keeps it at its place inside the
+// inset and shows it only while the control is shown.
+#pragma once
+
+#include "base/unique_handle.h"
+#include "uikit/label.h"
+
+namespace uikit {
+
+class CRichEditUI : public CLabelUI {
+public:
+    CRichEditUI();
+    ~CRichEditUI() override;
+    const wchar_t* GetClass() const override { return L"RichEditUI"; }
+    void SetAttribute(std::wstring_view name, std::wstring_view value) override;
+
+    std::wstring GetText() const override;
+    void SetText(std::wstring_view text) override;
+    void SetEnabled(bool enabled) override;
+    // 0: no limit.
+    void SetLimitText(int characters);
+
+    // The edit window, once the control is part of a window's tree.
+    HWND GetEditWindow() const { return edit_; }
+    // The host window is being destroyed and the edit window with it.
+    void ForgetEditWindow();
+
+    void SetManager(CPaintManagerUI* manager, CControlUI* parent) override;
+    void SyncNativeWindow(bool shown) override;
+    // Colours for the host's WM_CTLCOLOREDIT.
+    HBRUSH PrepareEditColors(HDC dc) const;
+
+protected:
+    void PaintBackground(HDC dc) override;
+    void PaintText(HDC) override {}
+
+private:
+    void CreateEditWindow();
+    DWORD EditBackground() const;
+
+    HWND edit_ = nullptr;  // destroyed with the control, or with the host window
+    base::unique_hbrush background_;
+    bool multiline_ = false;
+    bool vscrollbar_ = false;
+    bool hscrollbar_ = false;
+    bool autoVScroll_ = false;
+    bool autoHScroll_ = false;
+    bool readOnly_ = false;
+    bool wantReturn_ = true;
+    int limit_ = 0;
+    RECT inset_ = {};
+    DWORD bkColor_ = 0xFFFFFFFF;
+};
+
+}  // namespace uikit

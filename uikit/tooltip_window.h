@@ -1,0 +1,31 @@
+// The small pop-up that shows a control's tooltip near the cursor. Drawn by
+// the kit itself, so no common-controls library is needed.
+#pragma once
+
+#include <string>
+
+#include "uikit/window_wnd.h"
+
+namespace uikit {
+
+class ToolTipWindow : public CWindowWnd {
+public:
+    // Shows `text` with its top-left corner at the screen point.
+    void Show(HWND owner, const std::wstring& text, POINT screen, HFONT font);
+    void Hide();
+    bool IsShowing() const { return showing_; }
+    const std::wstring& Text() const { return text_; }
+    void Destroy();
+
+protected:
+    const wchar_t* GetWindowClassName() const override { return L"UikitToolTip"; }
+    UINT GetClassStyle() const override { return CS_SAVEBITS; }
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    std::wstring text_;
+    HFONT font_ = nullptr;
+    bool showing_ = false;
+};
+
+}  // namespace uikit

@@ -1,0 +1,49 @@
+// Read-only access to a zip archive held in memory (stored or deflated
+// entries, no encryption). Entry names are matched with "\" and "/" as the
+// same separator and ASCII letters in either case.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace uikit {
+
+class ZipArchive {
+public:
+    ZipArchive();
+    ~ZipArchive();
+    ZipArchive(const ZipArchive&) = delete;
+    ZipArchive& operator=(const ZipArchive&) = delete;
+
+    // Opens the block (not copied; it must outlive the archive). False when it
+    // is no readable zip archive; the archive is then empty.
+    bool Open(const void* data, size_t size);
+    bool IsOpen() const { return handle_ != nullptr; }
+
+    // The whole uncompressed entry, or nothing when the entry is missing or
+    // cannot be inflated (a damaged entry never yields partial bytes).
+    std::optional<std::string> Read(std::wstring_view name) const;
+    bool Contains(std::wstring_view name) const;
+
+    // "image\A.png" and "./image/a.png" both become "image/a.png".
+    static std::string NormalizeName(std::wstring_view name);
+
+    struct MemoryStream;
+
+private:
+    void Close();
+
+    struct EntryPosition {
+        unsigned long directoryOffset = 0;
+        unsigned long fileNumber = 0;
+    };
+    std::unique_ptr<MemoryStream> stream_;
+    void* handle_ = nullptr;  // unzFile
+    std::map<std::string, EntryPosition> entries_;
+};
+
+}  // namespace uikit
