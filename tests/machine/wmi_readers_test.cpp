@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <json/writer.h>
-
 #include <map>
 #include <string>
+#include <thread>
 
+#include "base/text.h"
 #include "machine/hardware_names.h"
 #include "machine/hardware_readers.h"
 #include "machine/wmi_connection.h"
@@ -135,18 +135,127 @@ TEST_F(WmiTest, ReadersWithoutConnectionAndCacheSetNothing) {
     EXPECT_EQ(target.size(), 0u);
 }
 
+// Counts the modules that the memory reader reports (types 2 to 19 are left out).
+size_t ReportedMemoryModules(WmiConnection& connection) {
+    size_t reported = 0;
+    machine::ForEachWmiObject(connection.services.get(), L"Select * FROM Win32_PhysicalMemory",
+                              [&](IWbemClassObject& module) {
+                                  long type = 0;
+                                  machine::ReadInt32(module, L"MemoryType", type);
+                                  if (!machine::IsMemoryTypeLeftOut(type)) ++reported;
+                              });
+    return reported;
+}
+
+std::string ProcessorNameFromRegistry() {
+    wchar_t name[512] = {};
+    DWORD size = sizeof name;
+    ::RegGetValueW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0",
+                   L"ProcessorNameString", RRF_RT_REG_SZ, nullptr, name, &size);
+    return base::ToAnsi(name);
+}
+
 TEST_F(WmiTest, ReadersDeliverTheirMembersFromWmi) {
     WmiConnection connection;
     ASSERT_EQ(machine::ConnectWmi(connection, WmiConnectMode::IfNotSetUp), machine::kWmiConnected);
     Json::Value target(Json::objectValue);
+
     EXPECT_EQ(machine::ReadProcessors(connection, target), 0);
+    ASSERT_GE(target["CPU"].size(), 1u);
+    ExpectEntryTypes(target["CPU"]);
+    ExpectMembers(target["CPU"], {"CPU_Name", "CPU_Manufacturer", "CPU_Type", "CPU_Architecture"});
+    EXPECT_EQ(target["CPU"][0]["CPU_Name"].asString(), ProcessorNameFromRegistry());
+
     EXPECT_EQ(machine::ReadMemory(connection, target), 0);
+    EXPECT_EQ(target["Memory_Total_Capacity"].type(), Json::intValue);
+    EXPECT_GT(target["Memory_Total_Capacity"].asInt64(), 0);
+    ExpectEntryTypes(target["Memory"]);
+    EXPECT_EQ(target["Memory"].size(), ReportedMemoryModules(connection));
+    ExpectMembers(target["Memory"], {"Memory_Type", "Memory_Capacity"});
+
     EXPECT_EQ(machine::ReadDisks(connection, target), 0);
+    ASSERT_GE(target["Disk"].size(), 1u);
+    ExpectEntryTypes(target["Disk"]);
+    ExpectMembers(target["Disk"], {"Disk_Capacity"});
+    wchar_t fileSystem[MAX_PATH + 1] = {};
+    ASSERT_TRUE(::GetVolumeInformationW(L"C:\\", nullptr, 0, nullptr, nullptr, nullptr, fileSystem, MAX_PATH));
+    EXPECT_EQ(target["Disk_File_System"].asString(), base::ToAnsi(fileSystem));
+
     EXPECT_EQ(machine::ReadVideoCards(connection, target), 0);
+    ASSERT_GE(target["Video_Card"].size(), 1u);
+    ExpectEntryTypes(target["Video_Card"]);
+    ExpectMembers(target["Video_Card"],
+                  {"Video_Card_Name", "Video_Card_Memory_Capacity", "Video_Card_Driver_Version"});
+
     EXPECT_EQ(machine::ReadMonitors(target, connection), 0);
+    ASSERT_TRUE(target["Monitor"].isArray());
+    ExpectEntryTypes(target["Monitor"]);
+    ExpectMembers(target["Monitor"], {"Width_Height", "Max_Height", "Max_Width"});
+    for (const Json::Value& monitor : target["Monitor"]) {
+        EXPECT_GT(monitor["Max_Height"].asUInt(), 0u);
+        EXPECT_GT(monitor["Max_Width"].asUInt(), 0u);
+    }
+    if (target.isMember("BitsPerPel")) EXPECT_EQ(target["BitsPerPel"].type(), Json::uintValue);
+
     EXPECT_EQ(machine::ReadSoundDevices(connection, target), 0);
-    std::cout << Json::StyledWriter().write(target);
+    ExpectEntryTypes(target["Sound_Card"]);
+    ExpectMembers(target["Sound_Card"], {"Sound_Card_Name", "Sound_Card_Manufacturer"});
+
     machine::DisconnectWmi(connection);
+}
+
+TEST_F(WmiTest, CachedReadersAnswerWithoutConnectionUncachedOnesDoNot) {
+    WmiConnection connection;
+    ASSERT_EQ(machine::ConnectWmi(connection, WmiConnectMode::IfNotSetUp), machine::kWmiConnected);
+    Json::Value first(Json::objectValue);
+    ASSERT_EQ(machine::ReadProcessors(connection, first), 0);
+    ASSERT_EQ(machine::ReadMemory(connection, first), 0);
+    ASSERT_EQ(machine::ReadVideoCards(connection, first), 0);
+    machine::DisconnectWmi(connection);
+
+    WmiConnection later;  // the process is set up: a later set-up connects nothing
+    ASSERT_EQ(machine::ConnectWmi(later, WmiConnectMode::IfNotSetUp), machine::kWmiAlreadySetUp);
+    Json::Value second(Json::objectValue);
+    EXPECT_EQ(machine::ReadProcessors(later, second), 0);
+    EXPECT_EQ(second["CPU"], first["CPU"]);
+    EXPECT_EQ(machine::ReadMemory(later, second), 0);
+    EXPECT_EQ(second["Memory"], first["Memory"]);
+    EXPECT_EQ(second["Memory_Total_Capacity"], first["Memory_Total_Capacity"]);
+    EXPECT_EQ(machine::ReadVideoCards(later, second), 0);
+    EXPECT_EQ(second["Video_Card"], first["Video_Card"]);
+
+    EXPECT_EQ(machine::ReadDisks(later, second), machine::kReaderNoConnection);
+    EXPECT_EQ(machine::ReadMonitors(second, later), machine::kReaderNoConnection);
+    EXPECT_EQ(machine::ReadSoundDevices(later, second), machine::kReaderNoConnection);
+    EXPECT_FALSE(second.isMember("Disk"));
+    EXPECT_FALSE(second.isMember("Monitor"));
+    EXPECT_FALSE(second.isMember("Sound_Card"));
+}
+
+TEST_F(WmiTest, TwoFirstReadsOnTwoThreadsFillTheCacheOnce) {
+    struct Work {
+        Json::Value cpu;
+        int result = -1;
+    } works[2];
+    auto run = [](Work& work) {
+        WmiConnection connection;
+        machine::ConnectWmi(connection, WmiConnectMode::Force);
+        Json::Value target(Json::objectValue);
+        work.result = machine::ReadProcessors(connection, target);
+        work.cpu = target["CPU"];
+        machine::DisconnectWmi(connection);
+    };
+    std::thread one(run, std::ref(works[0]));
+    std::thread two(run, std::ref(works[1]));
+    one.join();
+    two.join();
+    EXPECT_EQ(works[0].result, 0);
+    EXPECT_EQ(works[1].result, 0);
+    EXPECT_EQ(works[0].cpu, works[1].cpu);
+    WmiConnection none;
+    Json::Value cached(Json::objectValue);
+    EXPECT_EQ(machine::ReadProcessors(none, cached), 0);
+    EXPECT_EQ(cached["CPU"], works[0].cpu);
 }
 
 }  // namespace
