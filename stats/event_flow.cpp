@@ -1,0 +1,140 @@
+// One event, synchronously: configuration, keyword checks, the record, and
+// the posts to each configured server until one accepts it.
+#include <winsock2.h>  // before windows.h, for the adapter list
+#include <windows.h>
+
+#include "base/text.h"
+#include "machine/hardware_readers.h"
+#include "machine/machine_id.h"
+#include "machine/network_adapters.h"
+#include "machine/os_code.h"
+#include "machine/wmi_connection.h"
+#include "net/http_request.h"
+#include "stats/data_statistics_imp.h"
+#include "stats/record_text.h"
+#include "stats/result_codes.h"
+#include "stats/submit_config.h"
+
+namespace {
+
+constexpr long kPostTimeoutSeconds = 3;  // connect and total, for each server
+
+const wchar_t* SectionName(int section) {
+    static const wchar_t* const kNames[] = {L"SubmitEventInst", L"SubmitEventUpdt",
+                                            L"SubmitEventDownload"};
+    return kNames[section];
+}
+
+bool IsDeviceReportCode(const std::wstring& code) {
+    return ::CompareStringW(::GetThreadLocale(), 0, code.c_str(), -1, L"0", -1) == CSTR_EQUAL;
+}
+
+std::string JoinWithSemicolons(const std::vector<std::string>& items) {
+    std::string joined;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) joined += ';';
+        joined += items[i];
+    }
+    return joined;
+}
+
+// Keywords were read in the ANSI code page; they are looked for as UTF-16.
+bool AllOccurIn(const std::vector<std::string>& words, const std::wstring& text) {
+    for (const std::string& word : words) {
+        if (text.find(base::FromCodePage(word, CP_ACP)) == std::wstring::npos) return false;
+    }
+    return true;
+}
+
+// Closes at the end of the flow only what the flow's own set-up opened: a
+// set-up that found WMI already prepared in this process left nothing to
+// close, and closing anyway would uninitialise COM that is not ours.
+class WmiSession {
+public:
+    explicit WmiSession(machine::WmiConnection& connection)
+        : connection_(connection),
+          opened_(machine::ConnectWmi(connection, machine::WmiConnectMode::IfNotSetUp) !=
+                  machine::kWmiAlreadySetUp) {}
+    ~WmiSession() {
+        if (opened_) machine::DisconnectWmi(connection_);
+    }
+    WmiSession(const WmiSession&) = delete;
+    WmiSession& operator=(const WmiSession&) = delete;
+
+private:
+    machine::WmiConnection& connection_;
+    bool opened_;
+};
+
+}  // namespace
+
+int CDataStatisticsImp::SubmitEvent(EventSection section, const wchar_t* codeText,
+                                    const wchar_t* infoText, int* hardwareFlags) {
+    const std::wstring code = codeText != nullptr ? codeText : L"";
+    const std::wstring info = infoText != nullptr ? infoText : L"";
+    const int flags = hardwareFlags != nullptr ? *hardwareFlags : 0;
+
+    std::optional<WmiSession> wmi;
+    if (section == EventSection::Inst) {
+        installedPrograms.Scan();
+        if (!stats::ResolveServerListPath(serverListPath)) return stats::kNotDone;
+        if (IsDeviceReportCode(code)) return SubmitDeviceReport(info);
+        wmi.emplace(wmiConnection);
+    } else {
+        wmi.emplace(wmiConnection);
+        installedPrograms.Scan();
+        if (!stats::ResolveServerListPath(serverListPath)) return stats::kNotDone;
+    }
+
+    const wchar_t* sectionName = SectionName(static_cast<int>(section));
+    stats::ReadKeywordLists(serverListPath, sectionName, inputKeywords, submitKeywords);
+    if (!AllOccurIn(inputKeywords, info)) return stats::kEventInputMissing;
+
+    const std::optional<std::string> body = BuildEventRecord(code, info, flags);
+    if (!body) return stats::kEventSubmitMissing;
+
+    stats::ReadSubmitUrls(serverListPath, sectionName, submitUrls);
+    return PostToServers(*body);
+}
+
+// The device report is sent by its own flow, which is not built yet.
+int CDataStatisticsImp::SubmitDeviceReport(const std::wstring&) { return stats::kNotDone; }
+
+std::optional<std::string> CDataStatisticsImp::BuildEventRecord(const std::wstring& code,
+                                                                const std::wstring& info,
+                                                                int hardwareFlags) {
+    Json::Value record(Json::objectValue);
+    if (hardwareFlags & stats::kHardwareProcessors) machine::ReadProcessors(wmiConnection, record);
+    if (hardwareFlags & stats::kHardwareMemory) machine::ReadMemory(wmiConnection, record);
+    if (hardwareFlags & stats::kHardwareVideoCards) machine::ReadVideoCards(wmiConnection, record);
+
+    CollectAdapterLists();
+    machine::GetOsCode(osText);
+    machine::ComputeMachId(record);
+    record["Mac"] = macList;
+    record["OS"] = osText;
+    record["Sessionid"] = sessionId;
+
+    const std::wstring recordText = stats::EventRecordText(stats::WriteMembers(record), info);
+    if (!AllOccurIn(submitKeywords, recordText)) return std::nullopt;
+    return stats::EventBody(code, recordText);
+}
+
+int CDataStatisticsImp::PostToServers(const std::string& body) {
+    for (const std::string& url : submitUrls) {
+        if (url.empty()) continue;
+        std::string reply;
+        net::PostWithTimeouts(url.c_str(), body.c_str(), reply, kPostTimeoutSeconds,
+                              kPostTimeoutSeconds);
+        if (stats::HasAcceptanceMark(reply)) return stats::kDone;
+    }
+    return stats::kNotDone;
+}
+
+void CDataStatisticsImp::CollectAdapterLists() {
+    std::vector<std::string> addresses;
+    std::vector<std::string> ips;
+    machine::ListAdapterAddresses(addresses, ips);
+    macList = JoinWithSemicolons(addresses);
+    ipList = JoinWithSemicolons(ips);
+}

@@ -1,0 +1,42 @@
+// A program that crashes on purpose, for the crash-dump tests. It writes the
+// id of the thread that is about to crash into "thread.txt" in its current
+// directory, then:
+//   crash_child service   crashes inside a statistics service operation
+//   crash_child before    crashes before any statistics service call
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "stats/data_statistics.h"
+
+namespace {
+
+void WriteThreadId() {
+    if (FILE* file = std::fopen("thread.txt", "w")) {
+        std::fprintf(file, "%lu\n", static_cast<unsigned long>(::GetCurrentThreadId()));
+        std::fclose(file);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return 2;
+    WriteThreadId();
+    if (std::strcmp(argv[1], "service") == 0) {
+        IDataStatisticsUser* service = nullptr;
+        CreateDataStatistics(kDataStatisticsInterfaceId, &service);
+        if (service == nullptr) return 3;
+        int flags = 0;
+        // An info pointer into unmapped memory: reading it faults inside the
+        // operation, after the operation has installed its filter.
+        service->SubmitEventInst("12040000", reinterpret_cast<const char*>(16), &flags);
+        return 4;
+    }
+    if (std::strcmp(argv[1], "before") == 0) {
+        *static_cast<volatile int*>(nullptr) = 1;
+        return 5;
+    }
+    return 2;
+}

@@ -1,0 +1,313 @@
+// Single events posted to real HTTP servers on 127.0.0.1.
+#include <winsock2.h>  // before windows.h, for the adapter list
+
+#include <gtest/gtest.h>
+
+#include <json/reader.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+
+#include "base/text.h"
+#include "machine/machine_id.h"
+#include "machine/network_adapters.h"
+#include "machine/os_code.h"
+#include "stats/data_statistics_imp.h"
+#include "stats/submit_config.h"
+#include "tests/stats/server_list_file.h"
+#include "tests/support/http_test_server.h"
+#include "tests/support/test_files.h"
+
+namespace {
+
+using testing_support::HttpReply;
+using testing_support::HttpTestServer;
+using testing_support::RecordedRequest;
+
+constexpr char kEventPath[] = "/launchersubmit/eventInfoSubmit";
+constexpr char kAccepted[] = "{\"error\":0}";
+
+// The hardware readers answer later submissions from caches that only the
+// first submission of a process fills (it is the one that connects WMI), so
+// the first one of this program asks for every hardware block.
+class FillHardwareCaches : public ::testing::Environment {
+public:
+    void SetUp() override {
+        HttpTestServer server;
+        server.SetReply(HttpReply::Answer(200, kAccepted));
+        testing_support::ScratchDir dir(L"warm");
+        stats_test::WriteServerList(dir / L"Serverlist.ini",
+                                    stats_test::EventSections({server.Url(kEventPath)}));
+        CDataStatisticsImp service;
+        service.SetServerListPath((dir / L"Serverlist.ini").c_str());
+        int flags = 7;
+        service.SubmitEventInst(L"12040000", base::FromUtf8(stats_test::kCallerInfo).c_str(), &flags);
+    }
+};
+const auto* const fillHardwareCaches = ::testing::AddGlobalTestEnvironment(new FillHardwareCaches);
+
+class EventSubmitTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        first.SetReply(HttpReply::Answer(200, kAccepted));
+        second.SetReply(HttpReply::Answer(200, kAccepted));
+        WriteSections(stats_test::EventSections({first.Url(kEventPath), second.Url(kEventPath)}));
+        service.SetServerListPath(iniPath.c_str());
+    }
+    void WriteSections(const std::vector<stats_test::Section>& sections) {
+        ASSERT_TRUE(stats_test::WriteServerList(iniPath, sections));
+    }
+    int Inst(const char* info = stats_test::kCallerInfo, int flags = 0, const char* code = "12040000") {
+        return service.SubmitEventInst(code, info, &flags);
+    }
+    std::string OnlyBody(const HttpTestServer& server) {
+        const auto requests = server.Requests();
+        EXPECT_EQ(requests.size(), 1u);
+        return requests.empty() ? std::string() : requests[0].body;
+    }
+
+    HttpTestServer first;
+    HttpTestServer second;
+    testing_support::ScratchDir dir{L"ev"};
+    std::wstring iniPath = dir / L"Serverlist.ini";
+    CDataStatisticsImp service;
+};
+
+TEST_F(EventSubmitTest, TheBodyIsTheCodeAndTheEncodedRecord) {
+    EXPECT_EQ(Inst(), 1);
+    const std::string body = OnlyBody(first);
+    EXPECT_EQ(body.rfind("code=12040000&info=%7B%22Mac%22%3A", 0), 0u) << body;
+    EXPECT_EQ(second.RequestCount(), 0u);  // the first server accepted
+    const auto request = first.Requests()[0];
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.path, kEventPath);
+    EXPECT_EQ(request.Header("Content-Type"), "application/x-www-form-urlencoded");
+}
+
+TEST_F(EventSubmitTest, TheInfoIsOneJsonObjectLibraryMembersThenLineFeedThenTheCallers) {
+    ASSERT_EQ(Inst(), 1);
+    const std::string info = stats_test::DecodedInfo(OnlyBody(first));
+
+    Json::Value parsed;
+    std::string errors;
+    std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
+    ASSERT_TRUE(reader->parse(info.data(), info.data() + info.size(), &parsed, &errors)) << info;
+    ASSERT_TRUE(parsed.isObject());
+
+    const size_t lineFeed = info.find('\n');
+    ASSERT_NE(lineFeed, std::string::npos);
+    EXPECT_EQ(info.substr(lineFeed + 1), std::string(stats_test::kCallerInfo) + "}");
+    const std::string library = info.substr(0, lineFeed);
+
+    std::string machId, osText;
+    machine::ComputeMachId(machId);
+    machine::GetOsCode(osText);
+    std::vector<std::string> macs, ips;
+    machine::ListAdapterAddresses(macs, ips);
+    std::string macList;
+    for (const auto& mac : macs) macList += (macList.empty() ? "" : ";") + mac;
+
+    EXPECT_EQ(library, "{\"Mac\":\"" + macList + "\",\"MachId\":\"" + machId + "\",\"OS\":\"" + osText +
+                           "\",\"Sessionid\":\"" + service.SessionId() + "\"");
+    EXPECT_EQ(parsed["GVersion"].asString(), "2.0");
+}
+
+TEST_F(EventSubmitTest, TheSessionIdSetByTheCallerIsSent) {
+    service.SetSessionId("Caller-Session");
+    ASSERT_EQ(Inst(), 1);
+    EXPECT_NE(stats_test::DecodedInfo(OnlyBody(first)).find("\"Sessionid\":\"Caller-Session\"\n"),
+              std::string::npos);
+}
+
+// Top-level member names of the library part, in the order written.
+std::vector<std::string> LibraryMemberNames(const std::string& info) {
+    Json::Value parsed;
+    std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
+    const std::string library = info.substr(0, info.find('\n')) + "}";
+    std::string errors;
+    if (!reader->parse(library.data(), library.data() + library.size(), &parsed, &errors)) return {};
+    std::vector<std::pair<size_t, std::string>> positions;
+    for (const std::string& name : parsed.getMemberNames()) {
+        positions.emplace_back(library.find("\"" + name + "\":"), name);
+    }
+    std::sort(positions.begin(), positions.end());
+    std::vector<std::string> names;
+    for (const auto& entry : positions) names.push_back(entry.second);
+    return names;
+}
+
+class HardwareFlagsTest : public EventSubmitTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(HardwareFlagsTest, HardwareMembersAppearExactlyForTheBitsSet) {
+    const int flags = GetParam();
+    ASSERT_EQ(Inst(stats_test::kCallerInfo, flags), 1);
+    std::vector<std::string> expected;
+    if (flags & 1) expected.push_back("CPU");
+    expected.insert(expected.end(), {"Mac", "MachId"});
+    if (flags & 2) expected.insert(expected.end(), {"Memory", "Memory_Total_Capacity"});
+    expected.push_back("OS");
+    expected.push_back("Sessionid");
+    if (flags & 4) expected.push_back("Video_Card");
+    EXPECT_EQ(LibraryMemberNames(stats_test::DecodedInfo(OnlyBody(first))), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bits, HardwareFlagsTest, ::testing::Values(0, 1, 2, 3, 4, 5, 6, 7, 8 | 1),
+                         [](const auto& info) { return "Flags" + std::to_string(info.param); });
+
+struct ReplyCase {
+    const char* name;
+    const char* firstReply;
+    int firstStatus;
+    size_t secondRequests;
+};
+
+class ReplyTest : public EventSubmitTest, public ::testing::WithParamInterface<ReplyCase> {};
+
+TEST_P(ReplyTest, OnlyTheAcceptanceMarkStopsTheRound) {
+    first.SetReply(HttpReply::Answer(GetParam().firstStatus, GetParam().firstReply));
+    EXPECT_EQ(Inst(), 1);
+    EXPECT_EQ(first.RequestCount(), 1u);
+    EXPECT_EQ(second.RequestCount(), GetParam().secondRequests);
+    if (second.RequestCount() == 1) {
+        EXPECT_EQ(OnlyBody(second), OnlyBody(first));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, ReplyTest,
+    ::testing::Values(ReplyCase{"Accepted", "{\"error\":0}", 200, 0},
+                      ReplyCase{"AcceptedWithMessage", "{\"error\":0,\"msg\":\"ok\"}", 200, 0},
+                      ReplyCase{"MarkOnAnErrorStatusStillCounts", "{\"error\":0}", 500, 0},
+                      ReplyCase{"BlankBeforeTheZero", "{\"error\": 0}", 200, 1},
+                      ReplyCase{"ErrorOne", "{\"error\":1}", 200, 1},
+                      ReplyCase{"EmptyReply", "", 200, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EventSubmitTest, NoServerAcceptingGivesZero) {
+    first.SetReply(HttpReply::Answer(200, "{\"error\":1}"));
+    second.SetReply(HttpReply::Reset());
+    EXPECT_EQ(Inst(), 0);
+    EXPECT_EQ(first.RequestCount(), 1u);
+    EXPECT_EQ(second.RequestCount(), 1u);
+}
+
+TEST_F(EventSubmitTest, ARefusedFirstServerHandsTheBodyToTheSecond) {
+    testing_support::RefusedPort refused;
+    WriteSections(stats_test::EventSections({refused.Url(kEventPath), second.Url(kEventPath)}));
+    EXPECT_EQ(Inst(), 1);
+    EXPECT_EQ(second.RequestCount(), 1u);
+}
+
+TEST_F(EventSubmitTest, ASilentFirstServerHandsTheBodyToTheSecondAfterItsThreeSeconds) {
+    first.SetReply(HttpReply::NeverAnswer());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Inst(), 1);
+    const auto seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(first.RequestCount(), 1u);
+    EXPECT_EQ(OnlyBody(second), first.Requests()[0].body);
+    EXPECT_GE(seconds, 2.5);  // the total time-out, not a connect failure
+    EXPECT_LT(seconds, 8.0);
+}
+
+TEST_F(EventSubmitTest, WithoutGVersionTheInstallEventIsRefusedButTheUpdateEventIsPosted) {
+    const char* info = ",\"DVersion\":\"1.8\",\"GameID\":\"1\",\"AppVersion\":\"2\"";
+    EXPECT_EQ(Inst(info), 11);
+    EXPECT_EQ(first.RequestCount() + second.RequestCount(), 0u);
+    int flags = 0;
+    EXPECT_EQ(service.SubmitEventUpdt("12040000", info, &flags), 1);
+    EXPECT_EQ(first.RequestCount(), 1u);
+}
+
+TEST_F(EventSubmitTest, AMissingSubmitKeywordGives13AndPostsNothing) {
+    auto sections = stats_test::EventSections({first.Url(kEventPath)});
+    for (auto& section : sections) section.submitKeywords = L"MachId;Mac;OS;NobodySendsThis";
+    WriteSections(sections);
+    EXPECT_EQ(Inst(), 13);
+    int flags = 0;
+    EXPECT_EQ(service.SubmitEventDownload(L"12040000", base::FromUtf8(stats_test::kCallerInfo).c_str(), &flags),
+              13);
+    EXPECT_EQ(first.RequestCount(), 0u);
+}
+
+TEST_F(EventSubmitTest, ASubmitKeywordMayComeFromTheCallersInfo) {
+    auto sections = stats_test::EventSections({first.Url(kEventPath)});
+    sections[0].submitKeywords = L"MachId;GVersion";
+    WriteSections(sections);
+    EXPECT_EQ(Inst(), 1);
+}
+
+TEST_F(EventSubmitTest, AMissingServerListGivesZeroAndPostsNothing) {
+    service.SetServerListPath((dir / L"absent.ini").c_str());
+    EXPECT_EQ(Inst(), 0);
+    int flags = 0;
+    EXPECT_EQ(service.SubmitEventUpdt("12040000", stats_test::kCallerInfo, &flags), 0);
+    EXPECT_EQ(first.RequestCount(), 0u);
+}
+
+TEST(ServerListRuleTest, WithoutAPathTheProgramDirectoryIsUsed) {
+    CDataStatisticsImp service;
+    int flags = 0;
+    EXPECT_EQ(service.SubmitEventInst("12040000", stats_test::kCallerInfo, &flags), 0);
+    EXPECT_EQ(service.ServerListPath(), *stats::ProgramDirectory() + L"Serverlist.ini");
+    CDataStatisticsImp other;
+    EXPECT_EQ(other.SubmitEventDownload(L"1", L"", &flags), 0);
+    EXPECT_EQ(other.ServerListPath(), *stats::ProgramDirectory() + L"Serverlist.ini");
+}
+
+TEST_F(EventSubmitTest, EachOperationUsesItsOwnSection) {
+    HttpTestServer update, download;
+    update.SetReply(HttpReply::Answer(200, kAccepted));
+    download.SetReply(HttpReply::Answer(200, kAccepted));
+    auto sections = stats_test::EventSections({first.Url(kEventPath)});
+    sections[1].urls = {update.Url("/updt")};
+    sections[2].urls = {download.Url("/download")};
+    WriteSections(sections);
+    int flags = 0;
+    EXPECT_EQ(service.SubmitEventUpdt(L"1", base::FromUtf8(stats_test::kCallerInfo).c_str(), &flags), 1);
+    EXPECT_EQ(service.SubmitEventDownload("2", stats_test::kCallerInfo, &flags), 1);
+    EXPECT_EQ(service.SubmitEventDownload(L"3", base::FromUtf8(stats_test::kCallerInfo).c_str(), &flags), 1);
+    EXPECT_EQ(first.RequestCount(), 0u);
+    EXPECT_EQ(update.RequestCount(), 1u);
+    ASSERT_EQ(download.RequestCount(), 2u);
+    EXPECT_EQ(download.Requests()[0].body.rfind("code=2&", 0), 0u);
+    EXPECT_EQ(download.Requests()[1].body.rfind("code=3&", 0), 0u);
+}
+
+TEST_F(EventSubmitTest, NarrowTextsAreGbkAndGoOutAsUtf8) {
+    const std::string info = std::string(stats_test::kCallerInfo) + ",\"ErrorMsg\":\"\xD6\xD0\xCE\xC4 a-b\"";
+    ASSERT_EQ(Inst(info.c_str()), 1);
+    const std::string body = OnlyBody(first);
+    EXPECT_NE(body.find("%22ErrorMsg%22%3A%22%E4%B8%AD%E6%96%87%20a%2Db%22%7D"), std::string::npos) << body;
+    EXPECT_EQ(stats_test::DecodedInfo(body).find("\xD6\xD0"), std::string::npos);
+}
+
+TEST_F(EventSubmitTest, WideAndNarrowOverloadsPostTheSameRecord) {
+    service.SetSessionId("fixed");
+    ASSERT_EQ(Inst(), 1);
+    int flags = 0;
+    ASSERT_EQ(service.SubmitEventInst(L"12040000", base::FromUtf8(stats_test::kCallerInfo).c_str(), &flags), 1);
+    const auto requests = first.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].body, requests[1].body);
+}
+
+TEST_F(EventSubmitTest, ANullInfoIsAnEmptyTextAndMissesTheInputKeywords) {
+    int flags = 0;
+    EXPECT_EQ(service.SubmitEventInst(L"12040000", nullptr, &flags), 11);
+    EXPECT_EQ(service.SubmitEventInst(L"12040000", nullptr, nullptr), 11);
+    EXPECT_EQ(first.RequestCount(), 0u);
+}
+
+TEST_F(EventSubmitTest, WithoutUrlsNothingIsPostedAndTheResultIsZero) {
+    WriteSections(stats_test::EventSections({}));
+    EXPECT_EQ(Inst(), 0);
+}
+
+TEST_F(EventSubmitTest, CodeZeroIsNotPostedAsAnEvent) {
+    Inst(stats_test::kCallerInfo, 0, "0");
+    EXPECT_EQ(first.RequestCount() + second.RequestCount(), 0u);
+}
+
+}  // namespace

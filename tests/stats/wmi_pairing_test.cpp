@@ -1,0 +1,141 @@
+// WMI set-up and close of the event flows: a flow closes exactly what its own
+// set-up opened. A program of its own, so that its first flow is the first of
+// the process.
+#include <gtest/gtest.h>
+
+#include <objbase.h>
+
+#include <thread>
+
+#include "base/text.h"
+#include "machine/wmi_connection.h"
+#include "machine/wmi_process_state.h"
+#include "stats/data_statistics_imp.h"
+#include "tests/stats/server_list_file.h"
+#include "tests/support/http_test_server.h"
+#include "tests/support/test_files.h"
+
+namespace {
+
+using testing_support::HttpReply;
+using testing_support::HttpTestServer;
+
+struct Delta {
+    long setUps, closes, coInitializeOk, coUninitializeCalls;
+};
+
+Delta operator-(const machine::WmiActivityCounts& a, const machine::WmiActivityCounts& b) {
+    return {a.setUps - b.setUps, a.closes - b.closes, a.coInitializeOk - b.coInitializeOk,
+            a.coUninitializeCalls - b.coUninitializeCalls};
+}
+
+class WmiPairingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server.SetReply(HttpReply::Answer(200, "{\"error\":0}"));
+        auto sections = stats_test::EventSections({server.Url("/e")});
+        ASSERT_TRUE(stats_test::WriteServerList(iniPath, sections));
+        service.SetServerListPath(iniPath.c_str());
+    }
+
+    // Runs `flow` on a thread of its own (COM not initialised there) and
+    // returns how the WMI tallies moved.
+    template <typename Flow>
+    Delta OnFreshThread(Flow flow) {
+        const auto before = machine::GetWmiActivityCounts();
+        std::thread([&] { flow(); }).join();
+        return machine::GetWmiActivityCounts() - before;
+    }
+
+    int Inst(const char* info = stats_test::kCallerInfo) {
+        int flags = 7;
+        return service.SubmitEventInst("12040000", info, &flags);
+    }
+
+    HttpTestServer server;
+    testing_support::ScratchDir dir{L"wmi"};
+    std::wstring iniPath = dir / L"Serverlist.ini";
+    CDataStatisticsImp service;
+};
+
+TEST_F(WmiPairingTest, TheFirstFlowOfTheProcessSetsUpAndClosesOnce) {
+    machine::ResetWmiProcessStateForTesting();
+    ASSERT_FALSE(machine::IsWmiReady());
+    int result = -1;
+    const Delta delta = OnFreshThread([&] { result = Inst(); });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(delta.setUps, 1);
+    EXPECT_EQ(delta.closes, 1);
+    EXPECT_EQ(delta.coInitializeOk, 1);
+    EXPECT_EQ(delta.coUninitializeCalls, 1);
+    EXPECT_TRUE(machine::IsWmiReady());
+}
+
+TEST_F(WmiPairingTest, ALaterFlowSetsUpNothingAndClosesNothing) {
+    OnFreshThread([&] { Inst(); });  // WMI is set up in this process from here on
+    const Delta delta = OnFreshThread([&] { EXPECT_EQ(Inst(), 1); });
+    EXPECT_EQ(delta.setUps, 0);
+    EXPECT_EQ(delta.closes, 0);
+    EXPECT_EQ(delta.coUninitializeCalls, 0);
+}
+
+TEST_F(WmiPairingTest, ALaterFlowLeavesTheCallersComInitialised) {
+    OnFreshThread([&] { Inst(); });
+    HRESULT again = E_FAIL;
+    std::thread([&] {
+        ASSERT_EQ(::CoInitialize(nullptr), S_OK);
+        EXPECT_EQ(Inst(), 1);
+        again = ::CoInitialize(nullptr);  // S_FALSE: still initialised
+        ::CoUninitialize();
+        ::CoUninitialize();
+    }).join();
+    EXPECT_EQ(again, S_FALSE);
+}
+
+struct EarlyEnd {
+    const char* name;
+    int (*run)(CDataStatisticsImp&, const std::wstring& missingIni);
+    int result;
+    long setUps;  // the install event sets WMI up only once the file is known
+};
+
+class WmiEarlyEndTest : public WmiPairingTest, public ::testing::WithParamInterface<EarlyEnd> {};
+
+TEST_P(WmiEarlyEndTest, AFlowEndingEarlyClosesWhatItOpened) {
+    machine::ResetWmiProcessStateForTesting();
+    int result = -1;
+    const std::wstring missing = dir / L"absent.ini";
+    const Delta delta = OnFreshThread([&] { result = GetParam().run(service, missing); });
+    EXPECT_EQ(result, GetParam().result);
+    EXPECT_EQ(delta.setUps, GetParam().setUps);
+    EXPECT_EQ(delta.closes, GetParam().setUps);
+    EXPECT_EQ(delta.coUninitializeCalls, delta.coInitializeOk);
+    EXPECT_EQ(server.RequestCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flows, WmiEarlyEndTest,
+    ::testing::Values(
+        EarlyEnd{"InstMissingInputKeyword",
+                 [](CDataStatisticsImp& s, const std::wstring&) {
+                     int flags = 7;
+                     return s.SubmitEventInst("1", ",\"DVersion\":\"1\"", &flags);
+                 },
+                 11, 1},
+        EarlyEnd{"UpdtMissingServerList",
+                 [](CDataStatisticsImp& s, const std::wstring& missing) {
+                     s.SetServerListPath(missing.c_str());
+                     int flags = 7;
+                     return s.SubmitEventUpdt("1", stats_test::kCallerInfo, &flags);
+                 },
+                 0, 1},
+        EarlyEnd{"InstMissingServerListSetsNothingUp",
+                 [](CDataStatisticsImp& s, const std::wstring& missing) {
+                     s.SetServerListPath(missing.c_str());
+                     int flags = 7;
+                     return s.SubmitEventInst("1", stats_test::kCallerInfo, &flags);
+                 },
+                 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
