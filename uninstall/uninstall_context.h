@@ -16,6 +16,10 @@
 
 class CUninstallContext;
 
+// Posted to the main window when the survey has arrived; the first parameter
+// is the address of the context's SurveyInfo.
+constexpr UINT kSurveyReadyMessage = WM_USER + 1;
+
 // The one context of the process (set at the start of its constructor), for
 // code that runs outside any object, such as the survey reply handler.
 CUninstallContext* UninstallContextInstance();
@@ -56,6 +60,13 @@ public:
     void SendFinishEvent(int surveyMask, const std::wstring& otherReason);
     // Waits for the events sent so far, in order, up to 10 s each.
     void WaitEventThreads();
+
+    // Asks the survey server for a questionnaire; the reply arrives later on
+    // another thread and is handed to the window with kSurveyReadyMessage.
+    // Does nothing without a game id or token.
+    void RequestSurvey();
+    // Reads a survey reply into the context and tells the window.
+    void ParseSurvey(const std::string& reply);
 
     // The survey as received. Written by the survey reply handler before it
     // posts the delivery message; read by the window only after that message.

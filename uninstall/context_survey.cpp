@@ -1,0 +1,40 @@
+// The context's survey request and the hand-over of the reply to the window.
+#include <windows.h>
+
+#include <string>
+
+#include "net/data_send.h"
+#include "uninstall/survey_reply.h"
+#include "uninstall/uninstall_context.h"
+
+namespace {
+
+// Runs on the data-send client's dispatcher thread; no exception may leave it.
+void OnSurveyReply(void* response, void* /*body*/, void* /*tag*/) {
+    try {
+        CUninstallContext* context = UninstallContextInstance();
+        if (context == nullptr || response == nullptr) return;
+        const std::string reply = *static_cast<const std::string*>(response);
+        context->ParseSurvey(reply);
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+void CUninstallContext::RequestSurvey() {
+    const std::optional<uninstall::SurveyRequest> request =
+        uninstall::ComposeSurveyRequest(config_->surveyUrl, config_->gameId, config_->surveyToken);
+    if (!request) return;
+    static const DataSendCallback callbacks[] = {&OnSurveyReply, nullptr};
+    DataSend(request->body.c_str(), request->url.c_str(), callbacks, 0, 0, "", 0, "");
+}
+
+void CUninstallContext::ParseSurvey(const std::string& reply) {
+    std::optional<SurveyInfo> survey = uninstall::ParseSurveyReply(reply);
+    if (!survey) return;
+    survey_ = std::move(*survey);
+    // The window copies the record when it handles the message, on its own
+    // thread; nothing writes it afterwards.
+    ::PostMessageW(mainWindow_, kSurveyReadyMessage, reinterpret_cast<WPARAM>(&survey_), 0);
+}
