@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+
+#include <string>
+#include <vector>
+
+#include "base/unique_handle.h"
+#include "tests/support/test_files.h"
+#include "tests/uninstall/engine_test_support.h"
+#include "uninstall/cleanup.h"
+
+namespace uninstall {
+bool operator==(const ShortcutStep& a, const ShortcutStep& b) { return a.kind == b.kind && a.path == b.path; }
+void PrintTo(const ShortcutStep& step, std::ostream* out) {
+    *out << (step.kind == ShortcutStep::RemoveFile ? "file " : "folder ") << ::testing::PrintToString(step.path);
+}
+}  // namespace uninstall
+
+namespace {
+
+using testing_support::FileExists;
+using testing_support::MakeDirectories;
+using uninstall::ShortcutStep;
+
+// ---- the order of the shortcut deletions ---------------------------------
+
+struct StepsCase {
+    const char* name;
+    std::vector<std::wstring> shortcuts;
+    const wchar_t* programs;
+    const wchar_t* desktop;
+    std::vector<ShortcutStep> steps;
+};
+
+
+class ShortcutStepsTest : public ::testing::TestWithParam<StepsCase> {};
+
+TEST_P(ShortcutStepsTest, TriesTheNamesInOrder) {
+    UninstallConfig config;
+    config.chsName = L"Game";
+    config.shortcuts = GetParam().shortcuts;
+    EXPECT_EQ(uninstall::ShortcutSteps(config, GetParam().programs, GetParam().desktop), GetParam().steps);
+}
+
+const ShortcutStep kGameSteps[] = {
+    {ShortcutStep::RemoveFile, L"P:\\Quorvane\\Game\\Game.lnk"},
+    {ShortcutStep::RemoveFile, L"P:\\Quorvane\\Game\\卸载Game.lnk"},
+    {ShortcutStep::RemoveFolder, L"P:\\Quorvane\\Game\\"},
+    {ShortcutStep::RemoveFile, L"D:\\Game.lnk"},
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShortcutStepsTest,
+    ::testing::Values(
+        StepsCase{"WithoutEntriesExactlyFourNames", {}, L"P:", L"D:", {std::begin(kGameSteps), std::end(kGameSteps)}},
+        StepsCase{"EntriesFirstDesktopThenStartMenuInListOrder",
+                  {L"Tools\\Editor.lnk", L"Play.LNK"},
+                  L"P:",
+                  L"D:",
+                  {{ShortcutStep::RemoveFile, L"D:\\Tools\\Editor.lnk"},
+                   {ShortcutStep::RemoveFile, L"P:\\Quorvane\\Game\\Tools\\Editor.lnk"},
+                   {ShortcutStep::RemoveFile, L"D:\\Play.LNK"},
+                   {ShortcutStep::RemoveFile, L"P:\\Quorvane\\Game\\Play.LNK"},
+                   kGameSteps[0], kGameSteps[1], kGameSteps[2], kGameSteps[3]}},
+        StepsCase{"NoDesktopFolderDropsTheDesktopSteps",
+                  {L"Play.lnk"},
+                  L"P:",
+                  L"",
+                  {{ShortcutStep::RemoveFile, L"P:\\Quorvane\\Game\\Play.lnk"}, kGameSteps[0], kGameSteps[1],
+                   kGameSteps[2]}},
+        StepsCase{"NoProgramsFolderDropsTheStartMenuSteps",
+                  {L"Play.lnk"},
+                  L"",
+                  L"D:",
+                  {{ShortcutStep::RemoveFile, L"D:\\Play.lnk"}, kGameSteps[3]}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- registry --------------------------------------------------------------
+
+base::unique_hkey CreateKey(const std::wstring& path) {
+    base::unique_hkey key;
+    if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.put(),
+                          nullptr) != ERROR_SUCCESS) {
+        key.reset();
+    }
+    return key;
+}
+
+bool KeyExists(const std::wstring& path) {
+    base::unique_hkey key;
+    return ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, key.put()) == ERROR_SUCCESS;
+}
+
+DWORD ValueCount(const std::wstring& path) {
+    base::unique_hkey key;
+    DWORD count = 0;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, key.put()) != ERROR_SUCCESS) return 0;
+    ::RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr, nullptr,
+                       nullptr, nullptr);
+    return count;
+}
+
+bool SetText(HKEY key, const wchar_t* name, const std::wstring& value) {
+    return ::RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                            static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+}
+
+void FillFourValues(HKEY key) {
+    ASSERT_TRUE(SetText(key, L"DisplayName", L"测试游戏"));
+    ASSERT_TRUE(SetText(key, L"UninstallString", L"C:\\Game\\uninst.exe"));
+    ASSERT_TRUE(SetText(key, L"", L"default value"));
+    const DWORD one = 1;
+    ASSERT_EQ(::RegSetValueExW(key, L"NoModify", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof(one)),
+              ERROR_SUCCESS);
+}
+
+const std::wstring kListKey = L"SoftWare\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+const std::wstring kMakerKey = L"SoftWare\\Quorvane\\";
+
+TEST(RemoveRegistryEntriesTest, GameKeyWithoutSubkeysIsDeletedAndKeyWithSubkeyIsEmptiedButStays) {
+    const std::wstring enName = engine_test::UniqueName(L"EngineGame");
+    {
+        base::unique_hkey listGame = CreateKey(kListKey + enName);
+        base::unique_hkey makerGame = CreateKey(kMakerKey + enName);
+        ASSERT_TRUE(listGame && makerGame);
+        FillFourValues(listGame.get());
+        FillFourValues(makerGame.get());
+        base::unique_hkey sub = CreateKey(kMakerKey + enName + L"\\Settings");
+        ASSERT_TRUE(sub && SetText(sub.get(), L"Volume", L"7"));
+    }
+    ASSERT_EQ(ValueCount(kListKey + enName), 4u);
+
+    uninstall::RemoveRegistryEntries(enName);
+
+    EXPECT_FALSE(KeyExists(kListKey + enName));
+    EXPECT_TRUE(KeyExists(kMakerKey + enName));
+    EXPECT_EQ(ValueCount(kMakerKey + enName), 0u);
+    EXPECT_TRUE(KeyExists(kMakerKey + enName + L"\\Settings"));
+    EXPECT_EQ(ValueCount(kMakerKey + enName + L"\\Settings"), 1u);
+    EXPECT_TRUE(KeyExists(kMakerKey));
+    EXPECT_TRUE(KeyExists(kListKey));
+
+    ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, (kMakerKey + enName + L"\\Settings").c_str());
+    ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, (kMakerKey + enName).c_str());
+}
+
+TEST(RemoveRegistryEntriesTest, MakerKeyItselfIsNeverRemoved) {
+    const std::wstring enName = engine_test::UniqueName(L"EngineLone");
+    ASSERT_TRUE(CreateKey(kMakerKey + enName));
+    uninstall::RemoveRegistryEntries(enName);
+    EXPECT_FALSE(KeyExists(kMakerKey + enName));
+    EXPECT_TRUE(KeyExists(kMakerKey));
+}
+
+TEST(RemoveRegistryEntriesTest, EmptyEnNameTouchesNoKey) {
+    const std::wstring marker = engine_test::UniqueName(L"EngineMarker");
+    {
+        base::unique_hkey maker = CreateKey(kMakerKey);
+        ASSERT_TRUE(maker && SetText(maker.get(), marker.c_str(), L"stays"));
+    }
+    uninstall::RemoveRegistryEntries(L"");
+    base::unique_hkey maker = CreateKey(kMakerKey);
+    ASSERT_TRUE(maker);
+    EXPECT_EQ(::RegQueryValueExW(maker.get(), marker.c_str(), nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    ::RegDeleteValueW(maker.get(), marker.c_str());
+}
+
+TEST(DeleteKeyValuesTest, ValuesThatCannotBeDeletedStayAndEveryOneIsTried) {
+    const std::wstring enName = engine_test::UniqueName(L"EngineReadOnly");
+    {
+        base::unique_hkey key = CreateKey(kMakerKey + enName);
+        ASSERT_TRUE(key);
+        FillFourValues(key.get());
+    }
+    {
+        base::unique_hkey readOnly;
+        ASSERT_EQ(::RegOpenKeyExW(HKEY_LOCAL_MACHINE, (kMakerKey + enName).c_str(), 0, KEY_QUERY_VALUE,
+                                  readOnly.put()),
+                  ERROR_SUCCESS);
+        uninstall::DeleteKeyValues(readOnly.get());
+    }
+    EXPECT_EQ(ValueCount(kMakerKey + enName), 4u);
+    {
+        base::unique_hkey writable = CreateKey(kMakerKey + enName);
+        uninstall::DeleteKeyValues(writable.get());
+    }
+    EXPECT_EQ(ValueCount(kMakerKey + enName), 0u);
+    ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, (kMakerKey + enName).c_str());
+}
+
+// ---- shortcuts -------------------------------------------------------------
+
+std::wstring CommonFolder(int csidl) {
+    wchar_t buffer[MAX_PATH] = {};
+    return ::SHGetSpecialFolderPathW(nullptr, buffer, csidl, TRUE) ? buffer : L"";
+}
+
+struct ShortcutTree {
+    UninstallConfig config;
+    std::wstring desktop;
+    std::wstring maker;
+    std::wstring programs;
+};
+
+ShortcutTree MakeShortcutTree(const std::vector<std::wstring>& shortcuts) {
+    ShortcutTree tree;
+    tree.config.chsName = engine_test::UniqueName(L"测试游戏");
+    tree.config.shortcuts = shortcuts;
+    tree.desktop = CommonFolder(CSIDL_COMMON_DESKTOPDIRECTORY);
+    tree.maker = CommonFolder(CSIDL_COMMON_PROGRAMS) + L"\\Quorvane";
+    tree.programs = tree.maker + L"\\" + tree.config.chsName;
+    return tree;
+}
+
+TEST(RemoveShortcutsTest, RemovesTheStandardAndListedShortcutsAndTheEmptiedFolder) {
+    const std::wstring play = engine_test::UniqueName(L"Play") + L".lnk";
+    ShortcutTree tree = MakeShortcutTree({play});
+    const std::wstring keep = tree.desktop + L"\\" + engine_test::UniqueName(L"Other") + L".lnk";
+    ASSERT_TRUE(MakeDirectories(tree.programs));
+    for (const std::wstring& path :
+         {tree.desktop + L"\\" + tree.config.chsName + L".lnk", tree.desktop + L"\\" + play, keep,
+          tree.programs + L"\\" + tree.config.chsName + L".lnk",
+          tree.programs + L"\\卸载" + tree.config.chsName + L".lnk", tree.programs + L"\\" + play}) {
+        ASSERT_TRUE(engine_test::MakeFile(path)) << ::testing::PrintToString(path);
+    }
+
+    uninstall::RemoveShortcuts(tree.config);
+
+    EXPECT_FALSE(FileExists(tree.desktop + L"\\" + tree.config.chsName + L".lnk"));
+    EXPECT_FALSE(FileExists(tree.desktop + L"\\" + play));
+    EXPECT_FALSE(FileExists(tree.programs));
+    EXPECT_TRUE(FileExists(tree.maker));
+    EXPECT_TRUE(FileExists(keep));
+    ::DeleteFileW(keep.c_str());
+}
+
+TEST(RemoveShortcutsTest, EntryWithAFolderPartIsDeletedBelowBothFoldersAndTheSubFolderStays) {
+    const std::wstring tools = engine_test::UniqueName(L"Tools");
+    ShortcutTree tree = MakeShortcutTree({tools + L"\\Editor.lnk"});
+    ASSERT_TRUE(MakeDirectories(tree.programs + L"\\" + tools));
+    ASSERT_TRUE(MakeDirectories(tree.desktop + L"\\" + tools));
+    ASSERT_TRUE(engine_test::MakeFile(tree.programs + L"\\" + tools + L"\\Editor.lnk"));
+    ASSERT_TRUE(engine_test::MakeFile(tree.desktop + L"\\" + tools + L"\\Editor.lnk"));
+
+    uninstall::RemoveShortcuts(tree.config);
+
+    EXPECT_FALSE(FileExists(tree.programs + L"\\" + tools + L"\\Editor.lnk"));
+    EXPECT_FALSE(FileExists(tree.desktop + L"\\" + tools + L"\\Editor.lnk"));
+    EXPECT_TRUE(FileExists(tree.programs + L"\\" + tools));
+    EXPECT_TRUE(FileExists(tree.desktop + L"\\" + tools));
+    testing_support::RemoveTree(tree.programs);
+    testing_support::RemoveTree(tree.desktop + L"\\" + tools);
+}
+
+}  // namespace

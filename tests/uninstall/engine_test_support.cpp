@@ -1,0 +1,158 @@
+#include "tests/uninstall/engine_test_support.h"
+
+#include <atomic>
+
+#include "base/unique_handle.h"
+
+namespace engine_test {
+
+RecordingReporter::RecordingReporter() : finished_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+RecordingReporter::~RecordingReporter() { ::CloseHandle(finished_); }
+
+void RecordingReporter::ReportFileNotDeleted(const std::wstring& errorText) {
+    std::lock_guard<std::mutex> held(lock_);
+    fileErrors_.push_back(errorText);
+}
+
+void RecordingReporter::ReportUninstallFinished() {
+    {
+        std::lock_guard<std::mutex> held(lock_);
+        ++finishedCalls_;
+    }
+    ::SetEvent(finished_);
+}
+
+std::vector<std::wstring> RecordingReporter::FileErrors() const {
+    std::lock_guard<std::mutex> held(lock_);
+    return fileErrors_;
+}
+
+int RecordingReporter::FinishedCalls() const {
+    std::lock_guard<std::mutex> held(lock_);
+    return finishedCalls_;
+}
+
+void RecordingPage::SetProgress(int percent, const std::wstring& percentText) {
+    if (finishedCalls != 0) valueAfterFinish = true;
+    values.push_back(percent);
+    texts.push_back(percentText);
+}
+
+namespace {
+const wchar_t kHandoverWindowClass[] = L"EngineTestHandoverWindow";
+}
+
+HandoverWindow::HandoverWindow() {
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = Procedure;
+    windowClass.hInstance = ::GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = kHandoverWindowClass;
+    ::RegisterClassW(&windowClass);  // fails harmlessly when already registered
+    window_ = ::CreateWindowExW(0, kHandoverWindowClass, L"handover", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
+                                nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    handover_ = std::make_unique<uninstall::ProgressHandover>(window_);
+}
+
+HandoverWindow::~HandoverWindow() {
+    if (window_ != nullptr) ::DestroyWindow(window_);
+}
+
+void HandoverWindow::PumpUntilFinished() {
+    MSG message;
+    while (page.finishedCalls == 0 && ::GetMessageW(&message, nullptr, 0, 0) > 0) {
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+}
+
+LRESULT CALLBACK HandoverWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<HandoverWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self != nullptr && message == uninstall::kProgressHandoverMessage) {
+        MSG queued;
+        if (::PeekMessageW(&queued, window, message, message, PM_NOREMOVE)) ++self->wakeUpsWaitingBehindOne;
+        ++self->wakeUps;
+        self->handover_->Drain(self->page);
+        return 0;
+    }
+    return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+bool MakeFile(const std::wstring& path, DWORD attributes) {
+    {
+        base::unique_hfile file(
+            ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file) return false;
+        DWORD written = 0;
+        if (!::WriteFile(file.get(), "data", 4, &written, nullptr)) return false;
+    }
+    return attributes == FILE_ATTRIBUTE_NORMAL || ::SetFileAttributesW(path.c_str(), attributes);
+}
+
+namespace {
+
+// Starts a Unix program through Wine's loader in `directory`; false on
+// Windows, where there is none.
+bool RunUnixCommand(const wchar_t* program, std::wstring commandLine, const std::wstring& directory) {
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info = {};
+    if (!::CreateProcessW(program, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, directory.c_str(), &startup,
+                          &info)) {
+        return false;
+    }
+    base::unique_handle process(info.hProcess);
+    base::unique_handle thread(info.hThread);
+    ::WaitForSingleObject(process.get(), 10000);  // Wine's handle of a Unix program does not wait: callers poll
+    return true;
+}
+
+std::wstring FolderOf(const std::wstring& path) { return path.substr(0, path.find_last_of(L'\\')); }
+std::wstring NameOf(const std::wstring& path) { return path.substr(path.find_last_of(L'\\') + 1); }
+
+std::wstring UnixRelative(std::wstring name) {
+    for (wchar_t& c : name) {
+        if (c == L'\\') c = L'/';
+    }
+    return name;
+}
+
+}  // namespace
+
+ScopedDirectoryLink::ScopedDirectoryLink(const std::wstring& linkPath, const std::wstring& targetName)
+    : linkPath_(linkPath) {
+    const std::wstring target = FolderOf(linkPath) + L"\\" + targetName;
+    ::CreateSymbolicLinkW(linkPath.c_str(), target.c_str(),
+                          SYMBOLIC_LINK_FLAG_DIRECTORY | 0x2 /* SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE */);
+    if (IsLink()) return;
+    unixLink_ = RunUnixCommand(L"Z:\\bin\\ln", L"ln -s " + UnixRelative(targetName) + L" " + NameOf(linkPath),
+                               FolderOf(linkPath));
+    // Wine hands a Unix program over without a handle that waits for it.
+    for (int i = 0; unixLink_ && i < 500 && !IsLink(); ++i) ::Sleep(10);
+}
+
+ScopedDirectoryLink::~ScopedDirectoryLink() {
+    if (!IsLink()) return;
+    if (::RemoveDirectoryW(linkPath_.c_str())) return;
+    if (!unixLink_ || !RunUnixCommand(L"Z:\\bin\\rm", L"rm -f " + NameOf(linkPath_), FolderOf(linkPath_))) return;
+    for (int i = 0; i < 500 && IsLink(); ++i) ::Sleep(10);
+}
+
+bool ScopedDirectoryLink::IsLink() const {
+    const DWORD attributes = ::GetFileAttributesW(linkPath_.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+std::wstring MessageOf(DWORD error) {
+    wchar_t buffer[1024];
+    const DWORD length = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+                                          LANG_USER_DEFAULT, buffer, 1024, nullptr);
+    return std::wstring(buffer, length);
+}
+
+std::wstring UniqueName(const std::wstring& stem) {
+    static std::atomic<unsigned> counter{0};
+    return stem + std::to_wstring(::GetCurrentProcessId()) + L"x" + std::to_wstring(counter++);
+}
+
+}  // namespace engine_test

@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "base/unique_handle.h"
+#include "tests/support/test_files.h"
+#include "tests/uninstall/engine_test_support.h"
+#include "uninstall/uninstall_context.h"
+#include "uninstall/uninstall_worker.h"
+
+namespace {
+
+using engine_test::MakeFile;
+using testing_support::FileExists;
+using testing_support::MakeDirectories;
+using testing_support::ScratchDir;
+
+// Everything the worker says, progress and reports together, in call order.
+class SequenceRecorder : public uninstall::IUninstallProgress, public uninstall::IUninstallReporter {
+public:
+    void OnFileReached(int percent) override { Add(std::to_wstring(percent) + L"%"); }
+    void OnUninstallDone() override { Add(L"step 4"); }
+    void ReportFileNotDeleted(const std::wstring& errorText) override { Add(L"12990201 " + errorText); }
+    void ReportUninstallFinished() override { Add(L"12060000"); }
+    std::vector<std::wstring> Log() const {
+        std::lock_guard<std::mutex> held(lock_);
+        return log_;
+    }
+
+private:
+    void Add(const std::wstring& entry) {
+        std::lock_guard<std::mutex> held(lock_);
+        log_.push_back(entry);
+    }
+    mutable std::mutex lock_;
+    std::vector<std::wstring> log_;
+};
+
+std::wstring CommonFolder(int csidl) {
+    wchar_t buffer[MAX_PATH] = {};
+    return ::SHGetSpecialFolderPathW(nullptr, buffer, csidl, TRUE) ? buffer : L"";
+}
+
+base::unique_hkey CreateKey(const std::wstring& path) {
+    base::unique_hkey key;
+    if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.put(),
+                          nullptr) != ERROR_SUCCESS) {
+        key.reset();
+    }
+    return key;
+}
+
+bool KeyExists(const std::wstring& path) {
+    base::unique_hkey key;
+    return ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, key.put()) == ERROR_SUCCESS;
+}
+
+bool HasValue(const std::wstring& path, const wchar_t* name) {
+    base::unique_hkey key;
+    return ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, key.put()) == ERROR_SUCCESS &&
+           ::RegQueryValueExW(key.get(), name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
+void SetValue(HKEY key, const wchar_t* name) {
+    const wchar_t text[] = L"x";
+    ::RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof(text));
+}
+
+// A whole installation as an installer leaves it: files of every kind, the
+// configuration, registry keys under both roots, shortcuts, and a link to a
+// folder outside.
+class Installation {
+public:
+    Installation()
+        : root_(L"Install"),
+          install_(root_ / L"My Game"),
+          enName_(engine_test::UniqueName(L"EngineWorker")),
+          chsName_(engine_test::UniqueName(L"测试游戏")),
+          play_(engine_test::UniqueName(L"Play") + L".lnk") {
+        MakeDirectories(install_ + L"\\Bin");
+        MakeDirectories(install_ + L"\\Data\\Sub");
+        MakeDirectories(install_ + L"\\Save");
+        MakeDirectories(root_ / L"Outside");
+        MakeFile(root_ / L"Outside\\keep.txt");
+        for (const wchar_t* name : {L"\\Bin\\Launcher.EXE", L"\\Bin\\game.exe", L"\\Data\\a.pak", L"\\Data\\Sub\\b.pak",
+                                    L"\\Data\\Locked.dat", L"\\Save\\slot1.sav", L"\\Save\\slot2.sav"}) {
+            MakeFile(install_ + name);
+        }
+        MakeFile(install_ + L"\\ReadMe.txt", FILE_ATTRIBUTE_READONLY);
+        MakeFile(install_ + L"\\Hidden.dat", FILE_ATTRIBUTE_HIDDEN);
+        testing_support::WriteUtf16File(
+            install_ + L"\\installedFileList.txt",
+            L"[game]\r\nchsName=" + chsName_ + L"\r\nenName=" + enName_ +
+                L"\r\nGameid=1001\r\nGversion=1.0\r\n[survey]\r\nsurveytoken=t\r\nsurveyurl=http://127.0.0.1:9/\r\n"
+                L"[SkipDir]\r\ntotalnum=1\r\n0=Save\r\n[SkipFile]\r\ntotalnum=1\r\n0=Bin\\Launcher.EXE\r\n"
+                L"[shortcut]\r\ntotalnum=1\r\n0=" + play_ + L"\r\n");
+        link_ = std::make_unique<engine_test::ScopedDirectoryLink>(install_ + L"\\Shared", L"..\\Outside");
+
+        base::unique_hkey list = CreateKey(kListKey + enName_);
+        SetValue(list.get(), L"DisplayName");
+        SetValue(list.get(), L"UninstallString");
+        base::unique_hkey maker = CreateKey(kMakerKey + enName_);
+        SetValue(maker.get(), L"InstallPath");
+        base::unique_hkey sub = CreateKey(kMakerKey + enName_ + L"\\Sub");
+        SetValue(sub.get(), L"Kept");
+
+        desktop_ = CommonFolder(CSIDL_COMMON_DESKTOPDIRECTORY);
+        programs_ = CommonFolder(CSIDL_COMMON_PROGRAMS) + L"\\Quorvane\\" + chsName_;
+        MakeDirectories(programs_);
+        for (const std::wstring& path : {desktop_ + L"\\" + chsName_ + L".lnk", desktop_ + L"\\" + play_,
+                                         programs_ + L"\\" + chsName_ + L".lnk",
+                                         programs_ + L"\\卸载" + chsName_ + L".lnk", programs_ + L"\\" + play_}) {
+            MakeFile(path);
+        }
+    }
+
+    ~Installation() {
+        ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, (kMakerKey + enName_ + L"\\Sub").c_str());
+        ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, (kMakerKey + enName_).c_str());
+        ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, (kListKey + enName_).c_str());
+        testing_support::RemoveTree(programs_);
+    }
+
+    const std::wstring& Dir() const { return install_; }
+    std::wstring Outside(const wchar_t* name) const { return root_ / name; }
+    bool LinkStands() const { return link_->IsLink(); }
+
+    // What must be gone and what must stay after the uninstall.
+    void ExpectUninstalled() const {
+        EXPECT_FALSE(KeyExists(kListKey + enName_));
+        EXPECT_TRUE(KeyExists(kMakerKey + enName_));  // kept for its subkey
+        EXPECT_FALSE(HasValue(kMakerKey + enName_, L"InstallPath"));
+        EXPECT_TRUE(HasValue(kMakerKey + enName_ + L"\\Sub", L"Kept"));
+        EXPECT_FALSE(FileExists(desktop_ + L"\\" + chsName_ + L".lnk"));
+        EXPECT_FALSE(FileExists(desktop_ + L"\\" + play_));
+        EXPECT_FALSE(FileExists(programs_));
+
+        EXPECT_TRUE(FileExists(install_ + L"\\Bin\\Launcher.EXE"));
+        EXPECT_TRUE(FileExists(install_ + L"\\Save\\slot1.sav"));
+        EXPECT_TRUE(FileExists(install_ + L"\\Save\\slot2.sav"));
+        EXPECT_TRUE(FileExists(install_ + L"\\Data\\Locked.dat"));
+        for (const wchar_t* gone : {L"\\Bin\\game.exe", L"\\Data\\a.pak", L"\\Data\\Sub", L"\\ReadMe.txt",
+                                    L"\\Hidden.dat", L"\\installedFileList.txt"}) {
+            EXPECT_FALSE(FileExists(install_ + gone)) << ::testing::PrintToString(std::wstring(gone));
+        }
+        EXPECT_TRUE(FileExists(root_ / L"Outside\\keep.txt"));
+    }
+
+    static inline const std::wstring kListKey = L"SoftWare\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+    static inline const std::wstring kMakerKey = L"SoftWare\\Quorvane\\";
+
+private:
+    ScratchDir root_;
+    std::wstring install_;
+    std::wstring enName_;
+    std::wstring chsName_;
+    std::wstring play_;
+    std::wstring desktop_;
+    std::wstring programs_;
+    std::unique_ptr<engine_test::ScopedDirectoryLink> link_;
+};
+
+base::unique_hfile HoldWithoutSharing(const std::wstring& path) {
+    return base::unique_hfile(
+        ::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+TEST(RunUninstallTest, RemovesKeysShortcutsAndFilesThenSwitchesAndReportsCompletion) {
+    Installation installation;
+    ASSERT_TRUE(installation.LinkStands());
+    CUninstallContext context(installation.Dir());
+    ASSERT_FALSE(context.ServerListPath().empty());
+    SequenceRecorder recorder;
+    {
+        base::unique_hfile held = HoldWithoutSharing(installation.Dir() + L"\\Data\\Locked.dat");
+        ASSERT_TRUE(held);
+        uninstall::RunUninstall({&context, &recorder, &recorder});
+    }
+    // Ten files, two of them in the skipped Save folder and never reached.
+    std::vector<std::wstring> log = recorder.Log();
+    const std::wstring lockedReport = L"12990201 locked.dat," + engine_test::MessageOf(ERROR_SHARING_VIOLATION);
+    const auto locked = std::find(log.begin(), log.end(), lockedReport);
+    ASSERT_NE(locked, log.end());
+    log.erase(locked);
+    EXPECT_EQ(log, (std::vector<std::wstring>{L"0%", L"10%", L"20%", L"30%", L"40%", L"50%", L"60%", L"70%",
+                                              L"step 4", L"12060000"}));
+    installation.ExpectUninstalled();
+    EXPECT_TRUE(installation.LinkStands() || !FileExists(installation.Dir() + L"\\Shared"));
+}
+
+TEST(StartUninstallWorkerTest, WorkerThreadDrivesTheWindowThroughTheHandoverToStepFour) {
+    Installation installation;
+    CUninstallContext context(installation.Dir());
+    engine_test::HandoverWindow window;
+    engine_test::RecordingReporter reporter;
+    base::unique_hfile held = HoldWithoutSharing(installation.Dir() + L"\\Data\\Locked.dat");
+    ASSERT_TRUE(held);
+    ASSERT_TRUE(uninstall::StartUninstallWorker({&context, &window.Handover(), &reporter}));
+    window.PumpUntilFinished();
+    ASSERT_EQ(::WaitForSingleObject(reporter.FinishedEvent(), 60000), WAIT_OBJECT_0);
+    held.reset();
+
+    EXPECT_EQ(window.page.values, (std::vector<int>{0, 10, 20, 30, 40, 50, 60, 70}));
+    EXPECT_EQ(window.page.texts.back(), L"70%");
+    EXPECT_EQ(window.page.finishedCalls, 1);
+    EXPECT_FALSE(window.page.valueAfterFinish);
+    EXPECT_EQ(reporter.FinishedCalls(), 1);
+    EXPECT_EQ(reporter.FileErrors(),
+              (std::vector<std::wstring>{L"locked.dat," + engine_test::MessageOf(ERROR_SHARING_VIOLATION)}));
+    installation.ExpectUninstalled();
+}
+
+TEST(RunUninstallTest, EmptyInstallationGivesNoUpdateButStepFourAndCompletion) {
+    ScratchDir root(L"EmptyInstall");
+    const std::wstring install = root / L"Game";
+    ASSERT_TRUE(MakeDirectories(install));
+    ASSERT_TRUE(testing_support::WriteUtf16File(
+        install + L"\\installedFileList.txt",
+        L"[game]\r\nchsName=" + engine_test::UniqueName(L"G") + L"\r\nenName=\r\nGameid=1\r\n"
+        L"[survey]\r\nsurveytoken=t\r\nsurveyurl=http://127.0.0.1:9/\r\n"));
+    // enName is required, so give one that names no key.
+    ASSERT_TRUE(testing_support::WriteUtf16File(
+        install + L"\\installedFileList.txt",
+        L"[game]\r\nchsName=" + engine_test::UniqueName(L"G") + L"\r\nenName=" + engine_test::UniqueName(L"None") +
+            L"\r\nGameid=1\r\n[survey]\r\nsurveytoken=t\r\nsurveyurl=http://127.0.0.1:9/\r\n"
+            L"[SkipFile]\r\ntotalnum=1\r\n0=installedFileList.txt\r\n"));
+    CUninstallContext context(install);
+    SequenceRecorder recorder;
+    uninstall::RunUninstall({&context, &recorder, &recorder});
+    EXPECT_EQ(recorder.Log(), (std::vector<std::wstring>{L"0%", L"step 4", L"12060000"}));
+}
+
+}  // namespace
