@@ -214,15 +214,11 @@ TEST(StartUninstallWorkerTest, WorkerThreadDrivesTheWindowThroughTheHandoverToSt
     installation.ExpectUninstalled();
 }
 
-TEST(RunUninstallTest, EmptyInstallationGivesNoUpdateButStepFourAndCompletion) {
+TEST(RunUninstallTest, InstallationOfOnlyTheKeptConfigurationShowsOneUpdateThenStepFourAndCompletion) {
     ScratchDir root(L"EmptyInstall");
     const std::wstring install = root / L"Game";
     ASSERT_TRUE(MakeDirectories(install));
-    ASSERT_TRUE(testing_support::WriteUtf16File(
-        install + L"\\installedFileList.txt",
-        L"[game]\r\nchsName=" + engine_test::UniqueName(L"G") + L"\r\nenName=\r\nGameid=1\r\n"
-        L"[survey]\r\nsurveytoken=t\r\nsurveyurl=http://127.0.0.1:9/\r\n"));
-    // enName is required, so give one that names no key.
+    // Only the configuration, kept by [SkipFile]; its enName names no key.
     ASSERT_TRUE(testing_support::WriteUtf16File(
         install + L"\\installedFileList.txt",
         L"[game]\r\nchsName=" + engine_test::UniqueName(L"G") + L"\r\nenName=" + engine_test::UniqueName(L"None") +
@@ -232,6 +228,23 @@ TEST(RunUninstallTest, EmptyInstallationGivesNoUpdateButStepFourAndCompletion) {
     SequenceRecorder recorder;
     uninstall::RunUninstall({&context, &recorder, &recorder});
     EXPECT_EQ(recorder.Log(), (std::vector<std::wstring>{L"0%", L"step 4", L"12060000"}));
+    EXPECT_TRUE(FileExists(install + L"\\installedFileList.txt"));
+}
+
+TEST(RunUninstallTest, EmptyInstallationGivesNoUpdateButStepFourAndCompletion) {
+    ScratchDir root(L"EmptyInstall");
+    const std::wstring install = root / L"Game";
+    ASSERT_TRUE(MakeDirectories(install));
+    ASSERT_TRUE(testing_support::WriteUtf16File(
+        install + L"\\installedFileList.txt",
+        L"[game]\r\nchsName=" + engine_test::UniqueName(L"G") + L"\r\nenName=" + engine_test::UniqueName(L"None") +
+            L"\r\nGameid=1\r\n[survey]\r\nsurveytoken=t\r\nsurveyurl=http://127.0.0.1:9/\r\n"));
+    CUninstallContext context(install);
+    ASSERT_TRUE(::DeleteFileW((install + L"\\installedFileList.txt").c_str()));  // read once, at construction
+    SequenceRecorder recorder;
+    uninstall::RunUninstall({&context, &recorder, &recorder});
+    EXPECT_EQ(recorder.Log(), (std::vector<std::wstring>{L"step 4", L"12060000"}));
+    EXPECT_FALSE(FileExists(install));
 }
 
 }  // namespace
