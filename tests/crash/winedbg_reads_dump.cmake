@@ -1,0 +1,35 @@
+# Wine's debugger opens the minidump that a crash inside a statistics service
+# operation leaves, and names the crashing thread as the current one.
+#   cmake -DCHILD=<crash_child.exe> -DWORK=<scratch folder> -P winedbg_reads_dump.cmake
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+execute_process(COMMAND wine "${CHILD}" service WORKING_DIRECTORY "${WORK}" OUTPUT_QUIET ERROR_QUIET TIMEOUT 120)
+
+file(GLOB dumps "${WORK}/*.dmp")
+list(LENGTH dumps count)
+if(NOT count EQUAL 1)
+    message(FATAL_ERROR "expected one dump in ${WORK}, found ${count}")
+endif()
+file(READ "${WORK}/thread.txt" thread)
+string(STRIP "${thread}" thread)
+math(EXPR threadHex "${thread}" OUTPUT_FORMAT HEXADECIMAL)
+string(SUBSTRING "${threadHex}" 2 -1 threadHex)
+string(LENGTH "${threadHex}" length)
+while(length LESS 8)
+    set(threadHex "0${threadHex}")
+    string(LENGTH "${threadHex}" length)
+endwhile()
+
+file(WRITE "${WORK}/commands.txt" "info thread\nbt\nquit\n")
+execute_process(COMMAND winedbg "${dumps}" INPUT_FILE "${WORK}/commands.txt"
+    OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+if(NOT out MATCHES "WineDbg starting on minidump")
+    message(FATAL_ERROR "winedbg did not load the dump:\n${out}\n${err}")
+endif()
+if(NOT out MATCHES "${threadHex}[ \t]+[0-9]+ <==")
+    message(FATAL_ERROR "crashing thread ${threadHex} is not the current thread:\n${out}")
+endif()
+if(NOT out MATCHES "Backtrace:")
+    message(FATAL_ERROR "no backtrace:\n${out}")
+endif()
+message(STATUS "winedbg read the dump; crashing thread ${threadHex}")
