@@ -10,18 +10,7 @@ namespace {
 using machine::CInstalledProgramList;
 using machine::ProgramVersions;
 using machine_tests::ScopedRegistryEntries;
-
-struct Root {
-    HKEY hive;
-    const wchar_t* path;
-};
-// The four scanned roots, in scan order.
-const Root kRoots[4] = {
-    {HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall"},
-    {HKEY_CURRENT_USER, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall"},
-    {HKEY_LOCAL_MACHINE, L"SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall"},
-    {HKEY_CURRENT_USER, L"SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall"},
-};
+using machine_tests::kUninstallRoots;
 
 struct NameCase {
     const wchar_t* keyName;
@@ -52,15 +41,15 @@ std::vector<std::wstring> OwnEntries(const CInstalledProgramList& list, const st
 
 TEST(InstalledProgramScan, SkipsUpdateAndSetupKeysAndDropsEmptyDisplayNames) {
     ScopedRegistryEntries entries;
-    ASSERT_TRUE(entries.Add(kRoots[1].hive, kRoots[1].path, L"KB2999226", {{L"DisplayName", L"Update for Windows"}}));
-    ASSERT_TRUE(entries.Add(kRoots[1].hive, kRoots[1].path, L"_Setup", {{L"DisplayName", L"Setup helper"}}));
-    ASSERT_TRUE(entries.Add(kRoots[1].hive, kRoots[1].path, L"KBX", {{L"DisplayName", L"KBX Tool"}, {L"DisplayVersion", L"1.0"}}));
-    ASSERT_TRUE(entries.Add(kRoots[3].hive, kRoots[3].path, L"kb2999226", {{L"DisplayName", L"Lower kb"}, {L"DisplayVersion", L"2.0"}}));
-    ASSERT_TRUE(entries.Add(kRoots[1].hive, kRoots[1].path, L"UninstTestEmptyName",
+    ASSERT_TRUE(entries.Add(kUninstallRoots[1].hive, kUninstallRoots[1].path, L"KB2999226", {{L"DisplayName", L"Update for Windows"}}));
+    ASSERT_TRUE(entries.Add(kUninstallRoots[1].hive, kUninstallRoots[1].path, L"_Setup", {{L"DisplayName", L"Setup helper"}}));
+    ASSERT_TRUE(entries.Add(kUninstallRoots[1].hive, kUninstallRoots[1].path, L"KBX", {{L"DisplayName", L"KBX Tool"}, {L"DisplayVersion", L"1.0"}}));
+    ASSERT_TRUE(entries.Add(kUninstallRoots[3].hive, kUninstallRoots[3].path, L"kb2999226", {{L"DisplayName", L"Lower kb"}, {L"DisplayVersion", L"2.0"}}));
+    ASSERT_TRUE(entries.Add(kUninstallRoots[1].hive, kUninstallRoots[1].path, L"UninstTestEmptyName",
                             {{L"DisplayName", L""}, {L"DisplayVersion", L"3.0"}, {L"Publisher", L"Quorvane"},
                              {L"UninstallString", L"C:\\Game\\uninst.exe"}}));
-    ASSERT_TRUE(entries.Add(kRoots[1].hive, kRoots[1].path, L"UninstTestNoName", {{L"DisplayVersion", L"4.0"}}));
-    ASSERT_TRUE(entries.Add(kRoots[1].hive, kRoots[1].path, L"{6F1A2B3C-0000-1111-2222-333344445555}",
+    ASSERT_TRUE(entries.Add(kUninstallRoots[1].hive, kUninstallRoots[1].path, L"UninstTestNoName", {{L"DisplayVersion", L"4.0"}}));
+    ASSERT_TRUE(entries.Add(kUninstallRoots[1].hive, kUninstallRoots[1].path, L"{6F1A2B3C-0000-1111-2222-333344445555}",
                             {{L"DisplayName", L"Product In Braces"}}));
 
     CInstalledProgramList list;
@@ -76,10 +65,10 @@ TEST(InstalledProgramScan, ListsAProgramOnceForEveryRootItIsFoundUnderInRootOrde
     ScopedRegistryEntries entries;
     // Under the machine roots one name, written under both (a 32-bit program
     // on 64-bit Windows sees both roots as one key, and so lists it twice too).
-    ASSERT_TRUE(entries.Add(kRoots[0].hive, kRoots[0].path, L"UninstTestMachine", {{L"DisplayName", L"Machine Wide"}, {L"DisplayVersion", L"1"}}));
-    ASSERT_TRUE(entries.Add(kRoots[2].hive, kRoots[2].path, L"UninstTestMachine", {{L"DisplayName", L"Machine Wide"}, {L"DisplayVersion", L"1"}}));
-    ASSERT_TRUE(entries.Add(kRoots[1].hive, kRoots[1].path, L"UninstTestUser", {{L"DisplayName", L"Per User"}, {L"DisplayVersion", L"2"}}));
-    ASSERT_TRUE(entries.Add(kRoots[3].hive, kRoots[3].path, L"UninstTestUser", {{L"DisplayName", L"Per User"}, {L"DisplayVersion", L"4"}}));
+    ASSERT_TRUE(entries.Add(kUninstallRoots[0].hive, kUninstallRoots[0].path, L"UninstTestMachine", {{L"DisplayName", L"Machine Wide"}, {L"DisplayVersion", L"1"}}));
+    ASSERT_TRUE(entries.Add(kUninstallRoots[2].hive, kUninstallRoots[2].path, L"UninstTestMachine", {{L"DisplayName", L"Machine Wide"}, {L"DisplayVersion", L"1"}}));
+    ASSERT_TRUE(entries.Add(kUninstallRoots[1].hive, kUninstallRoots[1].path, L"UninstTestUser", {{L"DisplayName", L"Per User"}, {L"DisplayVersion", L"2"}}));
+    ASSERT_TRUE(entries.Add(kUninstallRoots[3].hive, kUninstallRoots[3].path, L"UninstTestUser", {{L"DisplayName", L"Per User"}, {L"DisplayVersion", L"4"}}));
 
     CInstalledProgramList list;
     list.Scan();
@@ -90,7 +79,7 @@ TEST(InstalledProgramScan, ListsAProgramOnceForEveryRootItIsFoundUnderInRootOrde
 
 TEST(InstalledProgramScan, ASecondScanLeavesTheSameList) {
     ScopedRegistryEntries entries;
-    ASSERT_TRUE(entries.Add(kRoots[1].hive, kRoots[1].path, L"UninstTestTwice", {{L"DisplayName", L"Twice"}}));
+    ASSERT_TRUE(entries.Add(kUninstallRoots[1].hive, kUninstallRoots[1].path, L"UninstTestTwice", {{L"DisplayName", L"Twice"}}));
     CInstalledProgramList list;
     list.Scan();
     const std::vector<std::wstring> first = OwnEntries(list, {L"UninstTestTwice"});
@@ -103,7 +92,7 @@ TEST(InstalledProgramScan, ASecondScanLeavesTheSameList) {
 
 TEST(InstalledProgramScan, OnlyExactHiveNamesWithASubkeyPathAreScanned) {
     ScopedRegistryEntries entries;
-    ASSERT_TRUE(entries.Add(kRoots[1].hive, kRoots[1].path, L"UninstTestHive", {{L"DisplayName", L"Hive Test"}}));
+    ASSERT_TRUE(entries.Add(kUninstallRoots[1].hive, kUninstallRoots[1].path, L"UninstTestHive", {{L"DisplayName", L"Hive Test"}}));
     const std::wstring subPath = L"\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
     struct RootCase {
         std::wstring root;
@@ -126,10 +115,10 @@ TEST(InstalledProgramScan, OnlyExactHiveNamesWithASubkeyPathAreScanned) {
 class FindByNameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(entries_.Add(kRoots[1].hive, kRoots[1].path, L"UninstTestQQ", {{L"DisplayName", L"QQ"}, {L"DisplayVersion", L"8.1"}}));
-        ASSERT_TRUE(entries_.Add(kRoots[1].hive, kRoots[1].path, L"UninstTestQQMusic",
+        ASSERT_TRUE(entries_.Add(kUninstallRoots[1].hive, kUninstallRoots[1].path, L"UninstTestQQ", {{L"DisplayName", L"QQ"}, {L"DisplayVersion", L"8.1"}}));
+        ASSERT_TRUE(entries_.Add(kUninstallRoots[1].hive, kUninstallRoots[1].path, L"UninstTestQQMusic",
                                  {{L"DisplayName", L"Tencent QQ Music"}, {L"DisplayVersion", L"12.0"}}));
-        ASSERT_TRUE(entries_.Add(kRoots[3].hive, kRoots[3].path, L"UninstTestQQLater", {{L"DisplayName", L"QQ"}, {L"DisplayVersion", L"9.9"}}));
+        ASSERT_TRUE(entries_.Add(kUninstallRoots[3].hive, kUninstallRoots[3].path, L"UninstTestQQLater", {{L"DisplayName", L"QQ"}, {L"DisplayVersion", L"9.9"}}));
         list_.Scan();
     }
     ScopedRegistryEntries entries_;

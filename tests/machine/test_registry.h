@@ -33,4 +33,11 @@ private:
 
 bool KeyExists(HKEY hive, const std::wstring& path);
 
+// The four roots the installed-programs scan reads, in scan order.
+struct UninstallRoot {
+    HKEY hive;
+    const wchar_t* path;
+};
+extern const UninstallRoot kUninstallRoots[4];
+
 }  // namespace machine_tests
