@@ -35,16 +35,6 @@ std::string Trim(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
-bool SendAll(SOCKET s, const char* data, std::size_t size) {
-    while (size > 0) {
-        const int sent = ::send(s, data, static_cast<int>(std::min<std::size_t>(size, 1 << 20)), 0);
-        if (sent <= 0) return false;
-        data += sent;
-        size -= static_cast<std::size_t>(sent);
-    }
-    return true;
-}
-
 const char* ReasonPhrase(int status) {
     switch (status) {
         case 200: return "OK";
@@ -178,20 +168,37 @@ void HttpTestServer::ClearRequests() {
 }
 
 // Polls so that a stopping server is noticed within kPollMs.
-bool HttpTestServer::WaitReadable(std::uintptr_t socket) {
+bool HttpTestServer::WaitReady(std::uintptr_t socket, Direction direction) {
     for (;;) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             if (stopping_) return false;
         }
-        fd_set readable;
-        FD_ZERO(&readable);
-        FD_SET(static_cast<SOCKET>(socket), &readable);
+        fd_set ready;
+        FD_ZERO(&ready);
+        FD_SET(static_cast<SOCKET>(socket), &ready);
         timeval wait{0, static_cast<long>(kPollMs * 1000)};
-        const int ready = ::select(0, &readable, nullptr, nullptr, &wait);
-        if (ready < 0) return false;
-        if (ready > 0) return true;
+        const int count = direction == Direction::Read ? ::select(0, &ready, nullptr, nullptr, &wait)
+                                                       : ::select(0, nullptr, &ready, nullptr, &wait);
+        if (count < 0) return false;
+        if (count > 0) return true;
     }
+}
+
+bool HttpTestServer::WaitReadable(std::uintptr_t socket) { return WaitReady(socket, Direction::Read); }
+
+// Sends in small pieces, each only when the socket can take it, so that a
+// peer that stopped reading cannot hold up a stopping server.
+bool HttpTestServer::SendAll(std::uintptr_t socket, const char* data, std::size_t size) {
+    while (size > 0) {
+        if (!WaitReady(socket, Direction::Write)) return false;
+        const int piece = static_cast<int>(std::min<std::size_t>(size, 16 * 1024));
+        const int sent = ::send(static_cast<SOCKET>(socket), data, piece, 0);
+        if (sent <= 0) return false;
+        data += sent;
+        size -= static_cast<std::size_t>(sent);
+    }
+    return true;
 }
 
 void HttpTestServer::Pause(unsigned ms) {
@@ -268,7 +275,7 @@ bool HttpTestServer::ReadRequest(std::uintptr_t socket, RecordedRequest& request
 
     if (Lower(request.Header("Expect")) == "100-continue") {
         static const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
-        if (!SendAll(static_cast<SOCKET>(socket), kContinue, sizeof(kContinue) - 1)) return false;
+        if (!SendAll(socket, kContinue, sizeof(kContinue) - 1)) return false;
     }
 
     if (Lower(request.Header("Transfer-Encoding")).find("chunked") != std::string::npos) {

@@ -99,7 +99,10 @@ private:
     void AcceptLoop();
     void Serve(std::uintptr_t socket);
     bool ReadRequest(std::uintptr_t socket, RecordedRequest& request);
+    enum class Direction { Read, Write };
+    bool WaitReady(std::uintptr_t socket, Direction direction);
     bool WaitReadable(std::uintptr_t socket);
+    bool SendAll(std::uintptr_t socket, const char* data, std::size_t size);
     void Pause(unsigned ms);
     void ReapFinished();
 
