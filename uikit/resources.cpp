@@ -1,6 +1,7 @@
 #include "uikit/resources.h"
 
 #include <memory>
+#include <thread>
 
 #include "base/module_path.h"
 #include "base/text.h"
@@ -66,6 +67,26 @@ std::optional<std::string> ReadResourceFile(std::wstring_view name) {
 }
 
 void SetFallbackFontFace(const std::wstring& face) { gFallbackFontFace = face; }
+
+namespace {
+int CALLBACK StopAtFirstFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM) { return 0; }
+}  // namespace
+
+void PrepareFontsInBackground() {
+    // Font-warming thread: one enumeration, then it ends. It touches no state
+    // of the kit; the system serialises its own font tables.
+    try {
+        std::thread([] {
+            HDC screen = ::GetDC(nullptr);
+            LOGFONTW any = {};
+            any.lfCharSet = DEFAULT_CHARSET;
+            ::EnumFontFamiliesExW(screen, &any, &StopAtFirstFace, 0, 0);
+            ::ReleaseDC(nullptr, screen);
+        }).detach();
+    } catch (...) {
+        // No thread: the fonts are simply prepared on first use.
+    }
+}
 const std::wstring& FallbackFontFace() { return gFallbackFontFace; }
 
 }  // namespace uikit

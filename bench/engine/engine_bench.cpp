@@ -1,0 +1,149 @@
+// One measured removal of a prepared tree, in one of two ways:
+//   engine_bench engine <dir>  the uninstall worker (clean-up, count, skip
+//                              tests, progress through the hand-over to a
+//                              real window) from its start until the window
+//                              has applied the switch to step 4;
+//   engine_bench floor <dir>   a plain recursive FindFirstFileW / DeleteFileW /
+//                              RemoveDirectoryW loop, the least any walk costs.
+// Prints the milliseconds, what reached the window, and the process's peak
+// memory. bench/engine/run.sh prepares the trees and takes the medians.
+#include <windows.h>
+#include <psapi.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <memory>
+#include <string>
+
+#include "uninstall/progress_handover.h"
+#include "uninstall/uninstall_context.h"
+#include "uninstall/uninstall_worker.h"
+
+namespace {
+
+double NowMs() {
+    LARGE_INTEGER frequency, now;
+    ::QueryPerformanceFrequency(&frequency);
+    ::QueryPerformanceCounter(&now);
+    return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+void PlainRemove(const std::wstring& directory) {
+    WIN32_FIND_DATAW entry;
+    HANDLE search = ::FindFirstFileW((directory + L"\\*.*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        if (wcscmp(entry.cFileName, L".") == 0 || wcscmp(entry.cFileName, L"..") == 0) continue;
+        const std::wstring path = directory + L"\\" + entry.cFileName;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            PlainRemove(path);
+        } else {
+            ::DeleteFileW(path.c_str());
+        }
+    } while (::FindNextFileW(search, &entry));
+    ::FindClose(search);
+    ::RemoveDirectoryW(directory.c_str());
+}
+
+// The progress page as the wizard shows it: a label whose text is set for
+// every value applied.
+class BenchPage : public uninstall::IUninstallPage {
+public:
+    explicit BenchPage(HWND label) : label_(label) {}
+    void SetProgress(int percent, const std::wstring& percentText) override {
+        lastPercent = percent;
+        ++applied;
+        ::SetWindowTextW(label_, percentText.c_str());
+    }
+    void ShowFinishedPage() override { finished = true; }
+    int lastPercent = -1;
+    int applied = 0;
+    bool finished = false;
+
+private:
+    HWND label_;
+};
+
+class NoReports : public uninstall::IUninstallReporter {
+public:
+    void ReportFileNotDeleted(const std::wstring&) override { ++fileErrors; }
+    void ReportUninstallFinished() override {}
+    int fileErrors = 0;
+};
+
+struct BenchWindow {
+    uninstall::ProgressHandover* handover = nullptr;
+    BenchPage* page = nullptr;
+    int wakeUps = 0;
+};
+
+LRESULT CALLBACK BenchProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* bench = reinterpret_cast<BenchWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (bench != nullptr && message == uninstall::kProgressHandoverMessage) {
+        ++bench->wakeUps;
+        bench->handover->Drain(*bench->page);
+        return 0;
+    }
+    return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+int RunEngine(const std::wstring& directory) {
+    CUninstallContext context(directory);  // reads installedFileList.txt
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = BenchProcedure;
+    windowClass.hInstance = ::GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"EngineBenchWindow";
+    ::RegisterClassW(&windowClass);
+    HWND window = ::CreateWindowExW(0, windowClass.lpszClassName, L"bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                    400, 120, nullptr, nullptr, windowClass.hInstance, nullptr);
+    HWND label = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 10, 10, 100, 20, window, nullptr,
+                                   windowClass.hInstance, nullptr);
+    uninstall::ProgressHandover handover(window);
+    BenchPage page(label);
+    BenchWindow bench{&handover, &page};
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&bench));
+    NoReports reports;
+
+    const double start = NowMs();
+    if (!uninstall::StartUninstallWorker({&context, &handover, &reports})) return 1;
+    MSG message;
+    while (!page.finished && ::GetMessageW(&message, nullptr, 0, 0) > 0) {
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+    const double elapsed = NowMs() - start;
+    std::printf("engine ms=%.1f applied=%d last=%d wakeups=%d refused=%u errors=%d\n", elapsed, page.applied,
+                page.lastPercent, bench.wakeUps, handover.RefusedWakeUps(), reports.fileErrors);
+    return 0;
+}
+
+int RunFloor(const std::wstring& directory) {
+    const double start = NowMs();
+    PlainRemove(directory);
+    std::printf("floor ms=%.1f\n", NowMs() - start);
+    return 0;
+}
+
+void PrintPeakMemory() {
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof(counters);
+    if (::K32GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof(counters))) {
+        std::printf("peak private KiB=%lu peak working set KiB=%lu\n",
+                    static_cast<unsigned long>(counters.PeakPagefileUsage / 1024),
+                    static_cast<unsigned long>(counters.PeakWorkingSetSize / 1024));
+    }
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: engine_bench engine|floor <directory>\n");
+        return 2;
+    }
+    const std::wstring mode = argv[1];
+    const int result = mode == L"engine" ? RunEngine(argv[2]) : mode == L"floor" ? RunFloor(argv[2]) : 2;
+    PrintPeakMemory();
+    std::fflush(stdout);
+    return result;
+}

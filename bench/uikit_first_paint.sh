@@ -1,0 +1,11 @@
+#!/bin/bash
+# Start-to-first-paint of the skinned window against a minimal Win32 window:
+#   bash bench/uikit_first_paint.sh [build-dir] [runs]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+cmake --build "$build" --target uikit_first_paint_bench >/dev/null
+set +e  # the environment script tolerates failures of its own steps
+source scripts/wine-env.sh "$build"
+set -e
+wine "$build/bench/uikit_first_paint/uikit_first_paint_bench.exe" "${2:-9}"

@@ -1,0 +1,52 @@
+// The yardstick: the least a Win32 program does to show an 800 x 495 window
+// and paint it once.
+#include <windows.h>
+
+#include "bench/uikit_first_paint/first_paint_signal.h"
+
+namespace {
+
+bool gPainted = false;
+
+LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = ::BeginPaint(window, &ps);
+        ::FillRect(dc, &ps.rcPaint, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+        ::EndPaint(window, &ps);
+        if (!gPainted) {
+            gPainted = true;
+            bench::SignalFirstPaint();
+            ::PostQuitMessage(0);
+        }
+        return 0;
+    }
+    case WM_DESTROY:
+        ::PostQuitMessage(0);
+        return 0;
+    default:
+        return ::DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = &WindowProc;
+    wc.hInstance = instance;
+    wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = L"MinimalWindow";
+    ::RegisterClassExW(&wc);
+    HWND window = ::CreateWindowExW(0, wc.lpszClassName, L"minimal", WS_POPUP | WS_VISIBLE, 112, 136, 800, 495, nullptr,
+                                    nullptr, instance, nullptr);
+    if (window == nullptr) return 1;
+    MSG msg;
+    while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+    return 0;
+}

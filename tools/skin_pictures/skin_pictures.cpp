@@ -1,0 +1,103 @@
+// skin_pictures: shows the uninstall wizard's four pages in a kit window and
+// saves, for each, a PNG of what the user sees and a JSON list of the
+// page's named controls (client rectangles, visibility, text).
+//
+//   skin_pictures.exe <program carrying the skin> <output folder>
+//
+// The skin (ZIPRES 101) and the font (FONTRES 103) are taken from the given
+// program, normally uninst.exe. Game links without an address are hidden,
+// as the wizard hides them.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "uikit/container.h"
+#include "uikit/control_report.h"
+#include "uikit/layout_window.h"
+#include "uikit/module_resources.h"
+#include "uikit/resources.h"
+#include "tools/skin_pictures/window_capture.h"
+
+namespace {
+
+constexpr int kPageCount = 4;
+
+void PumpPendingMessages() {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+}
+
+void HideEmptyGameLinks(uikit::CPaintManagerUI& manager) {
+    for (int k = 1; k <= 4; ++k) {
+        wchar_t name[32];
+        swprintf(name, 32, L"Game%02d", k);
+        uikit::CControlUI* game = manager.FindControl(name);
+        if (game == nullptr || !game->GetUserData().empty()) continue;
+        game->SetVisible(false);
+        swprintf(name, 32, L"Game%02dControl", k);
+        if (uikit::CControlUI* spacer = manager.FindControl(name)) spacer->SetVisible(false);
+    }
+}
+
+void ShowPage(uikit::CPaintManagerUI& manager, int page) {
+    for (int k = 1; k <= kPageCount; ++k) {
+        wchar_t name[32];
+        swprintf(name, 32, L"Uninstall_Step_%02d", k);
+        if (uikit::CControlUI* container = manager.FindControl(name)) container->SetVisible(k == page);
+    }
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc != 3) {
+        std::fwprintf(stderr, L"usage: skin_pictures <program carrying the skin> <output folder>\n");
+        return 2;
+    }
+    const std::wstring outputFolder = std::wstring(argv[2]) + L"\\";
+    HMODULE skinModule = ::LoadLibraryExW(argv[1], nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (skinModule == nullptr || !uikit::UseResourceArchive(skinModule, L"ZIPRES", 101)) {
+        std::fwprintf(stderr, L"no skin archive in %ls\n", argv[1]);
+        return 1;
+    }
+    base::unique_hfont_resource font = uikit::RegisterFallbackFont(skinModule, L"FONTRES", 103);
+    ::CreateDirectoryW(argv[2], nullptr);
+
+    uikit::PrepareFontsInBackground();
+    uikit::SetInstance(::GetModuleHandleW(nullptr));
+    uikit::CLayoutWindow window(L"UninstallFrame.xml");
+    if (window.Create(nullptr, L"skin pictures", WS_POPUP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, 0, 800, 495) ==
+        nullptr) {
+        std::fwprintf(stderr, L"cannot create the window\n");
+        return 1;
+    }
+    uikit::CPaintManagerUI& manager = window.PaintManager();
+    if (manager.GetRoot() == nullptr) {
+        std::fwprintf(stderr, L"layout not built: %ls\n", window.BuildError().c_str());
+        return 1;
+    }
+    HideEmptyGameLinks(manager);
+    window.ShowWindow(SW_SHOWNORMAL);
+
+    int failures = 0;
+    for (int page = 1; page <= kPageCount; ++page) {
+        ShowPage(manager, page);
+        manager.UpdateLayout();
+        ::RedrawWindow(window.GetHWND(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        PumpPendingMessages();
+        wchar_t base[64];
+        swprintf(base, 64, L"UninstallStep_%02d", page);
+        const std::wstring png = outputFolder + base + L".png";
+        const std::wstring json = outputFolder + base + L".json";
+        const bool saved = tools::SaveClientAreaPng(window.GetHWND(), png) && uikit::WriteControlReport(manager, json);
+        std::fwprintf(saved ? stdout : stderr, L"%ls %ls\n", saved ? L"wrote" : L"failed", png.c_str());
+        if (!saved) ++failures;
+    }
+    window.SetQuitOnDestroy(false);
+    ::DestroyWindow(window.GetHWND());
+    return failures == 0 ? 0 : 1;
+}

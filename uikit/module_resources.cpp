@@ -1,0 +1,42 @@
+#include "uikit/module_resources.h"
+
+#include <memory>
+#include <vector>
+
+#include "uikit/font_name.h"
+#include "uikit/resources.h"
+
+namespace uikit {
+
+std::string_view ResourceBytes(HMODULE module, const wchar_t* type, UINT id) {
+    HRSRC resource = ::FindResourceW(module, MAKEINTRESOURCEW(id), type);
+    if (resource == nullptr) return {};
+    HGLOBAL loaded = ::LoadResource(module, resource);
+    const void* bytes = loaded != nullptr ? ::LockResource(loaded) : nullptr;
+    const DWORD size = ::SizeofResource(module, resource);
+    if (bytes == nullptr || size == 0) return {};
+    return std::string_view(static_cast<const char*>(bytes), size);
+}
+
+bool UseResourceArchive(HMODULE module, const wchar_t* type, UINT id) {
+    const std::string_view bytes = ResourceBytes(module, type, id);
+    if (bytes.empty()) return false;
+    // The kit reads the archive for as long as the process runs; blocks of
+    // earlier archives are kept too, they are few and small.
+    static std::vector<std::unique_ptr<std::string>> blocks;
+    blocks.push_back(std::make_unique<std::string>(bytes));
+    SetResourceArchive(blocks.back()->data(), blocks.back()->size());
+    return true;
+}
+
+base::unique_hfont_resource RegisterFallbackFont(HMODULE module, const wchar_t* type, UINT id) {
+    const std::string_view bytes = ResourceBytes(module, type, id);
+    if (bytes.empty()) return {};
+    DWORD fonts = 0;
+    base::unique_hfont_resource font(
+        ::AddFontMemResourceEx(const_cast<char*>(bytes.data()), static_cast<DWORD>(bytes.size()), nullptr, &fonts));
+    if (font) SetFallbackFontFace(FontFamilyName(bytes.data(), bytes.size()));
+    return font;
+}
+
+}  // namespace uikit
