@@ -20,9 +20,9 @@ int ReadProcessors(WmiConnection& connection, Json::Value& target) {
     if (!connection.services) return kReaderNoConnection;
 
     Json::Value processors(Json::arrayValue);
-    Json::Value entry(Json::objectValue);
-    const HRESULT result =
-        ForEachWmiObject(connection.services.get(), L"Select * FROM Win32_Processor", [&](IWbemClassObject& cpu) {
+    const HRESULT result = CollectWmiEntries(
+        connection.services.get(), L"Select * FROM Win32_Processor", processors,
+        [](IWbemClassObject& cpu, Json::Value& entry) {
             const Win32Reg::RegistryKey description =
                 Win32Reg::LocalMachine().OpenSubKey(L"HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0");
             if (description.IsOpen()) {
@@ -34,7 +34,7 @@ int ReadProcessors(WmiConnection& connection, Json::Value& target) {
             long number = 0;
             if (ReadInt32(cpu, L"ProcessorType", number)) entry["CPU_Type"] = ProcessorTypeName(number);
             if (ReadInt32(cpu, L"Architecture", number)) entry["CPU_Architecture"] = ProcessorArchitectureName(number);
-            processors.append(entry);
+            return true;
         });
     if (FAILED(result)) return result;
     target["CPU"] = StoreProcessors(processors);
@@ -59,21 +59,20 @@ int ReadMemory(WmiConnection& connection, Json::Value& target) {
                                       });
     if (FAILED(result)) return result;
 
-    Json::Value entry(Json::objectValue);
-    long memoryType = 0;
-    result = ForEachWmiObject(connection.services.get(), L"Select * FROM Win32_PhysicalMemory",
-                              [&](IWbemClassObject& module) {
-                                  ReadInt32(module, L"MemoryType", memoryType);
-                                  if (IsMemoryTypeLeftOut(memoryType)) return;
-                                  entry["Memory_Type"] = MemoryTypeName(memoryType);
-                                  std::uint64_t capacity = 0;
-                                  if (ReadCount64(module, L"Capacity", capacity)) {
-                                      entry["Memory_Capacity"] = Json::UInt64(capacity);
-                                  }
-                                  std::uint32_t speed = 0;
-                                  if (ReadUInt32(module, L"Speed", speed)) entry["Memory_Frequency"] = Json::UInt(speed);
-                                  memory.modules.append(entry);
-                              });
+    long memoryType = 0;  // like every property, kept from the module before when unreadable
+    result = CollectWmiEntries(connection.services.get(), L"Select * FROM Win32_PhysicalMemory", memory.modules,
+                               [&](IWbemClassObject& module, Json::Value& entry) {
+                                   ReadInt32(module, L"MemoryType", memoryType);
+                                   if (IsMemoryTypeLeftOut(memoryType)) return false;
+                                   entry["Memory_Type"] = MemoryTypeName(memoryType);
+                                   std::uint64_t capacity = 0;
+                                   if (ReadCount64(module, L"Capacity", capacity)) {
+                                       entry["Memory_Capacity"] = Json::UInt64(capacity);
+                                   }
+                                   std::uint32_t speed = 0;
+                                   if (ReadUInt32(module, L"Speed", speed)) entry["Memory_Frequency"] = Json::UInt(speed);
+                                   return true;
+                               });
     if (FAILED(result)) return result;
     target["Memory"] = StoreMemoryModules(memory).modules;
     return kReaderDone;
@@ -87,17 +86,17 @@ int ReadVideoCards(WmiConnection& connection, Json::Value& target) {
     if (!connection.services) return kReaderNoConnection;
 
     Json::Value cards(Json::arrayValue);
-    Json::Value entry(Json::objectValue);
-    const HRESULT result = ForEachWmiObject(connection.services.get(), L"Select * FROM Win32_VideoController",
-                                            [&](IWbemClassObject& card) {
-                                                SetTextMember(entry, "Video_Card_Name", card, L"Name");
-                                                std::uint32_t memoryBytes = 0;
-                                                if (ReadUInt32(card, L"AdapterRAM", memoryBytes)) {
-                                                    entry["Video_Card_Memory_Capacity"] = Json::UInt(memoryBytes);
-                                                }
-                                                SetTextMember(entry, "Video_Card_Driver_Version", card, L"DriverVersion");
-                                                cards.append(entry);
-                                            });
+    const HRESULT result = CollectWmiEntries(connection.services.get(), L"Select * FROM Win32_VideoController", cards,
+                                             [](IWbemClassObject& card, Json::Value& entry) {
+                                                 SetTextMember(entry, "Video_Card_Name", card, L"Name");
+                                                 std::uint32_t memoryBytes = 0;
+                                                 if (ReadUInt32(card, L"AdapterRAM", memoryBytes)) {
+                                                     entry["Video_Card_Memory_Capacity"] = Json::UInt(memoryBytes);
+                                                 }
+                                                 SetTextMember(entry, "Video_Card_Driver_Version", card,
+                                                               L"DriverVersion");
+                                                 return true;
+                                             });
     if (FAILED(result)) return result;
     target["Video_Card"] = StoreVideoCards(cards);
     return kReaderDone;

@@ -15,14 +15,15 @@ int ReadDisks(WmiConnection& connection, Json::Value& target) {
     if (!connection.services) return kReaderNoConnection;
 
     Json::Value disks(Json::arrayValue);
-    Json::Value entry(Json::objectValue);
-    const HRESULT result =
-        ForEachWmiObject(connection.services.get(), L"Select * FROM Win32_DiskDrive", [&](IWbemClassObject& disk) {
-            SetTextMember(entry, "Disk_Caption", disk, L"Caption");
-            std::uint64_t size = 0;
-            if (ReadCount64(disk, L"Size", size)) entry["Disk_Capacity"] = static_cast<Json::Int64>(size);
-            disks.append(entry);
-        });
+    const HRESULT result = CollectWmiEntries(connection.services.get(), L"Select * FROM Win32_DiskDrive", disks,
+                                             [](IWbemClassObject& disk, Json::Value& entry) {
+                                                 SetTextMember(entry, "Disk_Caption", disk, L"Caption");
+                                                 std::uint64_t size = 0;
+                                                 if (ReadCount64(disk, L"Size", size)) {
+                                                     entry["Disk_Capacity"] = static_cast<Json::Int64>(size);
+                                                 }
+                                                 return true;
+                                             });
     if (FAILED(result)) return result;
     target["Disk"] = disks;
 
@@ -37,29 +38,33 @@ int ReadMonitors(Json::Value& target, WmiConnection& connection) {
     if (!connection.services) return kReaderNoConnection;
 
     Json::Value monitors(Json::arrayValue);
-    Json::Value entry(Json::objectValue);
     std::uint32_t width = 0;  // remembered across monitors for the ratio
     std::uint32_t height = 0;
     bool modesKnown = false;
     LargestDisplayMode largest;
     // A failing monitor query only means no entries; the reader goes on.
-    ForEachWmiObject(connection.services.get(), L"Select * FROM Win32_DesktopMonitor", [&](IWbemClassObject& monitor) {
-        std::wstring deviceId;
-        if (ReadText(monitor, L"PNPDeviceID", deviceId)) {
-            std::replace(deviceId.begin(), deviceId.end(), L'\\', L' ');
-            entry["Manufacturer"] = base::ToAnsi(deviceId);
-        }
-        if (ReadUInt32(monitor, L"ScreenHeight", height)) entry["Current_Resolution_Height"] = Json::UInt(height);
-        if (ReadUInt32(monitor, L"ScreenWidth", width)) entry["Current_Resolution_Width"] = Json::UInt(width);
-        entry["Width_Height"] = WidthHeightText(width, height);
-        if (!modesKnown) {  // the same for every monitor: enumerated once
-            largest = FindLargestDisplayMode();
-            modesKnown = true;
-        }
-        entry["Max_Height"] = Json::UInt(largest.height);
-        entry["Max_Width"] = Json::UInt(largest.width);
-        monitors.append(entry);
-    });
+    CollectWmiEntries(connection.services.get(), L"Select * FROM Win32_DesktopMonitor", monitors,
+                      [&](IWbemClassObject& monitor, Json::Value& entry) {
+                          std::wstring deviceId;
+                          if (ReadText(monitor, L"PNPDeviceID", deviceId)) {
+                              std::replace(deviceId.begin(), deviceId.end(), L'\\', L' ');
+                              entry["Manufacturer"] = base::ToAnsi(deviceId);
+                          }
+                          if (ReadUInt32(monitor, L"ScreenHeight", height)) {
+                              entry["Current_Resolution_Height"] = Json::UInt(height);
+                          }
+                          if (ReadUInt32(monitor, L"ScreenWidth", width)) {
+                              entry["Current_Resolution_Width"] = Json::UInt(width);
+                          }
+                          entry["Width_Height"] = WidthHeightText(width, height);
+                          if (!modesKnown) {  // the same for every monitor: enumerated once
+                              largest = FindLargestDisplayMode();
+                              modesKnown = true;
+                          }
+                          entry["Max_Height"] = Json::UInt(largest.height);
+                          entry["Max_Width"] = Json::UInt(largest.width);
+                          return true;
+                      });
 
     const HRESULT result = ForEachWmiObject(connection.services.get(), L"Select * FROM Win32_DisplayConfiguration",
                                             [&](IWbemClassObject& configuration) {
@@ -77,13 +82,13 @@ int ReadSoundDevices(WmiConnection& connection, Json::Value& target) {
     if (!connection.services) return kReaderNoConnection;
 
     Json::Value devices(Json::arrayValue);
-    Json::Value entry(Json::objectValue);
-    const HRESULT result =
-        ForEachWmiObject(connection.services.get(), L"Select * FROM Win32_SoundDevice", [&](IWbemClassObject& device) {
-            SetTextMember(entry, "Sound_Card_Name", device, L"Name");
-            SetTextMember(entry, "Sound_Card_Manufacturer", device, L"Manufacturer");
-            devices.append(entry);
-        });
+    const HRESULT result = CollectWmiEntries(connection.services.get(), L"Select * FROM Win32_SoundDevice", devices,
+                                             [](IWbemClassObject& device, Json::Value& entry) {
+                                                 SetTextMember(entry, "Sound_Card_Name", device, L"Name");
+                                                 SetTextMember(entry, "Sound_Card_Manufacturer", device,
+                                                               L"Manufacturer");
+                                                 return true;
+                                             });
     if (FAILED(result)) return result;
     target["Sound_Card"] = devices;
     return kReaderDone;

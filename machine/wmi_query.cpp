@@ -61,6 +61,14 @@ HRESULT ForEachWmiObject(IWbemServices* services, const wchar_t* query,
     return S_OK;
 }
 
+HRESULT CollectWmiEntries(IWbemServices* services, const wchar_t* query, Json::Value& entries,
+                          const FillWmiEntry& fill) {
+    Json::Value entry(Json::objectValue);
+    return ForEachWmiObject(services, query, [&](IWbemClassObject& object) {
+        if (fill(object, entry)) entries.append(entry);
+    });
+}
+
 bool ReadProperty(IWbemClassObject& object, const wchar_t* name, ScopedVariant& value) {
     if (object.Get(name, 0, value.put(), nullptr, nullptr) != WBEM_S_NO_ERROR) return false;
     return value->vt != VT_NULL;

@@ -22,6 +22,14 @@ namespace machine {
 HRESULT ForEachWmiObject(IWbemServices* services, const wchar_t* query,
                          const std::function<void(IWbemClassObject&)>& visit);
 
+// Fills one entry object for all objects of `query` in turn and appends a
+// copy to `entries` after each object for which `fill` returns true. A
+// property that cannot be read for an object therefore keeps the value the
+// object before left under its key. Returns what ForEachWmiObject returns.
+using FillWmiEntry = std::function<bool(IWbemClassObject& object, Json::Value& entry)>;
+HRESULT CollectWmiEntries(IWbemServices* services, const wchar_t* query, Json::Value& entries,
+                          const FillWmiEntry& fill);
+
 // The property when Get succeeds and the value is not VT_NULL.
 bool ReadProperty(IWbemClassObject& object, const wchar_t* name, ScopedVariant& value);
 

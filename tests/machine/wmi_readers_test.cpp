@@ -195,7 +195,9 @@ TEST_F(WmiTest, ReadersDeliverTheirMembersFromWmi) {
         EXPECT_GT(monitor["Max_Height"].asUInt(), 0u);
         EXPECT_GT(monitor["Max_Width"].asUInt(), 0u);
     }
-    if (target.isMember("BitsPerPel")) EXPECT_EQ(target["BitsPerPel"].type(), Json::uintValue);
+    if (target.isMember("BitsPerPel")) {
+        EXPECT_EQ(target["BitsPerPel"].type(), Json::uintValue);
+    }
 
     EXPECT_EQ(machine::ReadSoundDevices(connection, target), 0);
     ExpectEntryTypes(target["Sound_Card"]);
