@@ -80,7 +80,8 @@ TEST_F(WmiPairingTest, ALaterFlowSetsUpNothingAndClosesNothing) {
 }
 
 TEST_F(WmiPairingTest, ALaterFlowLeavesTheCallersComInitialised) {
-    OnFreshThread([&] { Inst(); });
+    machine::ResetWmiProcessStateForTesting();
+    OnFreshThread([&] { Inst(); });  // this object's own set-up: CoInitialize gave S_OK
     HRESULT again = E_FAIL;
     std::thread([&] {
         ASSERT_EQ(::CoInitialize(nullptr), S_OK);
