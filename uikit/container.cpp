@@ -100,8 +100,7 @@ void LayoutLine(const std::vector<std::unique_ptr<CControlUI>>& items, const REC
 
 bool CContainerUI::Add(std::unique_ptr<CControlUI> child) {
     if (!child) return false;
-    if (GetManager() != nullptr) child->SetManager(GetManager(), this);
-    else child->SetManager(nullptr, this);
+    child->SetManager(GetManager(), this);
     items_.push_back(std::move(child));
     NeedParentUpdate();
     return true;
@@ -175,24 +174,20 @@ void CVerticalLayoutUI::SetPos(const RECT& pos) {
 }
 
 void CContainerUI::DoPaint(HDC dc, const RECT& paint) {
-    RECT visible = {};
-    if (!::IntersectRect(&visible, &pos_, &paint)) return;
     CControlUI::DoPaint(dc, paint);
-    // Children are drawn inside this container only.
-    const int saved = ::SaveDC(dc);
-    ::IntersectClipRect(dc, visible.left, visible.top, visible.right, visible.bottom);
+    // A child larger than its container is drawn whole (the window clips),
+    // so a fixed-size image never loses its edge to a tight layout.
     for (auto& item : items_) {
-        if (item->IsVisible()) item->DoPaint(dc, visible);
+        if (item->IsVisible()) item->DoPaint(dc, paint);
     }
-    ::RestoreDC(dc, saved);
 }
 
 CControlUI* CContainerUI::FindControlAt(POINT point) {
-    if (!IsVisible() || !::PtInRect(&pos_, point)) return nullptr;
+    if (!IsVisible()) return nullptr;
     for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
         if (CControlUI* found = (*it)->FindControlAt(point)) return found;
     }
-    return this;
+    return ::PtInRect(&pos_, point) ? this : nullptr;
 }
 
 void CContainerUI::ForEachControl(const std::function<void(CControlUI&)>& visit) {

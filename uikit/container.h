@@ -1,7 +1,8 @@
 // Containers: controls that own and place children. CContainerUI stacks its
 // children over its whole inner area; the two linear layouts line them up
 // and share what fixed sizes leave over; floating children sit at their
-// "pos" whatever the layout.
+// "pos" whatever the layout. A child may reach beyond its container; it is
+// drawn and found there too.
 #pragma once
 
 #include <memory>

@@ -25,7 +25,7 @@ UINT ApplyAlignWord(UINT style, std::wstring_view word) {
 
 CLabelUI::CLabelUI() = default;
 
-CTextUI::CTextUI() { SetTextStyle(DT_LEFT | DT_VCENTER | DT_WORDBREAK); }
+CTextUI::CTextUI() = default;
 
 void CLabelUI::SetFont(int index) {
     font_ = index;

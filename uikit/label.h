@@ -1,5 +1,6 @@
-// Text controls. CLabelUI draws one line (by default left-aligned and
-// vertically centred); CTextUI wraps its text over several lines.
+// Text controls: one line, by default left-aligned and vertically centred;
+// multiline="true" wraps the text at word breaks. CTextUI is the label the
+// window's hit test treats as content (never as caption background).
 #pragma once
 
 #include "uikit/control.h"
