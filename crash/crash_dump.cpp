@@ -35,20 +35,26 @@ bool WriteDump(HANDLE file, EXCEPTION_POINTERS* exception) {
 
 }  // namespace
 
-std::string CrashDumpFileName(const SYSTEMTIME& time, int randomNumber) {
-    char name[64];
+void FormatCrashDumpFileName(const SYSTEMTIME& time, int randomNumber,
+                             char (&name)[kCrashDumpNameChars]) {
     std::snprintf(name, sizeof name, "%04d-%02d-%02d-%02d-%02d-%02d-%02d-%02d.dmp", time.wYear,
                   time.wMonth, time.wDay, time.wHour, time.wMinute, time.wSecond,
                   time.wMilliseconds, randomNumber);
+}
+
+std::string CrashDumpFileName(const SYSTEMTIME& time, int randomNumber) {
+    char name[kCrashDumpNameChars];
+    FormatCrashDumpFileName(time, randomNumber, name);
     return name;
 }
 
 LONG WINAPI WriteCrashDump(EXCEPTION_POINTERS* exception) {
     SYSTEMTIME now;
     ::GetLocalTime(&now);
-    const std::string name = CrashDumpFileName(now, std::rand() % 100);
+    char name[kCrashDumpNameChars];
+    FormatCrashDumpFileName(now, std::rand() % 100, name);
 
-    base::unique_hfile file(::CreateFileA(name.c_str(), GENERIC_ALL, FILE_SHARE_READ, nullptr,
+    base::unique_hfile file(::CreateFileA(name, GENERIC_ALL, FILE_SHARE_READ, nullptr,
                                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return EXCEPTION_EXECUTE_HANDLER;
     if (WriteDump(file.get(), exception)) ::SetFilePointer(file.get(), 0, nullptr, FILE_BEGIN);

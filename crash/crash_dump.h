@@ -10,7 +10,11 @@
 namespace crash {
 
 // "YYYY-MM-DD-hh-mm-ss-ms-rr.dmp": local time, milliseconds (two digits at
-// least) and a number from 0 to 99; no directory part.
+// least) and a number from 0 to 99; no directory part. The filter composes
+// it into a buffer of its own, without touching the heap of a crashed process.
+constexpr size_t kCrashDumpNameChars = 64;
+void FormatCrashDumpFileName(const SYSTEMTIME& time, int randomNumber,
+                             char (&name)[kCrashDumpNameChars]);
 std::string CrashDumpFileName(const SYSTEMTIME& time, int randomNumber);
 
 // The filter itself; always EXCEPTION_EXECUTE_HANDLER.
