@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "base/unique_handle.h"
 #include "net/http_request.h"
 
 #define UNINST_DATASEND_API __declspec(dllexport)
@@ -69,6 +70,10 @@ private:
     std::mutex resultLock_;
     std::deque<Request> requests_;  // guarded by requestLock_
     std::deque<Result> results_;    // guarded by resultLock_
+    // Set after each append, so that a thread with nothing to do can block
+    // instead of polling (auto-reset; no lock needed).
+    base::unique_handle requestQueued_;
+    base::unique_handle resultQueued_;
     // Filled before the threads start, never changed afterwards: read without a lock.
     std::vector<DataSendCallback> callbacks_;
 };

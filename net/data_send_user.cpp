@@ -9,8 +9,20 @@
 
 namespace {
 
-constexpr DWORD kSenderIdleMs = 10;
-constexpr DWORD kDispatcherIdleMs = 5;
+// The sender waits this long between passes while requests are pending, so
+// a retry comes at least this much later than the failure.
+constexpr DWORD kSenderPassMs = 10;
+constexpr DWORD kDispatcherPassMs = 5;
+
+// Waits for the next pass: a short sleep while there is work in hand, and
+// otherwise until something is queued. Blocking saves the cost of waking
+// hundreds of times a second for nothing.
+void WaitForWork(HANDLE queued, bool workInHand, DWORD passMs) {
+    if (workInHand || queued == nullptr)
+        ::Sleep(passMs);
+    else
+        ::WaitForSingleObject(queued, INFINITE);
+}
 
 std::string TextOrEmpty(const char* text) { return text != nullptr ? text : ""; }
 
@@ -24,7 +36,9 @@ int Perform(const IDataSendUser::Request& request, std::string& response) {
 
 }  // namespace
 
-IDataSendUser::IDataSendUser(const DataSendCallback* callbacks) {
+IDataSendUser::IDataSendUser(const DataSendCallback* callbacks)
+    : requestQueued_(::CreateEventW(nullptr, FALSE, FALSE, nullptr)),
+      resultQueued_(::CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
     for (; callbacks != nullptr && *callbacks != nullptr; ++callbacks) callbacks_.push_back(*callbacks);
 }
 
@@ -53,13 +67,19 @@ void IDataSendUser::StartThreads() {
 }
 
 void IDataSendUser::QueueRequest(Request request) {
-    std::lock_guard<std::mutex> lock(requestLock_);
-    requests_.push_back(std::move(request));
+    {
+        std::lock_guard<std::mutex> lock(requestLock_);
+        requests_.push_back(std::move(request));
+    }
+    if (requestQueued_) ::SetEvent(requestQueued_.get());
 }
 
 void IDataSendUser::QueueResult(Result result) {
-    std::lock_guard<std::mutex> lock(resultLock_);
-    results_.push_back(std::move(result));
+    {
+        std::lock_guard<std::mutex> lock(resultLock_);
+        results_.push_back(std::move(result));
+    }
+    if (resultQueued_) ::SetEvent(resultQueued_.get());
 }
 
 void IDataSendUser::RunSender() {
@@ -74,7 +94,7 @@ void IDataSendUser::RunSender() {
             SendPass(pending);
         } catch (...) {  // out of memory: what is pending stays pending
         }
-        ::Sleep(kSenderIdleMs);
+        WaitForWork(requestQueued_.get(), !pending.empty(), kSenderPassMs);
     }
 }
 
@@ -104,7 +124,7 @@ void IDataSendUser::RunDispatcher() {
         } catch (...) {
         }
         for (auto& result : batch) Deliver(result);
-        ::Sleep(kDispatcherIdleMs);
+        WaitForWork(resultQueued_.get(), false, kDispatcherPassMs);
     }
 }
 

@@ -218,6 +218,10 @@ void HttpTestServer::AcceptLoop() {
     while (WaitReadable(listener_)) {
         const SOCKET accepted = ::accept(listener_, nullptr, nullptr);
         if (accepted == INVALID_SOCKET) continue;
+        // Answers go out in two writes (head, body): without this, delayed
+        // acknowledgement would hold each answer back by tens of milliseconds.
+        const BOOL noDelay = TRUE;
+        ::setsockopt(accepted, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof(noDelay));
         ReapFinished();
         auto connection = std::make_unique<Connection>();
         Connection* raw = connection.get();
