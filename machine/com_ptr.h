@@ -1,4 +1,4 @@
-// Owners for COM interface pointers and VARIANTs: the WMI readers take many
+// Owners for COM interface pointers, BSTRs and VARIANTs: the WMI readers take many
 // of both per query, and each must be released on every path.
 #pragma once
 
@@ -42,6 +42,18 @@ public:
 
 private:
     Interface* pointer_ = nullptr;
+};
+
+class ScopedBstr {
+public:
+    explicit ScopedBstr(const wchar_t* text) : value_(::SysAllocString(text)) {}
+    ~ScopedBstr() { ::SysFreeString(value_); }
+    ScopedBstr(const ScopedBstr&) = delete;
+    ScopedBstr& operator=(const ScopedBstr&) = delete;
+    BSTR get() const { return value_; }
+
+private:
+    BSTR value_;
 };
 
 class ScopedVariant {

@@ -28,10 +28,9 @@ int ConnectToCimv2(WmiConnection& connection) {
                                   connection.locator.putVoid()))) {
         return kWmiConnectFailed;
     }
-    BSTR nameSpace = ::SysAllocString(L"root\\CIMV2");
-    const HRESULT connected = connection.locator->ConnectServer(nameSpace, nullptr, nullptr, nullptr, 0, nullptr,
-                                                                nullptr, connection.services.put());
-    ::SysFreeString(nameSpace);
+    ScopedBstr nameSpace(L"root\\CIMV2");
+    const HRESULT connected = connection.locator->ConnectServer(nameSpace.get(), nullptr, nullptr, nullptr, 0,
+                                                                nullptr, nullptr, connection.services.put());
     if (FAILED(connected)) return kWmiConnectFailed;
     if (FAILED(::CoSetProxyBlanket(connection.services.get(), RPC_C_AUTHN_WINNT, RPC_C_AUTHZ_NONE, nullptr,
                                    RPC_C_AUTHN_LEVEL_CALL, RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE))) {

@@ -7,18 +7,6 @@ namespace machine {
 
 namespace {
 
-class ScopedBstr {
-public:
-    explicit ScopedBstr(const wchar_t* text) : value_(::SysAllocString(text)) {}
-    ~ScopedBstr() { ::SysFreeString(value_); }
-    ScopedBstr(const ScopedBstr&) = delete;
-    ScopedBstr& operator=(const ScopedBstr&) = delete;
-    BSTR get() const { return value_; }
-
-private:
-    BSTR value_;
-};
-
 // Integer variants as a 64-bit signed value; false for every other type.
 bool IntegerOf(const VARIANT& value, std::int64_t& number) {
     switch (value.vt) {

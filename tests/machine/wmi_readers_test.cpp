@@ -119,7 +119,9 @@ TEST_F(WmiTest, CoUninitializeOnlyAfterThisConnectionsOwnSOk) {
     EXPECT_EQ(machine::GetWmiActivityCounts().coUninitializeCalls, before.coUninitializeCalls);
     // The thread's own initialisation is still there: a new one says S_FALSE.
     EXPECT_EQ(::CoInitialize(nullptr), S_FALSE);
-    ::CoUninitialize();
+    // Undo the check's, the set-up's (left by design) and the test's own.
+    for (int i = 0; i < 3; ++i) ::CoUninitialize();
+    EXPECT_EQ(::CoInitialize(nullptr), S_OK);
     ::CoUninitialize();
 }
 
