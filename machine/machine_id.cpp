@@ -17,12 +17,6 @@ using NetbiosFunction = UCHAR(APIENTRY*)(PNCB);
 constexpr WORD kAdapterStatusSize = 60;
 static_assert(sizeof(ADAPTER_STATUS) == kAdapterStatusSize, "NCBASTAT answers a 60-byte record");
 
-DWORD VolumeSerialOfC() {
-    DWORD serial = 0;  // stays 0 when the volume cannot be queried
-    ::GetVolumeInformationA("c:\\", nullptr, 0, &serial, nullptr, nullptr, nullptr, 0);
-    return serial;
-}
-
 }  // namespace
 
 bool GetNetBiosAdapterAddress(unsigned char address[6]) {
@@ -80,6 +74,12 @@ std::string FormatMachId(const AdapterAddress& address, DWORD volumeSerial) {
 }
 
 namespace {
+
+DWORD VolumeSerialOfC() {
+    DWORD serial = 0;  // stays 0 when the volume cannot be queried
+    ::GetVolumeInformationA("c:\\", nullptr, 0, &serial, nullptr, nullptr, nullptr, 0);
+    return serial;
+}
 
 std::string CurrentMachId() {
     const DWORD serial = VolumeSerialOfC();
