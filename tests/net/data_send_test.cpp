@@ -203,8 +203,14 @@ TEST_F(DataSendTest, RetriedRequestIsDeliveredAfterThoseBehindItThatSucceeded) {
     auto counter = std::make_shared<std::atomic<int>>(0);
     server.SetHandler([counter](const RecordedRequest& r) {
         if (r.path == "/flaky" && ++*counter == 1) return HttpReply::Reset();
-        return HttpReply::Answer(200, r.path);
+        HttpReply reply = HttpReply::Answer(200, r.path);
+        if (r.path == "/slow") reply.delayMs = 300;
+        return reply;
     });
+    // While the sender waits for the slow answer, both requests join the
+    // queue, so that they are tried in the same pass.
+    DataSend("", server.Url("/slow").c_str(), kTable, 0, 0, "", 0, "order-slow");
+    ASSERT_TRUE(server.WaitForRequests(1, 5000));
     DataSend("", server.Url("/flaky").c_str(), kTable, 0, 0, "", 0, "order-flaky");
     DataSend("", server.Url("/steady").c_str(), kTable, 0, 0, "", 0, "order-steady");
     ASSERT_TRUE(deliveries.WaitForTag("order-flaky"));
@@ -212,7 +218,7 @@ TEST_F(DataSendTest, RetriedRequestIsDeliveredAfterThoseBehindItThatSucceeded) {
     std::vector<std::string> order;
     for (const auto& d : deliveries.All())
         if (d.tag.rfind("order-", 0) == 0) order.push_back(d.tag);
-    EXPECT_EQ((std::vector<std::string>{"order-steady", "order-flaky"}), order);
+    EXPECT_EQ((std::vector<std::string>{"order-slow", "order-steady", "order-flaky"}), order);
 }
 
 TEST_F(DataSendTest, ManyRequestsAreDeliveredInQueueOrderEachOnce) {
