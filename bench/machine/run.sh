@@ -1,9 +1,10 @@
 #!/bin/bash
 # Runs the machine-information benchmark under Wine:
 #   bash bench/machine/run.sh [build-dir]
-set -e
-cd "$(dirname "$0")/../.."
+cd "$(dirname "$0")/../.." || exit 1
 build=${1:-build}
-cmake --build "$build" --target machine_bench
+cmake --build "$build" --target machine_bench || exit 1
+# Not under `set -e`: the environment script's wineserver start fails
+# harmlessly when a server is already running.
 source scripts/wine-env.sh "$build"
 wine "$build/bench/machine/machine_bench.exe"
