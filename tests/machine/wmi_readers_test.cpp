@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/text.h"
 #include "machine/hardware_names.h"
@@ -206,6 +207,36 @@ TEST_F(WmiTest, ReadersDeliverTheirMembersFromWmi) {
     ExpectMembers(target["Sound_Card"], {"Sound_Card_Name", "Sound_Card_Manufacturer"});
 
     machine::DisconnectWmi(connection);
+}
+
+TEST_F(WmiTest, AnUnreadablePropertyKeepsTheValueOfTheInstanceBefore) {
+    WmiConnection connection;
+    ASSERT_EQ(machine::ConnectWmi(connection, WmiConnectMode::IfNotSetUp), machine::kWmiConnected);
+    // Only the first service's name is readable here; every later instance
+    // asks for a property its class lacks. The third instance is left out.
+    std::vector<std::string> names;
+    int instance = 0;
+    Json::Value entries(Json::arrayValue);
+    const HRESULT result = machine::CollectWmiEntries(
+        connection.services.get(), L"Select * FROM Win32_Service", entries,
+        [&](IWbemClassObject& service, Json::Value& entry) {
+            ++instance;
+            std::wstring name;
+            machine::ReadText(service, L"Name", name);
+            names.push_back(base::ToAnsi(name));
+            machine::SetTextMember(entry, "Value", service, instance == 1 ? L"Name" : L"NoSuchProperty");
+            if (instance == 2) entry["Second"] = true;
+            return instance != 3;
+        });
+    machine::DisconnectWmi(connection);
+    ASSERT_EQ(result, S_OK);
+    ASSERT_GE(names.size(), 4u);
+    ASSERT_NE(names[0], names[1]);
+    ASSERT_EQ(entries.size(), names.size() - 1);
+    for (const Json::Value& entry : entries) EXPECT_EQ(entry["Value"].asString(), names[0]);
+    EXPECT_FALSE(entries[0].isMember("Second"));
+    EXPECT_TRUE(entries[1]["Second"].asBool());
+    EXPECT_TRUE(entries[2]["Second"].asBool());  // the fourth instance: the third added nothing
 }
 
 TEST_F(WmiTest, CachedReadersAnswerWithoutConnectionUncachedOnesDoNot) {
