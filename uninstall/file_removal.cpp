@@ -79,27 +79,35 @@ int CountFiles(const std::wstring& directory) {
     return count;
 }
 
-void RemoveTree(const std::wstring& directory, int& counter, const SkipSet& skipDirs, const SkipSet& skipFiles,
-                const RemovalSinks& sinks) {
+namespace {
+
+// The walk below one directory. Entries are judged by their lower-cased path
+// (`lowered`: the lower-cased form of `directory`), the form the skip lists
+// and the failure report use; the file system is handed the path as found,
+// which names the same file but spares Wine a case-insensitive search of
+// every directory on the way for every file.
+void RemoveBelow(const std::wstring& directory, const std::wstring& lowered, int& counter, const SkipSet& skipDirs,
+                 const SkipSet& skipFiles, const RemovalSinks& sinks) {
     WIN32_FIND_DATAW entry;
     base::unique_hfind search = OpenSearch(directory, entry);
     if (!search) return;
     do {
         const EntryKind kind = ClassifyEntry(entry);
         if (kind == EntryKind::Self) continue;
-        const std::wstring path = base::LowerAsciiLetters(directory + L"\\" + entry.cFileName);
+        const std::wstring path = directory + L"\\" + entry.cFileName;
+        const std::wstring loweredPath = lowered + L"\\" + base::LowerAsciiLetters(std::wstring_view(entry.cFileName));
         if (kind == EntryKind::Directory || kind == EntryKind::Link) {
-            if (skipDirs.count(path) != 0) continue;
+            if (skipDirs.count(loweredPath) != 0) continue;
             if (kind == EntryKind::Link) {
                 ::RemoveDirectoryW(path.c_str());  // the link only; fails silently like any directory
             } else {
-                RemoveTree(path, counter, skipDirs, skipFiles, sinks);
+                RemoveBelow(path, loweredPath, counter, skipDirs, skipFiles, sinks);
             }
             continue;
         }
-        if (skipFiles.count(path) == 0) {
+        if (skipFiles.count(loweredPath) == 0) {
             if (const DWORD error = DeleteInstalledFile(path)) {
-                sinks.reporter.ReportFileNotDeleted(FileNotDeletedText(path, SystemMessage(error)));
+                sinks.reporter.ReportFileNotDeleted(FileNotDeletedText(loweredPath, SystemMessage(error)));
             }
         }
         sinks.progress.OnFileReached(ProgressPercent(counter, sinks.totalFiles));
@@ -107,6 +115,13 @@ void RemoveTree(const std::wstring& directory, int& counter, const SkipSet& skip
     } while (::FindNextFileW(search.get(), &entry));
     search.reset();
     ::RemoveDirectoryW(directory.c_str());
+}
+
+}  // namespace
+
+void RemoveTree(const std::wstring& directory, int& counter, const SkipSet& skipDirs, const SkipSet& skipFiles,
+                const RemovalSinks& sinks) {
+    RemoveBelow(directory, base::LowerAsciiLetters(directory), counter, skipDirs, skipFiles, sinks);
 }
 
 }  // namespace uninstall

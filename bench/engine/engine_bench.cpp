@@ -87,6 +87,43 @@ LRESULT CALLBACK BenchProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
     return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
+// Asks the window a question every 20 ms while the walk runs and keeps the
+// longest wait for its answer.
+class ResponsivenessProbe {
+public:
+    explicit ResponsivenessProbe(HWND window) : window_(window) {
+        thread_ = ::CreateThread(nullptr, 0, Run, this, 0, nullptr);
+    }
+    ~ResponsivenessProbe() { Stop(); }
+    void Stop() {
+        if (thread_ == nullptr) return;
+        stop_ = true;
+        ::WaitForSingleObject(thread_, INFINITE);
+        ::CloseHandle(thread_);
+        thread_ = nullptr;
+    }
+    double longestMs = 0;
+    int samples = 0;
+
+private:
+    static DWORD WINAPI Run(void* self) {
+        auto* probe = static_cast<ResponsivenessProbe*>(self);
+        while (!probe->stop_) {
+            const double asked = NowMs();
+            DWORD_PTR answer = 0;
+            ::SendMessageTimeoutW(probe->window_, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &answer);
+            const double waited = NowMs() - asked;
+            if (waited > probe->longestMs) probe->longestMs = waited;
+            ++probe->samples;
+            ::Sleep(20);
+        }
+        return 0;
+    }
+    HWND window_;
+    HANDLE thread_ = nullptr;
+    volatile bool stop_ = false;
+};
+
 int RunEngine(const std::wstring& directory) {
     CUninstallContext context(directory);  // reads installedFileList.txt
     WNDCLASSW windowClass = {};
@@ -104,6 +141,7 @@ int RunEngine(const std::wstring& directory) {
     ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&bench));
     NoReports reports;
 
+    ResponsivenessProbe probe(window);
     const double start = NowMs();
     if (!uninstall::StartUninstallWorker({&context, &handover, &reports})) return 1;
     MSG message;
@@ -112,8 +150,10 @@ int RunEngine(const std::wstring& directory) {
         ::DispatchMessageW(&message);
     }
     const double elapsed = NowMs() - start;
-    std::printf("engine ms=%.1f applied=%d last=%d wakeups=%d refused=%u errors=%d\n", elapsed, page.applied,
-                page.lastPercent, bench.wakeUps, handover.RefusedWakeUps(), reports.fileErrors);
+    probe.Stop();
+    std::printf("engine ms=%.1f applied=%d last=%d wakeups=%d refused=%u errors=%d probes=%d longest-answer-ms=%.1f\n",
+                elapsed, page.applied, page.lastPercent, bench.wakeUps, handover.RefusedWakeUps(), reports.fileErrors,
+                probe.samples, probe.longestMs);
     return 0;
 }
 
