@@ -30,7 +30,8 @@ protected:
             painted_ = true;
             bench::SignalFirstPaint();
             if (hoverReport) ReportHover();
-            ::PostMessageW(GetHWND(), WM_CLOSE, 0, 0);
+            // Ends without destroying the window: measured is the start only.
+            ::PostQuitMessage(0);
         }
         return result;
     }

@@ -1,0 +1,147 @@
+// Painting into a bitmap: images cut and blended as the attributes say,
+// decoded once, and bad images simply not drawn.
+#include <gtest/gtest.h>
+
+#include "base/unique_handle.h"
+#include "tests/uikit/skin_fixture.h"
+#include "uikit/dialog_builder.h"
+#include "uikit/progress.h"
+
+namespace {
+
+using uikit::CPaintManagerUI;
+
+// A 32-bit top-down bitmap to paint into.
+class Canvas {
+public:
+    Canvas(int width, int height) : width_(width) {
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof(info.bmiHeader);
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        bitmap_.reset(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0));
+        dc_.reset(::CreateCompatibleDC(nullptr));
+        previous_ = ::SelectObject(dc_.get(), bitmap_.get());
+    }
+    ~Canvas() { ::SelectObject(dc_.get(), previous_); }
+    HDC Dc() const { return dc_.get(); }
+    // 0xRRGGBB of a pixel.
+    DWORD Pixel(int x, int y) const {
+        ::GdiFlush();
+        return bits_[y * width_ + x] & 0xFFFFFF;
+    }
+
+private:
+    int width_;
+    DWORD* bits_ = nullptr;
+    base::unique_hbitmap bitmap_;
+    base::unique_hdc dc_;
+    HGDIOBJ previous_ = nullptr;
+};
+
+class ShippedPaint : public ::testing::Test {
+protected:
+    void SetUp() override {
+        uikit_test::UseShippedSkin();
+        uikit::CDialogBuilder builder;
+        ASSERT_TRUE(manager.AttachDialog(builder.Create(L"UninstallFrame.xml", nullptr, &manager)));
+        uikit_test::ShowPage(manager, 3);
+        uikit_test::LayOut(manager, RECT{0, 0, 800, 495});
+        bar = dynamic_cast<uikit::CProgressUI*>(manager.FindControl(L"UninstallProgressBar"));
+        ASSERT_NE(bar, nullptr);
+    }
+    // The bar's middle row painted at a value, pixel at x.
+    DWORD BarPixelAt(int value, int x) {
+        bar->SetValue(value);
+        manager.PaintInto(canvas.Dc(), RECT{0, 0, 800, 495});
+        return canvas.Pixel(x, 445);
+    }
+    CPaintManagerUI manager;
+    uikit::CProgressUI* bar = nullptr;
+    Canvas canvas{800, 495};
+};
+
+TEST_F(ShippedPaint, ProgressForeImageIsCutAtTheValueNotStretched) {
+    const int inside = 60, beyond = 600;  // the bar runs from x = 30 to 770
+    const DWORD emptyInside = BarPixelAt(0, inside);
+    const DWORD emptyBeyond = BarPixelAt(0, beyond);
+    const DWORD fullInside = BarPixelAt(100, inside);
+    const DWORD fullBeyond = BarPixelAt(100, beyond);
+    EXPECT_NE(fullInside, emptyInside);
+    EXPECT_NE(fullBeyond, emptyBeyond);
+    // At 20 the fore image covers x < 178 exactly as it does when full.
+    EXPECT_EQ(BarPixelAt(20, inside), fullInside);
+    EXPECT_EQ(BarPixelAt(20, 170), BarPixelAt(100, 170));
+    EXPECT_EQ(BarPixelAt(20, beyond), emptyBeyond);
+}
+
+TEST_F(ShippedPaint, EachImageIsDecodedOnce) {
+    manager.PaintInto(canvas.Dc(), RECT{0, 0, 800, 495});
+    const size_t decoded = manager.Images().DecodedCount();
+    EXPECT_GT(decoded, 3u);
+    manager.PaintInto(canvas.Dc(), RECT{0, 0, 800, 495});
+    uikit_test::ShowPage(manager, 1);
+    uikit_test::LayOut(manager, RECT{0, 0, 800, 495});
+    manager.PaintInto(canvas.Dc(), RECT{0, 0, 800, 495});
+    uikit_test::ShowPage(manager, 3);
+    uikit_test::LayOut(manager, RECT{0, 0, 800, 495});
+    manager.PaintInto(canvas.Dc(), RECT{0, 0, 800, 495});
+    const size_t afterPageOne = manager.Images().DecodedCount();
+    // Page 1 brings its own images; going back to page 3 decodes nothing.
+    EXPECT_GT(afterPageOne, decoded);
+    manager.PaintInto(canvas.Dc(), RECT{0, 0, 800, 495});
+    EXPECT_EQ(manager.Images().DecodedCount(), afterPageOne);
+}
+
+// Builds layout text without a window, paints it on a 100 x 100 canvas.
+struct SmallPaint {
+    CPaintManagerUI manager;
+    Canvas canvas{100, 100};
+    bool Paint(const char* xml) {
+        uikit_test::UseShippedSkin();
+        uikit::CDialogBuilder builder;
+        if (!manager.AttachDialog(builder.CreateFromText(xml, nullptr, &manager))) return false;
+        uikit_test::LayOut(manager, RECT{0, 0, 100, 100});
+        manager.PaintInto(canvas.Dc(), RECT{0, 0, 100, 100});
+        return true;
+    }
+};
+
+TEST(Paint, MissingOrBrokenImageIsNotDrawn) {
+    const char* layouts[] = {
+        "<Window><Container bkcolor='#FF00FF00'><Control bkimage='image\\Missing.png'/></Container></Window>",
+        "<Window><Container bkcolor='#FF00FF00'><Control bkimage='UninstallFrame.xml'/></Container></Window>",
+        "<Window><Container bkcolor='#FF00FF00'><Button normalimage=\"file='image\\Missing.png' source='0,0,9,9'\"/>"
+        "</Container></Window>",
+    };
+    for (const char* xml : layouts) {
+        SmallPaint paint;
+        ASSERT_TRUE(paint.Paint(xml)) << xml;
+        EXPECT_EQ(paint.canvas.Pixel(50, 50), 0x00FF00u) << xml;
+    }
+}
+
+TEST(Paint, ColoursBlendByTheirAlpha) {
+    SmallPaint paint;
+    ASSERT_TRUE(paint.Paint("<Window><Container bkcolor='#FFFFFFFF'><Control bkcolor='#80000000'/>"
+                            "<Control float='true' pos='0,0,10,10' bkcolor='#00FF0000'/></Container></Window>"));
+    const DWORD half = paint.canvas.Pixel(50, 50);
+    EXPECT_NEAR(static_cast<int>(half & 0xFF), 127, 2);
+    EXPECT_EQ(paint.canvas.Pixel(5, 5), half);  // alpha 0 draws nothing
+}
+
+TEST(Paint, ImageSourceRectangleIsCutFromTheFile) {
+    // The check box's normal and selected parts differ; dest places them.
+    SmallPaint normal, selected;
+    ASSERT_TRUE(normal.Paint("<Window><Container bkcolor='#FFFFFFFF'><Control bkimage=\"file='image\\Checkbox.png' "
+                             "source='0,0,14,14' dest='0,4,14,18'\"/></Container></Window>"));
+    ASSERT_TRUE(selected.Paint("<Window><Container bkcolor='#FFFFFFFF'><Control bkimage=\"file='image\\Checkbox.png' "
+                               "source='0,28,14,42' dest='0,4,14,18'\"/></Container></Window>"));
+    EXPECT_NE(normal.canvas.Pixel(7, 11), selected.canvas.Pixel(7, 11));
+    EXPECT_EQ(normal.canvas.Pixel(7, 30), 0xFFFFFFu);  // nothing below dest
+    EXPECT_EQ(normal.canvas.Pixel(20, 11), 0xFFFFFFu);
+}
+
+}  // namespace

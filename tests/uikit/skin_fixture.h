@@ -1,0 +1,30 @@
+// The shipped skin archive and font for the kit's tests, and small helpers
+// to look at a built tree.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "uikit/paint_manager.h"
+
+namespace uikit_test {
+
+// The archive built from skin/ (the one uninst.exe embeds), read once and
+// made the kit's resource archive again on every call.
+const std::string& UseShippedSkin();
+// Registers the embedded font once and makes it the fallback face.
+void RegisterShippedFont();
+std::string ReadWholeFile(const std::wstring& path);
+
+// Shows page n (1..4) of the wizard's frame layout and hides the others.
+void ShowPage(uikit::CPaintManagerUI& manager, int page);
+
+// Lays the tree of a manager without a window out in an area.
+void LayOut(uikit::CPaintManagerUI& manager, const RECT& area);
+
+}  // namespace uikit_test
+
+// Lets EXPECT_EQ compare and print rectangles.
+bool operator==(const RECT& a, const RECT& b);
+std::ostream& operator<<(std::ostream& out, const RECT& r);

@@ -1,0 +1,321 @@
+// The kit in a real window under Wine, driven by mouse and keyboard
+// messages: clicks, options, typing, hit test, hover repaints, tooltips,
+// and windows whose skin is missing or broken.
+#include <gtest/gtest.h>
+
+#include <windowsx.h>
+
+#include "tests/uikit/skin_fixture.h"
+#include "uikit/button.h"
+#include "uikit/container.h"
+#include "uikit/control_report.h"
+#include "uikit/layout_window.h"
+#include "uikit/resources.h"
+#include "uikit/rich_edit.h"
+
+namespace {
+
+using uikit::CControlUI;
+
+struct Notification {
+    std::wstring type;
+    std::wstring sender;
+};
+
+class Recorder : public uikit::INotifyUI {
+public:
+    void Notify(uikit::TNotifyUI& msg) override {
+        events.push_back({msg.type, msg.sender != nullptr ? msg.sender->GetName() : L""});
+    }
+    int Count(const std::wstring& type, const std::wstring& sender = L"") const {
+        int count = 0;
+        for (const auto& e : events) {
+            if (e.type == type && (sender.empty() || e.sender == sender)) ++count;
+        }
+        return count;
+    }
+    std::vector<Notification> events;
+};
+
+void Pump() {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+}
+
+class KitWindow : public ::testing::Test {
+protected:
+    void Open(const wchar_t* layout) {
+        uikit::SetInstance(::GetModuleHandleW(nullptr));
+        window = std::make_unique<uikit::CLayoutWindow>(layout);
+        window->SetQuitOnDestroy(false);
+        ASSERT_NE(window->Create(nullptr, L"kit test", WS_POPUP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 100, 100, 800,
+                                 495),
+                  nullptr);
+        Manager().AddNotifier(&recorder);
+        Manager().AddNotifier(&second);
+        // Shown without activation: Wine then does not wait, without a window
+        // manager, two seconds for the window to be withdrawn when destroyed.
+        window->ShowWindow(SW_SHOWNA);
+        ::UpdateWindow(Hwnd());
+        Pump();
+    }
+    void SetUp() override {
+        uikit_test::UseShippedSkin();
+        uikit_test::RegisterShippedFont();
+    }
+    void TearDown() override {
+        if (window && Hwnd() != nullptr) ::DestroyWindow(Hwnd());
+        Pump();
+        uikit_test::UseShippedSkin();
+    }
+    HWND Hwnd() const { return window->GetHWND(); }
+    uikit::CPaintManagerUI& Manager() { return window->PaintManager(); }
+    CControlUI* Find(const wchar_t* name) { return Manager().FindControl(name); }
+    POINT Center(const wchar_t* name) {
+        const RECT& r = Find(name)->GetPos();
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    void Mouse(UINT message, POINT p) {
+        const WPARAM keys = (message == WM_LBUTTONDOWN || message == WM_MOUSEMOVE) ? MK_LBUTTON : 0;
+        ::PostMessageW(Hwnd(), message, keys, MAKELPARAM(p.x, p.y));
+        Pump();
+    }
+    void Click(POINT p) {
+        Mouse(WM_MOUSEMOVE, p);
+        Mouse(WM_LBUTTONDOWN, p);
+        Mouse(WM_LBUTTONUP, p);
+    }
+    void ShowPage(int page) {
+        uikit_test::ShowPage(Manager(), page);
+        ::UpdateWindow(Hwnd());
+        Pump();
+    }
+    LRESULT HitTest(POINT client) {
+        POINT screen = client;
+        ::ClientToScreen(Hwnd(), &screen);
+        return ::SendMessageW(Hwnd(), WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
+    }
+
+    std::unique_ptr<uikit::CLayoutWindow> window;
+    Recorder recorder;
+    Recorder second;
+};
+
+TEST_F(KitWindow, WindowInitReachesEveryNotifierOnce) {
+    Open(L"UninstallFrame.xml");
+    ::InvalidateRect(Hwnd(), nullptr, FALSE);
+    ::UpdateWindow(Hwnd());
+    for (const Recorder* r : {&recorder, &second}) {
+        ASSERT_EQ(r->Count(L"windowinit"), 1);
+        EXPECT_EQ(r->events.front().sender, L"Container");
+    }
+}
+
+TEST_F(KitWindow, ClickOnAButtonNotifiesOnce) {
+    Open(L"UninstallFrame.xml");
+    Click(Center(L"UninstallNextStep"));
+    EXPECT_EQ(recorder.Count(L"click"), 1);
+    EXPECT_EQ(recorder.Count(L"click", L"UninstallNextStep"), 1);
+    EXPECT_EQ(second.Count(L"click", L"UninstallNextStep"), 1);
+}
+
+TEST_F(KitWindow, MovingOffBeforeReleaseNotifiesNothing) {
+    Open(L"UninstallFrame.xml");
+    const POINT button = Center(L"UninstallNextStep");
+    Mouse(WM_MOUSEMOVE, button);
+    Mouse(WM_LBUTTONDOWN, button);
+    EXPECT_TRUE(dynamic_cast<uikit::CButtonUI*>(Find(L"UninstallNextStep"))->IsPushed());
+    Mouse(WM_MOUSEMOVE, POINT{600, 420});
+    EXPECT_FALSE(dynamic_cast<uikit::CButtonUI*>(Find(L"UninstallNextStep"))->IsPushed());
+    Mouse(WM_LBUTTONUP, POINT{600, 420});
+    // Pressed on one button, released on another.
+    Mouse(WM_LBUTTONDOWN, button);
+    Mouse(WM_MOUSEMOVE, Center(L"CloseUnistall01"));
+    Mouse(WM_LBUTTONUP, Center(L"CloseUnistall01"));
+    EXPECT_EQ(recorder.Count(L"click"), 0);
+}
+
+TEST_F(KitWindow, MovingBackBeforeReleaseStillClicks) {
+    Open(L"UninstallFrame.xml");
+    const POINT button = Center(L"CloseUnistall01");
+    Mouse(WM_LBUTTONDOWN, button);
+    Mouse(WM_MOUSEMOVE, POINT{600, 420});
+    Mouse(WM_MOUSEMOVE, button);
+    Mouse(WM_LBUTTONUP, button);
+    EXPECT_EQ(recorder.Count(L"click", L"CloseUnistall01"), 1);
+}
+
+TEST_F(KitWindow, DisabledOrHiddenButtonsDoNotClick) {
+    Open(L"UninstallFrame.xml");
+    const POINT button = Center(L"UninstallNextStep");
+    Find(L"UninstallNextStep")->SetEnabled(false);
+    Click(button);
+    Find(L"UninstallNextStep")->SetEnabled(true);
+    ShowPage(3);
+    Click(button);
+    EXPECT_EQ(recorder.Count(L"click"), 0);
+}
+
+TEST_F(KitWindow, OptionsOfARowToggleIndependently) {
+    Open(L"UninstallFrame.xml");
+    ShowPage(2);
+    Click(Center(L"1-1"));
+    Click(Center(L"1-3"));
+    Click(Center(L"1-4"));
+    Click(Center(L"1-1"));
+    auto selected = [&](const wchar_t* name) { return dynamic_cast<uikit::COptionUI*>(Find(name))->IsSelected(); };
+    EXPECT_FALSE(selected(L"1-1"));
+    EXPECT_FALSE(selected(L"1-2"));
+    EXPECT_TRUE(selected(L"1-3"));
+    EXPECT_TRUE(selected(L"1-4"));
+    EXPECT_EQ(recorder.Count(L"selectchanged"), 4);
+    EXPECT_EQ(recorder.Count(L"selectchanged", L"1-1"), 2);
+    EXPECT_EQ(recorder.Count(L"click", L"1-3"), 1);
+}
+
+TEST_F(KitWindow, TypedTextReachesTheRichEdit) {
+    Open(L"UninstallFrame.xml");
+    auto* edit = dynamic_cast<uikit::CRichEditUI*>(Find(L"OtherReason"));
+    ASSERT_NE(edit, nullptr);
+    HWND native = edit->GetEditWindow();
+    ASSERT_NE(native, nullptr);
+    EXPECT_FALSE(::IsWindowVisible(native));  // page 2 is not shown yet
+    ShowPage(2);
+    ASSERT_TRUE(::IsWindowVisible(native));
+    const LONG style = ::GetWindowLongW(native, GWL_STYLE);
+    EXPECT_NE(style & ES_MULTILINE, 0);
+    EXPECT_NE(style & WS_VSCROLL, 0);
+    EXPECT_EQ(style & WS_HSCROLL, 0);
+    RECT placed = {};
+    ::GetWindowRect(native, &placed);
+    ::MapWindowPoints(nullptr, Hwnd(), reinterpret_cast<POINT*>(&placed), 2);
+    EXPECT_EQ(placed, (RECT{36, 341, 764, 399}));  // inside the inset of 6
+
+    ::SetFocus(native);
+    for (wchar_t c : std::wstring(L"你好 a\rb")) ::PostMessageW(native, WM_CHAR, c, 1);
+    Pump();
+    EXPECT_EQ(edit->GetText(), L"你好 a\r\nb");
+    EXPECT_GT(recorder.Count(L"textchanged", L"OtherReason"), 0);
+
+    edit->SetText(L"第一行\r\n第二行");
+    EXPECT_EQ(edit->GetText(), L"第一行\r\n第二行");
+    EXPECT_EQ(::SendMessageW(native, EM_GETLINECOUNT, 0, 0), 2);
+    ShowPage(1);
+    EXPECT_FALSE(::IsWindowVisible(native));
+}
+
+TEST_F(KitWindow, CaptionBandBackgroundDragsButItsButtonsDoNot) {
+    Open(L"UninstallFrame.xml");
+    struct HitCase {
+        const char* where;
+        POINT point;
+        LRESULT expected;
+    };
+    const HitCase cases[] = {
+        {"band background", {400, 50}, HTCAPTION},
+        {"band top-left corner", {2, 2}, HTCAPTION},
+        {"last row of the band", {400, 109}, HTCAPTION},
+        {"logo button", Center(L"UninstallLogo"), HTCLIENT},
+        {"minimise button", Center(L"UninstallBtnMin"), HTCLIENT},
+        {"close button", Center(L"UninstallBtnClose"), HTCLIENT},
+        {"below the band", {400, 110}, HTCLIENT},
+        {"page 1 button", Center(L"UninstallNextStep"), HTCLIENT},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HitTest(c.point), c.expected) << c.where;
+}
+
+TEST_F(KitWindow, FindControlByPoint) {
+    Open(L"UninstallFrame.xml");
+    EXPECT_EQ(Manager().FindControl(Center(L"UninstallNextStep")), Find(L"UninstallNextStep"));
+    EXPECT_EQ(Manager().FindControl(POINT{-5, -5}), nullptr);
+    EXPECT_EQ(Manager().FindControl(POINT{400, 50})->GetClass(), std::wstring(L"HorizontalLayoutUI"));
+}
+
+TEST_F(KitWindow, HoverRepaintsOnlyWhatChanged) {
+    Open(L"UninstallFrame.xml");
+    const RECT button = Find(L"UninstallNextStep")->GetPos();
+    RECT pending = {};
+    ::UpdateWindow(Hwnd());
+    ::SendMessageW(Hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(335, 260));
+    ASSERT_TRUE(::GetUpdateRect(Hwnd(), &pending, FALSE));
+    EXPECT_EQ(pending, button);
+    EXPECT_EQ(Manager().GetHotControl(), Find(L"UninstallNextStep"));
+    ::UpdateWindow(Hwnd());
+    // Onto the title: the button leaves its hot state, the label has none.
+    ::SendMessageW(Hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(200, 190));
+    ASSERT_TRUE(::GetUpdateRect(Hwnd(), &pending, FALSE));
+    EXPECT_EQ(pending, button);
+    ::UpdateWindow(Hwnd());
+    ::SendMessageW(Hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(220, 195));
+    EXPECT_FALSE(::GetUpdateRect(Hwnd(), &pending, FALSE));
+}
+
+TEST_F(KitWindow, ToolTipShowsTheHoveredControlsText) {
+    Open(L"UninstallFrame.xml");
+    Mouse(WM_MOUSEMOVE, Center(L"UninstallBtnClose"));
+    for (int i = 0; i < 100 && Manager().GetShownToolTip().empty(); ++i) {
+        ::Sleep(30);
+        Pump();
+    }
+    EXPECT_EQ(Manager().GetShownToolTip(), L"关闭");
+    Mouse(WM_MOUSEMOVE, POINT{400, 300});
+    EXPECT_EQ(Manager().GetShownToolTip(), L"");
+}
+
+TEST_F(KitWindow, ControlReportListsNamedControlsWithPlaceAndVisibility) {
+    Open(L"UninstallFrame.xml");
+    const Json::Value report = uikit::DescribeNamedControls(Manager());
+    bool sawNext = false, sawBegin = false;
+    for (const auto& entry : report) {
+        if (entry["name"] == "UninstallNextStep") {
+            sawNext = true;
+            EXPECT_EQ(entry["class"].asString(), "ButtonUI");
+            EXPECT_EQ(entry["left"].asInt(), 285);
+            EXPECT_EQ(entry["bottom"].asInt(), 281);
+            EXPECT_TRUE(entry["visible"].asBool());
+        } else if (entry["name"] == "BeginUnistall") {
+            sawBegin = true;
+            EXPECT_FALSE(entry["visible"].asBool());
+        }
+    }
+    EXPECT_TRUE(sawNext);
+    EXPECT_TRUE(sawBegin);
+}
+
+TEST_F(KitWindow, RemovingControlsUnderTheMouseIsSafe) {
+    Open(L"UninstallFrame.xml");
+    const POINT button = Center(L"UninstallNextStep");
+    Mouse(WM_MOUSEMOVE, button);
+    Mouse(WM_LBUTTONDOWN, button);
+    dynamic_cast<uikit::CContainerUI*>(Find(L"Uninstall_Step_01"))->RemoveAll();
+    Mouse(WM_LBUTTONUP, button);
+    Mouse(WM_MOUSEMOVE, POINT{button.x + 1, button.y});
+    ::UpdateWindow(Hwnd());
+    EXPECT_EQ(Find(L"UninstallNextStep"), nullptr);
+    EXPECT_EQ(recorder.Count(L"click"), 0);
+}
+
+TEST_F(KitWindow, MissingLayoutGivesAWindowWithoutControls) {
+    Open(L"NoSuchLayout.xml");
+    EXPECT_EQ(Manager().GetRoot(), nullptr);
+    EXPECT_NE(window->BuildError().find(L"NoSuchLayout.xml"), std::wstring::npos);
+    Click(POINT{400, 50});
+    ::InvalidateRect(Hwnd(), nullptr, TRUE);
+    ::UpdateWindow(Hwnd());
+    EXPECT_EQ(HitTest(POINT{400, 50}), HTCLIENT);
+    EXPECT_EQ(recorder.events.size(), 0u);
+}
+
+TEST_F(KitWindow, BrokenArchiveGivesAWindowWithoutControls) {
+    std::string broken = uikit_test::UseShippedSkin().substr(0, 5000);
+    uikit::SetResourceArchive(broken.data(), broken.size());
+    Open(L"UninstallFrame.xml");
+    EXPECT_EQ(Manager().GetRoot(), nullptr);
+    Click(POINT{335, 260});
+    EXPECT_EQ(recorder.events.size(), 0u);
+}
+
+}  // namespace
