@@ -5,8 +5,10 @@
 //       server, then prints the figures and waits for a second line to stop.
 //   net_bench idle <seconds>     CPU time of the data-send client doing nothing.
 //   net_bench queue <count>      that many DataSend requests queued at once.
+#include <winsock2.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -31,6 +33,28 @@ void WaitForLine() {
     std::getline(std::cin, line);
 }
 
+// One request and its whole answer over a bare blocking socket: what any
+// Windows client pays under Wine before libcurl adds anything.
+double BareExchangeMs(unsigned short port) {
+    const std::string request = "POST /submit HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+                                "application/x-www-form-urlencoded\r\nContent-Length: " +
+                                std::to_string(sizeof(kBody) - 1) + "\r\n\r\n" + kBody;
+    return bench::TimeMs([&] {
+        const SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        if (::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
+            ::send(s, request.data(), static_cast<int>(request.size()), 0);
+            char buffer[4096];
+            while (::recv(s, buffer, sizeof(buffer), 0) > 0) {
+            }
+        }
+        ::closesocket(s);
+    });
+}
+
 int RoundTrip(int count) {
     HttpTestServer server;
     server.SetReply(HttpReply::Answer(200, "{\"error\":0}"));
@@ -50,6 +74,15 @@ int RoundTrip(int count) {
     std::sort(times.begin(), times.end());
     std::printf("PostWithTimeouts: %d round trips, median %.3f ms, p10 %.3f ms, p90 %.3f ms, failures %d\n", count,
                 bench::Median(times), times[times.size() / 10], times[times.size() * 9 / 10], failures);
+    std::fflush(stdout);
+    WaitForLine();
+
+    std::vector<double> bare;
+    for (int i = 0; i < count + 5; ++i) {
+        const double ms = BareExchangeMs(server.Port());
+        if (i >= 5) bare.push_back(ms);
+    }
+    std::printf("bare Winsock exchange for scale: median %.3f ms\n", bench::Median(bare));
     std::fflush(stdout);
     return failures == 0 ? 0 : 1;
 }
@@ -127,6 +160,8 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     const int amount = argc > 2 ? std::atoi(argv[2]) : 0;
     if (mode == "roundtrip") {
+        WSADATA winsock;
+        ::WSAStartup(MAKEWORD(2, 2), &winsock);
         const int status = RoundTrip(amount > 0 ? amount : 200);
         WaitForLine();
         return status;

@@ -7,7 +7,8 @@
 #    run and reports each one's %{time_total}; the benchmark times each
 #    PostWithTimeouts call (handle created, transfer, handle released). The
 #    server closes every connection, so each request of either client opens a
-#    new one. The first five requests of each are left out.
+#    new one. The first five requests of each are left out. The same exchange
+#    over bare blocking Winsock shows what Wine's sockets cost by themselves.
 # 2. The data-send client idle for 10 s: its process CPU time.
 # 3. 1,000 DataSend requests queued at once.
 set -euo pipefail
@@ -35,6 +36,9 @@ echo go >&"${BENCH[1]}"
 read -r ours <&"${BENCH[0]}"
 ours=${ours%$'\r'}
 echo "$ours"
+echo bare >&"${BENCH[1]}"
+read -r bare <&"${BENCH[0]}"
+echo "${bare%$'\r'}"
 echo stop >&"${BENCH[1]}"
 wait "$BENCH_PID" || true
 ours_ms=$(sed -n 's/.*median \([0-9.]*\) ms.*/\1/p' <<<"$ours")
