@@ -71,6 +71,12 @@ void CButtonUI::Activate() {
     if (GetManager() != nullptr) GetManager()->SendNotify(this, L"click");
 }
 
+void CButtonUI::CollectImages(std::vector<std::wstring>& files) const {
+    CLabelUI::CollectImages(files);
+    const ImageSpec& state = IsEnabled() || disabledImage_.IsEmpty() ? normalImage_ : disabledImage_;
+    if (!state.IsEmpty()) files.push_back(state.file);
+}
+
 bool CButtonUI::DrawFirstImage(HDC dc, std::initializer_list<const ImageSpec*> images) {
     for (const ImageSpec* image : images) {
         if (!image->IsEmpty() && DrawImage(dc, *image)) return true;

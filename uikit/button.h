@@ -20,6 +20,7 @@ public:
     void Activate() override;
     void SetEnabled(bool enabled) override;
 
+    void CollectImages(std::vector<std::wstring>& files) const override;
     bool IsHot() const { return hot_; }
     // Pressed and the mouse still over it: drawn pushed.
     bool IsPushed() const { return captured_ && pressedInside_; }

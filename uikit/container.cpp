@@ -195,6 +195,13 @@ void CContainerUI::ForEachControl(const std::function<void(CControlUI&)>& visit)
     for (auto& item : items_) item->ForEachControl(visit);
 }
 
+void CContainerUI::CollectImages(std::vector<std::wstring>& files) const {
+    CControlUI::CollectImages(files);
+    for (const auto& item : items_) {
+        if (item->IsVisible()) item->CollectImages(files);
+    }
+}
+
 void CChildLayoutUI::SetAttribute(std::wstring_view name, std::wstring_view value) {
     if (name == L"xmlfile") {
         xmlFile_ = value;

@@ -31,6 +31,7 @@ public:
     void DoPaint(HDC dc, const RECT& paint) override;
     CControlUI* FindControlAt(POINT point) override;
     void ForEachControl(const std::function<void(CControlUI&)>& visit) override;
+    void CollectImages(std::vector<std::wstring>& files) const override;
 
 protected:
     // The area inside the inset.

@@ -159,6 +159,10 @@ CControlUI* CControlUI::FindControlAt(POINT point) {
     return this;
 }
 
+void CControlUI::CollectImages(std::vector<std::wstring>& files) const {
+    if (!bkImage_.IsEmpty()) files.push_back(bkImage_.file);
+}
+
 void CControlUI::ForEachControl(const std::function<void(CControlUI&)>& visit) { visit(*this); }
 
 }  // namespace uikit

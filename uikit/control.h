@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "uikit/image_spec.h"
 
@@ -103,6 +104,10 @@ public:
 
     // After a layout pass: native child windows follow place and visibility.
     virtual void SyncNativeWindow(bool shown) {}
+
+    // The image files the control's next paint draws (its shown children's
+    // too), so that they can be decoded ahead.
+    virtual void CollectImages(std::vector<std::wstring>& files) const;
 
 protected:
     virtual void PaintBackground(HDC dc);

@@ -71,13 +71,43 @@ const DecodedImage* ImageCache::Get(std::wstring_view name) {
     auto found = images_.find(key);
     if (found != images_.end()) return found->second.get();
     std::unique_ptr<DecodedImage> image;
-    if (auto bytes = ReadResourceFile(name)) {
+    auto decoding = pending_.find(key);
+    if (decoding != pending_.end()) {
+        try {
+            image = decoding->second.get();
+        } catch (...) {
+            image.reset();  // out of memory in the decoder: the image is left out
+        }
+        pending_.erase(decoding);
+    } else if (auto bytes = ReadResourceFile(name)) {
         image = DecodedImage::Decode(*bytes);
         ++decodeCount_;
     }
     const DecodedImage* result = image.get();
     images_.emplace(key, std::move(image));
     return result;
+}
+
+void ImageCache::Prefetch(const std::vector<std::wstring>& names) {
+    for (const std::wstring& name : names) {
+        const std::string key = ZipArchive::NormalizeName(name);
+        if (key.empty() || images_.count(key) != 0 || pending_.count(key) != 0) continue;
+        // The archive is read here, on the window's thread: it is not shared.
+        std::optional<std::string> bytes = ReadResourceFile(name);
+        if (!bytes) {
+            images_.emplace(key, nullptr);
+            continue;
+        }
+        try {
+            // Decoding thread: one image, then it ends.
+            pending_.emplace(key, std::async(std::launch::async, [data = std::move(*bytes)] {
+                                 return DecodedImage::Decode(data);
+                             }));
+            ++decodeCount_;
+        } catch (...) {
+            // No thread to be had: Get decodes it when it is first drawn.
+        }
+    }
 }
 
 }  // namespace uikit

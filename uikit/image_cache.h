@@ -4,8 +4,10 @@
 
 #include <windows.h>
 
+#include <future>
 #include <map>
 #include <memory>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -25,6 +27,8 @@ public:
     // A memory DC with the bitmap selected, ready as a blit source.
     HDC Dc() const { return dc_.get(); }
 
+    ~DecodedImage();
+
 private:
     DecodedImage() = default;
 
@@ -34,20 +38,25 @@ private:
     base::unique_hdc dc_;
     base::unique_hbitmap bitmap_;
     HGDIOBJ previousBitmap_ = nullptr;
-
-public:
-    ~DecodedImage();
 };
 
+// Used on the window's thread only; decoding may run on worker threads.
 class ImageCache {
 public:
     // The image of an archive entry; nullptr when it is missing or no image.
     // A failure is remembered too, so a missing file is looked for once.
     const DecodedImage* Get(std::wstring_view name);
+    // Reads these entries now and decodes them on worker threads while the
+    // window is being created; Get waits for a decode still running.
+    void Prefetch(const std::vector<std::wstring>& names);
+    // Entries decoded (or being decoded) so far.
     size_t DecodedCount() const { return decodeCount_; }
 
 private:
     std::map<std::string, std::unique_ptr<DecodedImage>> images_;
+    // Decoding threads still running, by entry. Each touches only its own
+    // bytes and its own new bitmap.
+    std::map<std::string, std::future<std::unique_ptr<DecodedImage>>> pending_;
     size_t decodeCount_ = 0;
 };
 

@@ -41,6 +41,10 @@ bool CPaintManagerUI::AttachDialog(std::unique_ptr<CControlUI> root) {
         ::SetWindowPos(window_, nullptr, 0, 0, initSize_.cx, initSize_.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     windowInitSent_ = false;
+    // What the first paint shows is decoded while the window comes up.
+    std::vector<std::wstring> files;
+    root_->CollectImages(files);
+    images_.Prefetch(files);
     NeedUpdate();
     return true;
 }

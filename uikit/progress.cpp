@@ -46,6 +46,11 @@ RECT CProgressUI::ForeRect() const {
     return fore;
 }
 
+void CProgressUI::CollectImages(std::vector<std::wstring>& files) const {
+    CLabelUI::CollectImages(files);
+    if (!foreImage_.IsEmpty()) files.push_back(foreImage_.file);
+}
+
 void CProgressUI::PaintStatusImage(HDC dc) {
     if (foreImage_.IsEmpty()) return;
     const RECT fore = ForeRect();

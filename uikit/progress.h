@@ -20,6 +20,7 @@ public:
     bool IsHorizontal() const { return horizontal_; }
     // The part of the control the fore image covers at the present value.
     RECT ForeRect() const;
+    void CollectImages(std::vector<std::wstring>& files) const override;
 
 protected:
     void PaintStatusImage(HDC dc) override;

@@ -69,20 +69,23 @@ int wmain(int argc, wchar_t** argv) {
     // One unmeasured start of each warms Wine's caches.
     TimeFirstPaint(minimal, L"");
     TimeFirstPaint(kit, L"");
-    std::vector<double> kitRuns, minimalRuns;
+    std::vector<double> kitRuns, minimalRuns, coldFontRuns;
     for (int i = 0; i < runs; ++i) {
         const double m = TimeFirstPaint(minimal, L"");
         const double k = TimeFirstPaint(kit, L"");
-        if (m < 0 || k < 0) {
+        const double c = TimeFirstPaint(kit, L" --no-font-warm-up");
+        if (m < 0 || k < 0 || c < 0) {
             std::fprintf(stderr, "a program did not report its first paint\n");
             return 1;
         }
         minimalRuns.push_back(m);
         kitRuns.push_back(k);
+        coldFontRuns.push_back(c);
     }
     std::printf("process start to first complete paint, %d runs each (same Wine prefix)\n", runs);
     PrintRuns("minimal Win32 800x495", minimalRuns);
     PrintRuns("kit window, page 1", kitRuns);
+    PrintRuns("  same, fonts not warmed", coldFontRuns);
     std::printf("ratio kit / minimal: %.2f (target at most 1.5)\n", Median(kitRuns) / Median(minimalRuns));
     std::fflush(stdout);
     TimeFirstPaint(kit, L" --hover");

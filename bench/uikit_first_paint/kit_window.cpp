@@ -2,10 +2,11 @@
 // read the skin archive from its own resources, register the font, build the
 // layouts, decode the images and paint the window once.
 //
-//   uikit_kit_window.exe <event name> [--hover]
+//   uikit_kit_window.exe <event name> [--hover] [--no-font-warm-up]
 //
 // With --hover it then moves the mouse across the page's buttons and prints
-// how much of the window each step repainted.
+// how much of the window each step repainted. --no-font-warm-up leaves the
+// system's fonts to be prepared on first use, on the UI thread.
 #include <windows.h>
 
 #include <cstdio>
@@ -72,7 +73,7 @@ private:
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
-    uikit::PrepareFontsInBackground();
+    if (std::wcsstr(commandLine, L"--no-font-warm-up") == nullptr) uikit::PrepareFontsInBackground();
     uikit::SetInstance(instance);
     uikit::SetResourcePath(uikit::InstancePath());
     if (!uikit::UseResourceArchive(instance, L"ZIPRES", 101)) return 1;

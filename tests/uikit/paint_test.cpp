@@ -78,21 +78,19 @@ TEST_F(ShippedPaint, ProgressForeImageIsCutAtTheValueNotStretched) {
 }
 
 TEST_F(ShippedPaint, EachImageIsDecodedOnce) {
-    manager.PaintInto(canvas.Dc(), RECT{0, 0, 800, 495});
-    const size_t decoded = manager.Images().DecodedCount();
-    EXPECT_GT(decoded, 3u);
-    manager.PaintInto(canvas.Dc(), RECT{0, 0, 800, 495});
-    uikit_test::ShowPage(manager, 1);
-    uikit_test::LayOut(manager, RECT{0, 0, 800, 495});
-    manager.PaintInto(canvas.Dc(), RECT{0, 0, 800, 495});
-    uikit_test::ShowPage(manager, 3);
-    uikit_test::LayOut(manager, RECT{0, 0, 800, 495});
-    manager.PaintInto(canvas.Dc(), RECT{0, 0, 800, 495});
-    const size_t afterPageOne = manager.Images().DecodedCount();
-    // Page 1 brings its own images; going back to page 3 decodes nothing.
-    EXPECT_GT(afterPageOne, decoded);
-    manager.PaintInto(canvas.Dc(), RECT{0, 0, 800, 495});
-    EXPECT_EQ(manager.Images().DecodedCount(), afterPageOne);
+    auto paintPage = [&](int page) {
+        uikit_test::ShowPage(manager, page);
+        uikit_test::LayOut(manager, RECT{0, 0, 800, 495});
+        manager.PaintInto(canvas.Dc(), RECT{0, 0, 800, 495});
+        return manager.Images().DecodedCount();
+    };
+    const size_t afterPageThree = paintPage(3);
+    EXPECT_GT(afterPageThree, 3u);
+    EXPECT_EQ(paintPage(3), afterPageThree);
+    const size_t afterPageOne = paintPage(1);  // decoded ahead when the tree was attached
+    EXPECT_GE(afterPageOne, afterPageThree);
+    EXPECT_EQ(paintPage(3), afterPageOne);
+    EXPECT_EQ(paintPage(1), afterPageOne);
 }
 
 // Builds layout text without a window, paints it on a 100 x 100 canvas.
