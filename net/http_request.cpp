@@ -12,6 +12,16 @@ namespace {
 
 constexpr char kFormContentType[] = "Content-Type:application/x-www-form-urlencoded;charset=UTF-8";
 
+struct OpenFileTraits {
+    static std::FILE* invalid() { return nullptr; }
+    static void close(std::FILE* file) { std::fclose(file); }
+};
+using unique_file = base::UniqueHandle<std::FILE*, OpenFileTraits>;
+
+void ReportUploadFailure(CURLcode result) {
+    std::fprintf(stderr, "curl_easy_perform() failed: %s\n", ::curl_easy_strerror(result));
+}
+
 struct Progress {
     ProgressCallback callback;
     void* data;
@@ -37,6 +47,10 @@ void WatchProgress(CURL* handle, const Progress& progress) {
     ::curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &progress);
 }
 
+// A null body is an empty one: libcurl would otherwise read the body from
+// the standard input through its default read function.
+const char* BodyOrEmpty(const char* body) { return body != nullptr ? body : ""; }
+
 void CollectInto(CURL* handle, std::string& response) {
     ::curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &AppendToString);
     ::curl_easy_setopt(handle, CURLOPT_WRITEDATA, &response);
@@ -52,7 +66,7 @@ int PostForm(const char* cookie, const char* url, const char* body, std::string&
     ::curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
     ::curl_easy_setopt(h, CURLOPT_POST, 1L);
     ::curl_easy_setopt(h, CURLOPT_URL, url);
-    ::curl_easy_setopt(h, CURLOPT_POSTFIELDS, body);
+    ::curl_easy_setopt(h, CURLOPT_POSTFIELDS, BodyOrEmpty(body));
     if (includeHeaders != 0) ::curl_easy_setopt(h, CURLOPT_HEADER, 1L);
     ApplyCookieRuleCreatingFolders(h, cookie);
     CollectInto(h, response);
@@ -85,8 +99,8 @@ int UploadFile(void* progressData, const char* url, const char* cookie, const ch
     if (part == nullptr) return CURLE_OUT_OF_MEMORY;
     ::curl_mime_name(part, "fileKey");
     const CURLcode fileResult = ::curl_mime_filedata(part, filePath);
-    if (fileResult != CURLE_OK) {  // unreadable file: fails like the transfer would
-        std::fprintf(stderr, "curl_easy_perform() failed: %s\n", ::curl_easy_strerror(fileResult));
+    if (fileResult != CURLE_OK) {  // unreadable file: fails as the transfer would
+        ReportUploadFailure(fileResult);
         return fileResult;
     }
     ::curl_easy_setopt(h, CURLOPT_URL, url);
@@ -96,7 +110,7 @@ int UploadFile(void* progressData, const char* url, const char* cookie, const ch
     const Progress watched{progress, progressData};
     WatchProgress(h, watched);
     const CURLcode result = ::curl_easy_perform(h);
-    if (result != CURLE_OK) std::fprintf(stderr, "curl_easy_perform() failed: %s\n", ::curl_easy_strerror(result));
+    if (result != CURLE_OK) ReportUploadFailure(result);
     return result;
 }
 
@@ -113,11 +127,10 @@ void DownloadToFile(const char* url, const wchar_t* filePath, const char* cookie
     const Progress watched{progress, progressData};
     WatchProgress(h, watched);
     if (!MakeParentDirectories(filePath)) return;
-    std::FILE* file = ::_wfopen(filePath, L"wb");
-    if (file == nullptr) return;
-    ::curl_easy_setopt(h, CURLOPT_WRITEDATA, file);
+    const unique_file file(::_wfopen(filePath, L"wb"));  // closed before the handle is released
+    if (!file) return;
+    ::curl_easy_setopt(h, CURLOPT_WRITEDATA, file.get());
     ::curl_easy_perform(h);
-    std::fclose(file);
 }
 
 int PostWithTimeouts(const char* url, const char* body, std::string& response, long connectTimeoutSeconds,
@@ -127,7 +140,7 @@ int PostWithTimeouts(const char* url, const char* body, std::string& response, l
     CURL* h = handle.get();
     ::curl_easy_setopt(h, CURLOPT_POST, 1L);
     ::curl_easy_setopt(h, CURLOPT_URL, url);
-    ::curl_easy_setopt(h, CURLOPT_POSTFIELDS, body);
+    ::curl_easy_setopt(h, CURLOPT_POSTFIELDS, BodyOrEmpty(body));
     CollectInto(h, response);
     ::curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     ::curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, connectTimeoutSeconds);

@@ -76,6 +76,20 @@ TEST(HttpRequest, PostWithTimeoutsUsesTheDefaultFormTypeAndNoCookies) {
     EXPECT_FALSE(requests[0].HasHeader("Cookie"));
 }
 
+TEST(HttpRequest, NullBodyIsPostedAsAnEmptyBody) {
+    HttpTestServer server;
+    std::string response;
+    EXPECT_EQ(kCurlOk, net::PostForm("", server.Url("/a").c_str(), nullptr, response, 0));
+    EXPECT_EQ(kCurlOk, net::PostWithTimeouts(server.Url("/b").c_str(), nullptr, response, 3, 3));
+    const auto requests = server.Requests();
+    ASSERT_EQ(2u, requests.size());
+    for (const auto& request : requests) {
+        EXPECT_EQ("POST", request.method);
+        EXPECT_EQ("0", request.Header("Content-Length"));
+        EXPECT_EQ("", request.body);
+    }
+}
+
 TEST(HttpRequest, StatusIsNeverExaminedAndHeadersComeFirstWhenAsked) {
     struct Case {
         const char* name;
