@@ -12,6 +12,7 @@ import pathlib
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 CONFIG = """[game]
@@ -36,7 +37,12 @@ totalnum=1
 
 
 def wine_output(*args):
-    return subprocess.run(["wine", *args], capture_output=True, text=True, errors="replace").stdout.strip()
+    # Through a file, not a pipe: a Wine service started on the way may keep a
+    # pipe open long after the program ended.
+    with tempfile.TemporaryFile() as out:
+        subprocess.run(["wine", *args], stdout=out, stderr=subprocess.DEVNULL, timeout=60)
+        out.seek(0)
+        return out.read().decode(errors="replace").strip()
 
 
 def unix_path(windows_path):

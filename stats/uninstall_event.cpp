@@ -121,7 +121,7 @@ std::string GetProductVersionText(const wchar_t* path) {
     return text;
 }
 
-void ReportEvent(const EventRecord& record, const std::wstring& serverListPath, const std::string& gameIdUtf8,
+void SubmitUninstallEvent(const EventRecord& record, const std::wstring& serverListPath, const std::string& gameIdUtf8,
                  const std::string& gameVersionUtf8) {
     IDataStatisticsUser* service = nullptr;
     CreateDataStatistics(kDataStatisticsInterfaceId, &service);

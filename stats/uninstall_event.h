@@ -63,7 +63,7 @@ std::string GetProductVersionText(const wchar_t* path = nullptr);
 // Submits one event through a fresh service object: the payload is built
 // from the record, the machine id and version read anew, and the game's
 // configuration values (UTF-8). The result is not reported.
-void ReportEvent(const EventRecord& record, const std::wstring& serverListPath, const std::string& gameIdUtf8,
+void SubmitUninstallEvent(const EventRecord& record, const std::wstring& serverListPath, const std::string& gameIdUtf8,
                  const std::string& gameVersionUtf8);
 
 }  // namespace stats

@@ -7,7 +7,7 @@
 void CUninstallContext::SendEvent(const char* code, const char* surveyText, int surveyId, const char* errorText) {
     const stats::EventRecord record = stats::MakeEventRecord(code, surveyText, surveyId, errorText, this);
     events_.Submit([this, record] {
-        stats::ReportEvent(record, serverListPath_, config_->gameId, config_->gameVersion);
+        stats::SubmitUninstallEvent(record, serverListPath_, config_->gameId, config_->gameVersion);
     });
 }
 

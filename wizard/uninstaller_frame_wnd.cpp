@@ -1,42 +1,314 @@
 #include "wizard/uninstaller_frame_wnd.h"
 
+#include <shellapi.h>
+#include <windowsx.h>
+
+#include "app/self_delete.h"
+#include "base/text.h"
 #include "skin/resource_ids.h"
+#include "stats/uninstall_event.h"
+#include "uikit/container.h"
+#include "uikit/module_resources.h"
+#include "uikit/progress.h"
+#include "uikit/resources.h"
+#include "uninstall/survey_reply.h"
+#include "uninstall/uninstall_worker.h"
+#include "wizard/questionnaire_page.h"
+#include "wizard/web_address.h"
+
+namespace {
+
+// The caption band: the top 110 pixels drag the window, except where a
+// button, an option or a text sits.
+bool IsCaptionControl(const uikit::CControlUI* control) {
+    if (control == nullptr) return false;
+    const std::wstring_view kind = control->GetClass();
+    return kind != L"ButtonUI" && kind != L"OptionUI" && kind != L"TextUI";
+}
+
+// A container that builds "ComputerExamine.xml" as its only child.
+class ComputerExamineUI : public uikit::CContainerUI {
+public:
+    ComputerExamineUI() {
+        uikit::CDialogBuilder builder;
+        if (std::unique_ptr<uikit::CControlUI> root = builder.Create(L"ComputerExamine.xml")) {
+            Add(std::move(root));
+        } else {
+            RemoveAll();
+        }
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<uikit::CControlUI> CDialogBuilderCallbackEx::CreateControl(std::wstring_view className) {
+    if (className == L"ComputerExamine") return std::make_unique<ComputerExamineUI>();
+    return nullptr;
+}
 
 CUninstallerFrameWnd::CUninstallerFrameWnd(const std::wstring& installDir) {
     context_ = std::make_unique<CUninstallContext>(installDir);
-    RegisterPrivateFont();
+    // The font travels inside the executable so that the skin's texts render
+    // on systems that lack the layouts' face.
+    context_->SetFontHandle(
+        uikit::RegisterFallbackFont(::GetModuleHandleW(nullptr), skin::kFontResourceType, skin::kFontResourceId)
+            .release());
     step_ = 0;
 }
 
-// The font travels inside the executable so that Chinese text renders on
-// systems that lack the layouts' face.
-void CUninstallerFrameWnd::RegisterPrivateFont() {
-    HMODULE module = ::GetModuleHandleW(nullptr);
-    HRSRC resource = ::FindResourceW(module, MAKEINTRESOURCEW(skin::kFontResourceId), skin::kFontResourceType);
-    if (resource == nullptr) return;
-    HGLOBAL loaded = ::LoadResource(module, resource);
-    void* bytes = loaded != nullptr ? ::LockResource(loaded) : nullptr;
-    if (bytes == nullptr) return;
-    DWORD fonts = 0;
-    context_->SetFontHandle(::AddFontMemResourceEx(bytes, ::SizeofResource(module, resource), nullptr, &fonts));
+void CUninstallerFrameWnd::OnFinalMessage(HWND) {
+    // The entry point allocated the window for the rest of the process; it
+    // goes only with its window.
+    delete this;
+}
+
+LRESULT CUninstallerFrameWnd::OnCreate() {
+    if (!uikit::UseResourceArchive(uikit::ResourceModule(), skin::kSkinResourceType, GetSkinResourceId())) {
+        return 0;  // no skin: the window stays without controls
+    }
+    const LONG_PTR style = ::GetWindowLongPtrW(GetHWND(), GWL_STYLE);
+    ::SetWindowLongPtrW(GetHWND(), GWL_STYLE, (style & ~static_cast<LONG_PTR>(WS_CAPTION)) | WS_CLIPSIBLINGS |
+                                                  WS_CLIPCHILDREN);
+    paintManager_.Init(GetHWND());
+    uikit::CDialogBuilder builder;
+    paintManager_.AttachDialog(builder.Create(L"UninstallFrame.xml", &builderCallback_, &paintManager_));
+    paintManager_.AddNotifier(this);
+    InitWindow();
+    return 0;
+}
+
+void CUninstallerFrameWnd::InitWindow() {
+    context_->SetMainWindow(GetHWND());
+    handover_ = std::make_unique<uninstall::ProgressHandover>(GetHWND());
+    context_->RequestSurvey();
+
+    auto find = [this](const wchar_t* name) { return paintManager_.FindControl(name); };
+    progressBar_ = find(L"UninstallProgressBar");
+    percentText_ = find(L"UninstallPercentText");
+    closeButton_ = find(L"UninstallBtnClose");
+    minimiseButton_ = find(L"UninstallBtnMin");
+    logo_ = find(L"UninstallLogo");
+    cancel1_ = find(L"CloseUnistall01");
+    continue_ = find(L"UninstallNextStep");
+    cancel2_ = find(L"CloseUnistall02");
+    submit_ = find(L"BeginUnistall");
+    finish_ = find(L"UnistallFinished");
+    for (int k = 0; k < 4; ++k) {
+        wchar_t name[32];
+        swprintf(name, 32, L"Game%02d", k + 1);
+        gameLinks_[k] = find(name);
+        swprintf(name, 32, L"Uninstall_Step_%02d", k + 1);
+        pages_[k] = find(name);
+    }
+    if (logo_ != nullptr) logo_->SetToolTip(context_->Config().chsName + L"官网");
+    for (int k = 0; k < 4; ++k) {
+        if (gameLinks_[k] == nullptr || !gameLinks_[k]->GetUserData().empty()) continue;
+        gameLinks_[k]->SetVisible(false);
+        wchar_t spacer[32];
+        swprintf(spacer, 32, L"Game%02dControl", k + 1);
+        if (uikit::CControlUI* control = find(spacer)) control->SetVisible(false);
+    }
+}
+
+LRESULT CUninstallerFrameWnd::KitThenDefault(UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = 0;
+    if (paintManager_.MessageHandler(message, wParam, lParam, result)) return result;
+    return DefaultHandling(message, wParam, lParam);
 }
 
 LRESULT CUninstallerFrameWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE:
-        Context().SetMainWindow(GetHWND());
-        return 0;
+        return OnCreate();
     case WM_DESTROY:
         ::PostQuitMessage(0);
-        break;
+        return KitThenDefault(message, wParam, lParam);
+    case WM_SIZE:
+        OnSize(wParam);
+        return KitThenDefault(message, wParam, lParam);
+    case WM_GETMINMAXINFO:
+        OnGetMinMaxInfo(*reinterpret_cast<MINMAXINFO*>(lParam));
+        return 0;
+    case WM_NCHITTEST:
+        return OnNcHitTest(lParam);
+    case WM_NCACTIVATE:
+        if (::IsIconic(GetHWND())) return DefaultHandling(message, wParam, lParam);
+        return wParam == 0 ? 1 : 0;
+    case WM_NCCALCSIZE:
+    case WM_NCPAINT:
+        return 0;
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_CLOSE) {
             ::PostQuitMessage(0);
             return 0;
+        } else {
+            LRESULT result = 0;
+            OnSysCommandOther(wParam, lParam, result);
+            return result;
         }
-        break;
+    case kSurveyReadyMessage:
+        if (wParam != 0) survey_ = *reinterpret_cast<const SurveyInfo*>(wParam);
+        return 0;
+    case uninstall::kProgressHandoverMessage:
+        if (handover_) handover_->Drain(*this);
+        return 0;
     default:
-        break;
+        return KitThenDefault(message, wParam, lParam);
     }
-    return DefaultHandling(message, wParam, lParam);
+}
+
+void CUninstallerFrameWnd::OnSize(WPARAM wParam) {
+    const SIZE corner = paintManager_.GetRoundCorner();
+    if (wParam == SIZE_MINIMIZED || (corner.cx == 0 && corner.cy == 0)) return;
+    RECT window = {};
+    ::GetWindowRect(GetHWND(), &window);
+    ::OffsetRect(&window, -window.left, -window.top);
+    HRGN region = ::CreateRoundRectRgn(window.left, window.top, window.right + 1, window.bottom + 1, corner.cx,
+                                       corner.cy);
+    // The window owns the region once it is set.
+    if (::SetWindowRgn(GetHWND(), region, TRUE) == 0) ::DeleteObject(region);
+}
+
+void CUninstallerFrameWnd::OnGetMinMaxInfo(MINMAXINFO& info) {
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof(monitor);
+    ::GetMonitorInfoW(::MonitorFromWindow(GetHWND(), MONITOR_DEFAULTTOPRIMARY), &monitor);
+    RECT work = monitor.rcWork;
+    ::OffsetRect(&work, -monitor.rcMonitor.left, -monitor.rcMonitor.top);
+    info.ptMaxPosition = {work.left, work.top};
+    info.ptMaxSize = {work.right, work.bottom};
+    const SIZE minimum = paintManager_.GetMinInfo();
+    const SIZE maximum = paintManager_.GetMaxInfo();
+    if (minimum.cx > 0) info.ptMinTrackSize.x = minimum.cx;
+    if (minimum.cy > 0) info.ptMinTrackSize.y = minimum.cy;
+    if (maximum.cx > 0) info.ptMaxTrackSize.x = maximum.cx;
+    if (maximum.cy > 0) info.ptMaxTrackSize.y = maximum.cy;
+}
+
+void CUninstallerFrameWnd::OnSysCommandOther(WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    const bool wasZoomed = ::IsZoomed(GetHWND()) != 0;
+    result = KitThenDefault(WM_SYSCOMMAND, wParam, lParam);
+    const bool zoomed = ::IsZoomed(GetHWND()) != 0;
+    if (zoomed == wasZoomed) return;
+    uikit::CControlUI* maximise = paintManager_.FindControl(L"maxbtn");
+    uikit::CControlUI* restore = paintManager_.FindControl(L"restorebtn");
+    if (maximise != nullptr) maximise->SetVisible(!zoomed);
+    if (restore != nullptr) restore->SetVisible(zoomed);
+}
+
+LRESULT CUninstallerFrameWnd::OnNcHitTest(LPARAM lParam) {
+    POINT point = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    ::ScreenToClient(GetHWND(), &point);
+    RECT client = {};
+    ::GetClientRect(GetHWND(), &client);
+    const RECT& caption = paintManager_.GetCaptionRect();
+    if (point.x < client.left + caption.left || point.x >= client.right - caption.right) return HTCLIENT;
+    if (point.y >= caption.top && point.y < caption.bottom &&
+        IsCaptionControl(paintManager_.FindControl(point))) {
+        return HTCAPTION;
+    }
+    return HTCLIENT;
+}
+
+void CUninstallerFrameWnd::Notify(uikit::TNotifyUI& msg) {
+    if (msg.type != L"click" || msg.sender == nullptr) return;
+    uikit::CControlUI* sender = msg.sender;
+    if (sender == closeButton_) {
+        if (step_ == 0 || step_ == 1) ReportCode(stats::kEventCancelled);
+        CloseWizard();
+    } else if (sender == minimiseButton_) {
+        SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    } else if (sender == cancel1_ || sender == cancel2_) {
+        ReportCode(stats::kEventCancelled);
+        CloseWizard();
+    } else if (sender == continue_) {
+        OnContinue();
+    } else if (sender == submit_) {
+        OnSubmitQuestionnaire();
+    } else if (sender == finish_) {
+        CloseWizard();
+    } else if (sender == logo_) {
+        OpenWebAddress(context_->Config().website);
+    } else {
+        for (uikit::CControlUI* link : gameLinks_) {
+            if (sender == link) OpenWebAddress(link->GetUserData());
+        }
+    }
+}
+
+void CUninstallerFrameWnd::OnContinue() {
+    if (!survey_.questions.empty()) {
+        wizard::BuildQuestionnairePage(paintManager_, survey_);
+        SwitchStep(2);
+        return;
+    }
+    // Without a questionnaire the start is reported before the worker runs.
+    ReportCode(stats::kEventStarted);
+    SwitchStep(3);
+    StartUninstall();
+}
+
+void CUninstallerFrameWnd::OnSubmitQuestionnaire() {
+    const wizard::QuestionnaireAnswers answers = wizard::CollectAnswers(paintManager_, survey_);
+    surveyMask_ = answers.surveyMask;
+    otherReasonText_ = answers.otherReason;
+    if (otherReasonText_.size() > wizard::kOtherReasonLimit) {
+        ::MessageBoxW(GetHWND(), L"其它原因中输入的字数请勿超过140", L"warning", MB_OK);
+        return;
+    }
+    SwitchStep(3);
+    StartUninstall();
+    ReportCode(stats::kEventStarted);
+}
+
+void CUninstallerFrameWnd::ReportCode(const char* code) { context_->SendEvent(code, nullptr, 0, nullptr); }
+
+void CUninstallerFrameWnd::StartUninstall() {
+    uninstall::UninstallJob job;
+    job.context = context_.get();
+    job.progress = handover_.get();
+    job.reporter = this;
+    uninstall::StartUninstallWorker(job);
+}
+
+void CUninstallerFrameWnd::OpenWebAddress(const std::wstring& address) {
+    // Elevated, "open" would start any program named here; only web pages go.
+    if (!wizard::IsWebAddress(address)) return;
+    ::ShellExecuteW(GetHWND(), L"open", address.c_str(), L"", nullptr, SW_HIDE);
+}
+
+void CUninstallerFrameWnd::SwitchStep(int step) {
+    for (int k = 0; k < 4; ++k) {
+        if (pages_[k] != nullptr) pages_[k]->SetVisible(k + 1 == step);
+    }
+    step_ = step;
+}
+
+void CUninstallerFrameWnd::SetProgress(int percent, const std::wstring& percentText) {
+    if (auto* bar = dynamic_cast<uikit::CProgressUI*>(progressBar_)) bar->SetValue(percent);
+    if (percentText_ != nullptr) percentText_->SetText(percentText);
+}
+
+void CUninstallerFrameWnd::ShowFinishedPage() { SwitchStep(4); }
+
+void CUninstallerFrameWnd::ReportFileNotDeleted(const std::wstring& errorText) {
+    // GBK is what the statistics service reads, whatever the system's code page.
+    const std::string text = base::ToGbk(errorText);
+    context_->SendEvent(stats::kEventFileNotDeleted, nullptr, 0, text.c_str());
+}
+
+void CUninstallerFrameWnd::ReportUninstallFinished() {
+    otherReasonText_ = uninstall::NormalizeOtherReason(otherReasonText_);
+    context_->SendFinishEvent(surveyMask_, otherReasonText_);
+}
+
+void CUninstallerFrameWnd::CloseWizard() {
+    ShowWindow(SW_HIDE);
+    if (HANDLE font = context_->FontHandle()) {
+        ::RemoveFontMemResourceEx(font);
+        context_->SetFontHandle(nullptr);
+    }
+    context_->WaitEventThreads();
+    if (step_ == 4) app::LaunchSelfDelete();
+    ::PostQuitMessage(0);
 }

@@ -1,30 +1,101 @@
 // CUninstallerFrameWnd: the uninstaller's only window and the owner of the
-// wizard. Constructing it builds the uninstall context, which reads the
-// configuration and prepares the working files.
+// wizard — farewell page, questionnaire, progress, finished. It binds the
+// skin's named controls, turns clicks into the flow, starts the uninstall
+// worker, reports the start and cancel events and runs the close sequence.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "uikit/dialog_builder.h"
+#include "uikit/notify.h"
+#include "uikit/paint_manager.h"
 #include "uikit/window_wnd.h"
+#include "uninstall/engine_interfaces.h"
+#include "uninstall/progress_handover.h"
 #include "uninstall/uninstall_context.h"
 
-class CUninstallerFrameWnd : public uikit::CWindowWnd {
+namespace uikit {
+class CProgressUI;
+}
+
+// Answers the custom element "ComputerExamine" of the layouts; every other
+// unknown element yields no control.
+class CDialogBuilderCallbackEx : public uikit::IDialogBuilderCallback {
+public:
+    std::unique_ptr<uikit::CControlUI> CreateControl(std::wstring_view className) override;
+};
+
+class CUninstallerFrameWnd : public uikit::CWindowWnd,
+                             public uikit::INotifyUI,
+                             private uninstall::IUninstallPage,
+                             private uninstall::IUninstallReporter {
 public:
     explicit CUninstallerFrameWnd(const std::wstring& installDir);
 
+    // Shows page `step` (1..4), hides the other three, records the step.
+    void SwitchStep(int step);
+    // Hides the window, releases the font, waits for the event threads,
+    // hands the executable's deletion to the interpreter at step 4, quits.
+    void CloseWizard();
+
     CUninstallContext& Context() { return *context_; }
+    int Step() const { return step_; }
+    uikit::CPaintManagerUI& PaintManager() { return paintManager_; }
 
 protected:
     const wchar_t* GetWindowClassName() const override { return L"UIMainFrame"; }
     UINT GetClassStyle() const override { return CS_DBLCLKS; }
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnFinalMessage(HWND hwnd) override;
     UINT GetSkinResourceId() const override { return 101; }
     int GetSkinResourceKind() const override { return 4; }
 
-private:
-    void RegisterPrivateFont();
+    void Notify(uikit::TNotifyUI& msg) override;
 
+private:
+    LRESULT OnCreate();
+    void InitWindow();
+    LRESULT OnNcHitTest(LPARAM lParam);
+    void OnSize(WPARAM wParam);
+    void OnGetMinMaxInfo(MINMAXINFO& info);
+    void OnSysCommandOther(WPARAM wParam, LPARAM lParam, LRESULT& result);
+    LRESULT KitThenDefault(UINT message, WPARAM wParam, LPARAM lParam);
+
+    void OnContinue();
+    void OnSubmitQuestionnaire();
+    void ReportCode(const char* code);
+    void StartUninstall();
+    void OpenWebAddress(const std::wstring& address);
+
+    // IUninstallPage, on the UI thread.
+    void SetProgress(int percent, const std::wstring& percentText) override;
+    void ShowFinishedPage() override;
+    // IUninstallReporter, on the worker thread.
+    void ReportFileNotDeleted(const std::wstring& errorText) override;
+    void ReportUninstallFinished() override;
+
+    uikit::CPaintManagerUI paintManager_;
+    CDialogBuilderCallbackEx builderCallback_;
     std::unique_ptr<CUninstallContext> context_;
+    std::unique_ptr<uninstall::ProgressHandover> handover_;
+    int totalFiles_ = 0;
     int step_ = 0;
+
+    uikit::CControlUI* progressBar_ = nullptr;
+    uikit::CControlUI* percentText_ = nullptr;
+    uikit::CControlUI* closeButton_ = nullptr;
+    uikit::CControlUI* minimiseButton_ = nullptr;
+    uikit::CControlUI* logo_ = nullptr;
+    uikit::CControlUI* cancel1_ = nullptr;
+    uikit::CControlUI* continue_ = nullptr;
+    uikit::CControlUI* cancel2_ = nullptr;
+    uikit::CControlUI* submit_ = nullptr;
+    uikit::CControlUI* finish_ = nullptr;
+    uikit::CControlUI* gameLinks_[4] = {};
+    uikit::CControlUI* pages_[4] = {};
+
+    SurveyInfo survey_;  // the window's copy, taken on the UI thread
+    int surveyMask_ = 0;
+    std::wstring otherReasonText_;
 };
