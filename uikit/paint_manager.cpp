@@ -269,6 +269,8 @@ void CPaintManagerUI::OnMouseMove(POINT point) {
         return;
     }
     SetHot(FindControl(point));
+    // Controls with parts (a scroll bar) follow the mouse inside themselves.
+    if (hot_ != nullptr) hot_->DoMouseEvent(MouseEvent{MouseEventType::Move, point});
 }
 
 void CPaintManagerUI::OnMouseLeave() {

@@ -1,5 +1,7 @@
 #include "uikit/rich_edit.h"
 
+#include <algorithm>
+
 #include "uikit/attribute_values.h"
 #include "uikit/paint_manager.h"
 #include "uikit/render.h"
@@ -9,7 +11,37 @@ namespace uikit {
 CRichEditUI::CRichEditUI() { SetTextStyle(DT_LEFT | DT_TOP | DT_WORDBREAK); }
 
 CRichEditUI::~CRichEditUI() {
-    if (edit_ != nullptr && ::IsWindow(edit_)) ::DestroyWindow(edit_);
+    HWND edit = edit_;
+    ReleaseEditWindow();
+    if (edit != nullptr && ::IsWindow(edit)) ::DestroyWindow(edit);
+}
+
+// The edit window's own procedure runs first; afterwards the scroll bar is
+// brought up to date for anything that may have moved the text.
+LRESULT CALLBACK CRichEditUI::EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<CRichEditUI*>(::GetWindowLongPtrW(edit, GWLP_USERDATA));
+    if (self == nullptr || self->editProc_ == nullptr) return ::DefWindowProcW(edit, message, wParam, lParam);
+    const LRESULT result = ::CallWindowProcW(self->editProc_, edit, message, wParam, lParam);
+    switch (message) {
+    case WM_CHAR: case WM_KEYDOWN: case WM_MOUSEWHEEL: case WM_VSCROLL: case WM_SETTEXT: case WM_LBUTTONUP:
+    case WM_MOUSEMOVE: case WM_TIMER: case WM_PASTE: case WM_CUT: case WM_CLEAR: case WM_UNDO: case WM_SIZE:
+    case EM_REPLACESEL: case EM_LINESCROLL: case EM_SCROLL: case EM_SCROLLCARET: case WM_IME_COMPOSITION:
+        if (self->edit_ == edit) self->UpdateScrollBar();
+        break;
+    default:
+        break;
+    }
+    return result;
+}
+
+void CRichEditUI::ReleaseEditWindow() {
+    if (edit_ == nullptr) return;
+    if (editProc_ != nullptr) {
+        ::SetWindowLongPtrW(edit_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(editProc_));
+        ::SetWindowLongPtrW(edit_, GWLP_USERDATA, 0);
+    }
+    editProc_ = nullptr;
+    edit_ = nullptr;
 }
 
 void CRichEditUI::SetAttribute(std::wstring_view name, std::wstring_view value) {
@@ -17,6 +49,7 @@ void CRichEditUI::SetAttribute(std::wstring_view name, std::wstring_view value) 
         multiline_ = ParseBool(value);
     } else if (name == L"vscrollbar") {
         vscrollbar_ = ParseBool(value);
+        if (!vscrollbar_) scrollBar_.reset();
     } else if (name == L"hscrollbar") {
         hscrollbar_ = ParseBool(value);
     } else if (name == L"autovscroll") {
@@ -57,7 +90,7 @@ void CRichEditUI::SetText(std::wstring_view text) {
 void CRichEditUI::ForgetEditWindow() {
     if (edit_ == nullptr) return;
     text_ = GetText();
-    edit_ = nullptr;
+    ReleaseEditWindow();
 }
 
 void CRichEditUI::SetEnabled(bool enabled) {
@@ -74,10 +107,17 @@ void CRichEditUI::SetManager(CPaintManagerUI* manager, CControlUI* parent) {
     if (manager != GetManager() && edit_ != nullptr) {
         text_ = GetText();
         if (GetManager() != nullptr) GetManager()->UnregisterEditWindow(edit_);
-        ::DestroyWindow(edit_);
-        edit_ = nullptr;
+        HWND edit = edit_;
+        ReleaseEditWindow();
+        ::DestroyWindow(edit);
     }
     CLabelUI::SetManager(manager, parent);
+    if (vscrollbar_ && manager != nullptr && !scrollBar_) {
+        scrollBar_ = std::make_unique<CScrollBarUI>();
+        scrollBar_->ApplyAttributeList(manager->GetDefaultAttributeList(L"VScrollBar"));
+        scrollBar_->SetOnScroll([this](int line) { ScrollToLine(line); });
+    }
+    if (scrollBar_) scrollBar_->SetManager(manager, this);
     if (manager != nullptr && manager->GetPaintWindow() != nullptr && edit_ == nullptr) CreateEditWindow();
 }
 
@@ -85,7 +125,8 @@ void CRichEditUI::CreateEditWindow() {
     CPaintManagerUI* manager = GetManager();
     DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP;
     if (multiline_) style |= ES_MULTILINE | (wantReturn_ ? ES_WANTRETURN : 0);
-    if (vscrollbar_) style |= WS_VSCROLL;
+    // With a skinned scroll bar the edit window has none of its own.
+    if (vscrollbar_ && !scrollBar_) style |= WS_VSCROLL;
     if (hscrollbar_) style |= WS_HSCROLL;
     if (autoVScroll_ || !multiline_) style |= ES_AUTOVSCROLL;
     if (autoHScroll_ || !multiline_) style |= ES_AUTOHSCROLL;
@@ -100,6 +141,70 @@ void CRichEditUI::CreateEditWindow() {
     ::SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(manager->GetFont(GetFont())), FALSE);
     if (limit_ > 0) ::SendMessageW(edit_, EM_SETLIMITTEXT, static_cast<WPARAM>(limit_), 0);
     background_.reset(::CreateSolidBrush(ToColorRef(EditBackground())));
+
+    HDC dc = ::GetDC(edit_);
+    HGDIOBJ previous = ::SelectObject(dc, manager->GetFont(GetFont()));
+    TEXTMETRICW metrics = {};
+    if (::GetTextMetricsW(dc, &metrics) && metrics.tmHeight > 0) lineHeight_ = metrics.tmHeight;
+    ::SelectObject(dc, previous);
+    ::ReleaseDC(edit_, dc);
+    if (scrollBar_) {
+        ::SetWindowLongPtrW(edit_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        editProc_ = reinterpret_cast<WNDPROC>(
+            ::SetWindowLongPtrW(edit_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CRichEditUI::EditProc)));
+    }
+}
+
+RECT CRichEditUI::EditRect() const {
+    RECT inner = {pos_.left + inset_.left, pos_.top + inset_.top, pos_.right - inset_.right,
+                  pos_.bottom - inset_.bottom};
+    if (scrollBar_) inner.right -= CScrollBarUI::kWidth;
+    if (inner.right < inner.left) inner.right = inner.left;
+    if (inner.bottom < inner.top) inner.bottom = inner.top;
+    return inner;
+}
+
+void CRichEditUI::SetPos(const RECT& pos) {
+    CLabelUI::SetPos(pos);
+    if (!scrollBar_) return;
+    const RECT edit = EditRect();
+    scrollBar_->SetPos(RECT{edit.right, edit.top, edit.right + CScrollBarUI::kWidth, edit.bottom});
+}
+
+void CRichEditUI::DoPaint(HDC dc, const RECT& paint) {
+    CLabelUI::DoPaint(dc, paint);
+    if (scrollBar_) scrollBar_->DoPaint(dc, paint);
+}
+
+CControlUI* CRichEditUI::FindControlAt(POINT point) {
+    if (scrollBar_ && IsVisible()) {
+        if (CControlUI* found = scrollBar_->FindControlAt(point)) return found;
+    }
+    return CLabelUI::FindControlAt(point);
+}
+
+void CRichEditUI::CollectImages(std::vector<std::wstring>& files) const {
+    CLabelUI::CollectImages(files);
+    if (scrollBar_) scrollBar_->CollectImages(files);
+}
+
+void CRichEditUI::UpdateScrollBar() {
+    if (!scrollBar_ || edit_ == nullptr || updatingScrollBar_) return;
+    updatingScrollBar_ = true;
+    const int lines = static_cast<int>(::SendMessageW(edit_, EM_GETLINECOUNT, 0, 0));
+    const int first = static_cast<int>(::SendMessageW(edit_, EM_GETFIRSTVISIBLELINE, 0, 0));
+    RECT client = {};
+    ::GetClientRect(edit_, &client);
+    const int page = std::max(1, static_cast<int>(client.bottom) / lineHeight_);
+    scrollBar_->SetScrollState(lines - page, first, page);
+    updatingScrollBar_ = false;
+}
+
+void CRichEditUI::ScrollToLine(int line) {
+    if (edit_ == nullptr) return;
+    const int first = static_cast<int>(::SendMessageW(edit_, EM_GETFIRSTVISIBLELINE, 0, 0));
+    ::SendMessageW(edit_, EM_LINESCROLL, 0, line - first);
+    UpdateScrollBar();
 }
 
 DWORD CRichEditUI::EditBackground() const { return bkColor_ != 0 ? bkColor_ : 0xFFFFFFFF; }
@@ -107,11 +212,10 @@ DWORD CRichEditUI::EditBackground() const { return bkColor_ != 0 ? bkColor_ : 0x
 void CRichEditUI::SyncNativeWindow(bool shown) {
     if (edit_ == nullptr) return;
     if (shown) {
-        RECT inner = {pos_.left + inset_.left, pos_.top + inset_.top, pos_.right - inset_.right,
-                      pos_.bottom - inset_.bottom};
-        ::SetWindowPos(edit_, nullptr, inner.left, inner.top, inner.right > inner.left ? inner.right - inner.left : 0,
-                       inner.bottom > inner.top ? inner.bottom - inner.top : 0,
+        const RECT inner = EditRect();
+        ::SetWindowPos(edit_, nullptr, inner.left, inner.top, inner.right - inner.left, inner.bottom - inner.top,
                        SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        UpdateScrollBar();
     } else if (::IsWindowVisible(edit_)) {
         ::ShowWindow(edit_, SW_HIDE);
     }

@@ -1,11 +1,16 @@
 // CRichEditUI: text entry. The typing itself is done by a child EDIT window
 // of the host window (IME, Chinese text, caret, selection, clipboard and
 // scrolling come with it); the control keeps it at its place inside the
-// inset and shows it only while the control is shown.
+// inset and shows it only while the control is shown. With vscrollbar="true"
+// a skinned CScrollBarUI (the layout's VScrollBar default) stands at its
+// right edge and follows the edit window's scrolling both ways.
 #pragma once
+
+#include <memory>
 
 #include "base/unique_handle.h"
 #include "uikit/label.h"
+#include "uikit/scroll_bar.h"
 
 namespace uikit {
 
@@ -27,6 +32,12 @@ public:
     // The host window is being destroyed and the edit window with it.
     void ForgetEditWindow();
 
+    CScrollBarUI* GetVerticalScrollBar() const { return scrollBar_.get(); }
+
+    void SetPos(const RECT& pos) override;
+    void DoPaint(HDC dc, const RECT& paint) override;
+    CControlUI* FindControlAt(POINT point) override;
+    void CollectImages(std::vector<std::wstring>& files) const override;
     void SetManager(CPaintManagerUI* manager, CControlUI* parent) override;
     void SyncNativeWindow(bool shown) override;
     // Colours for the host's WM_CTLCOLOREDIT.
@@ -38,9 +49,19 @@ protected:
 
 private:
     void CreateEditWindow();
+    void ReleaseEditWindow();
     DWORD EditBackground() const;
+    RECT EditRect() const;
+    // The scroll bar follows the edit window's lines and first visible line.
+    void UpdateScrollBar();
+    void ScrollToLine(int line);
+    static LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
 
     HWND edit_ = nullptr;  // destroyed with the control, or with the host window
+    WNDPROC editProc_ = nullptr;
+    int lineHeight_ = 1;
+    bool updatingScrollBar_ = false;
+    std::unique_ptr<CScrollBarUI> scrollBar_;
     base::unique_hbrush background_;
     bool multiline_ = false;
     bool vscrollbar_ = false;

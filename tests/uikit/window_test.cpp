@@ -187,12 +187,14 @@ TEST_F(KitWindow, TypedTextReachesTheRichEdit) {
     ASSERT_TRUE(::IsWindowVisible(native));
     const LONG style = ::GetWindowLongW(native, GWL_STYLE);
     EXPECT_NE(style & ES_MULTILINE, 0);
-    EXPECT_NE(style & WS_VSCROLL, 0);
     EXPECT_EQ(style & WS_HSCROLL, 0);
+    EXPECT_EQ(style & WS_VSCROLL, 0);  // the skinned scroll bar stands beside it
     RECT placed = {};
     ::GetWindowRect(native, &placed);
     ::MapWindowPoints(nullptr, Hwnd(), reinterpret_cast<POINT*>(&placed), 2);
-    EXPECT_EQ(placed, (RECT{36, 341, 764, 399}));  // inside the inset of 6
+    EXPECT_EQ(placed, (RECT{36, 341, 748, 399}));  // inside the inset of 6
+    ASSERT_NE(edit->GetVerticalScrollBar(), nullptr);
+    EXPECT_EQ(edit->GetVerticalScrollBar()->GetPos(), (RECT{748, 341, 764, 399}));
 
     ::SetFocus(native);
     for (wchar_t c : std::wstring(L"你好 a\rb")) ::PostMessageW(native, WM_CHAR, c, 1);
@@ -205,6 +207,42 @@ TEST_F(KitWindow, TypedTextReachesTheRichEdit) {
     EXPECT_EQ(::SendMessageW(native, EM_GETLINECOUNT, 0, 0), 2);
     ShowPage(1);
     EXPECT_FALSE(::IsWindowVisible(native));
+}
+
+TEST_F(KitWindow, RichEditScrollBarFollowsTheTextAndScrollsIt) {
+    Open(L"UninstallFrame.xml");
+    ShowPage(2);
+    auto* edit = dynamic_cast<uikit::CRichEditUI*>(Find(L"OtherReason"));
+    ASSERT_NE(edit, nullptr);
+    uikit::CScrollBarUI* bar = edit->GetVerticalScrollBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetScrollRange(), 0);
+    HWND native = edit->GetEditWindow();
+    ::SetFocus(native);
+    for (int line = 0; line < 12; ++line) {
+        for (wchar_t c : std::wstring(L"第") + std::to_wstring(line) + L"\r") ::PostMessageW(native, WM_CHAR, c, 1);
+    }
+    Pump();
+    EXPECT_GT(bar->GetScrollRange(), 5);
+    EXPECT_EQ(bar->GetScrollPos(), static_cast<int>(::SendMessageW(native, EM_GETFIRSTVISIBLELINE, 0, 0)));
+    ::SendMessageW(native, EM_LINESCROLL, 0, -100);
+    EXPECT_EQ(bar->GetScrollPos(), 0);
+    // The down button at the bottom of the bar scrolls one line.
+    const RECT& place = bar->GetPos();
+    EXPECT_EQ(Manager().FindControl(POINT{place.left + 8, place.bottom - 8}), bar);
+    Mouse(WM_LBUTTONDOWN, POINT{place.left + 8, place.bottom - 8});
+    Mouse(WM_LBUTTONUP, POINT{place.left + 8, place.bottom - 8});
+    EXPECT_EQ(::SendMessageW(native, EM_GETFIRSTVISIBLELINE, 0, 0), 1);
+    EXPECT_EQ(bar->GetScrollPos(), 1);
+    // Dragging the thumb to the bottom shows the last lines.
+    const RECT thumb = bar->ThumbRect();
+    const POINT grip = {(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2};
+    Mouse(WM_LBUTTONDOWN, grip);
+    Mouse(WM_MOUSEMOVE, POINT{grip.x, place.bottom + 50});
+    Mouse(WM_LBUTTONUP, POINT{grip.x, place.bottom + 50});
+    EXPECT_EQ(bar->GetScrollPos(), bar->GetScrollRange());
+    EXPECT_EQ(::SendMessageW(native, EM_GETFIRSTVISIBLELINE, 0, 0), bar->GetScrollRange());
+    EXPECT_EQ(recorder.Count(L"click"), 0);
 }
 
 TEST_F(KitWindow, CaptionBandBackgroundDragsButItsButtonsDoNot) {
