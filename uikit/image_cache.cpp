@@ -30,21 +30,11 @@ std::unique_ptr<DecodedImage> DecodedImage::Decode(const std::string& bytes) {
     std::unique_ptr<DecodedImage> image(new DecodedImage());
     image->width_ = width;
     image->height_ = height;
-
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;  // top-down rows, as the PNG stores them
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    image->bitmap_.reset(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!image->bitmap_ || bits == nullptr) return nullptr;
+    if (!image->canvas_.Create(width, height)) return nullptr;
 
     // RGBA to premultiplied BGRA, the form AC_SRC_ALPHA blending expects.
     const unsigned char* source = rgba.pixels;
-    auto* target = static_cast<unsigned char*>(bits);
+    auto* target = reinterpret_cast<unsigned char*>(image->canvas_.Pixels());
     const size_t count = size_t(width) * size_t(height);
     for (size_t i = 0; i < count; ++i, source += 4, target += 4) {
         const unsigned alpha = source[3];
@@ -54,16 +44,7 @@ std::unique_ptr<DecodedImage> DecodedImage::Decode(const std::string& bytes) {
         target[2] = static_cast<unsigned char>(source[0] * alpha / 255);
         target[3] = static_cast<unsigned char>(alpha);
     }
-
-    image->dc_.reset(::CreateCompatibleDC(nullptr));
-    if (!image->dc_) return nullptr;
-    image->previousBitmap_ = ::SelectObject(image->dc_.get(), image->bitmap_.get());
     return image;
-}
-
-DecodedImage::~DecodedImage() {
-    // The bitmap must leave the DC before either is deleted.
-    if (dc_ && previousBitmap_ != nullptr) ::SelectObject(dc_.get(), previousBitmap_);
 }
 
 const DecodedImage* ImageCache::Get(std::wstring_view name) {

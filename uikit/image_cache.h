@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/unique_handle.h"
+#include "uikit/memory_canvas.h"
 
 namespace uikit {
 
@@ -25,9 +25,7 @@ public:
     // True when every pixel is opaque: such images are copied, not blended.
     bool IsOpaque() const { return opaque_; }
     // A memory DC with the bitmap selected, ready as a blit source.
-    HDC Dc() const { return dc_.get(); }
-
-    ~DecodedImage();
+    HDC Dc() const { return canvas_.Dc(); }
 
 private:
     DecodedImage() = default;
@@ -35,9 +33,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     bool opaque_ = true;
-    base::unique_hdc dc_;
-    base::unique_hbitmap bitmap_;
-    HGDIOBJ previousBitmap_ = nullptr;
+    MemoryCanvas canvas_;
 };
 
 // Used on the window's thread only; decoding may run on worker threads.

@@ -26,7 +26,6 @@ CPaintManagerUI::CPaintManagerUI() = default;
 CPaintManagerUI::~CPaintManagerUI() {
     root_.reset();
     toolTip_.Destroy();
-    if (backDc_ && backPrevious_ != nullptr) ::SelectObject(backDc_.get(), backPrevious_);
 }
 
 void CPaintManagerUI::Init(HWND window) { window_ = window; }
@@ -200,24 +199,8 @@ void CPaintManagerUI::PaintInto(HDC dc, const RECT& area) {
 }
 
 bool CPaintManagerUI::EnsureBackBuffer(int width, int height) {
-    if (backDc_ && backSize_.cx == width && backSize_.cy == height) return true;
-    if (backDc_ && backPrevious_ != nullptr) ::SelectObject(backDc_.get(), backPrevious_);
-    backPrevious_ = nullptr;
-    backBitmap_.reset();
-    backDc_.reset();
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    backBitmap_.reset(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    backDc_.reset(::CreateCompatibleDC(nullptr));
-    if (!backBitmap_ || !backDc_) return false;
-    backPrevious_ = ::SelectObject(backDc_.get(), backBitmap_.get());
-    backSize_ = SIZE{width, height};
-    return true;
+    if (!backBuffer_.IsEmpty() && backBuffer_.Width() == width && backBuffer_.Height() == height) return true;
+    return backBuffer_.Create(width, height);
 }
 
 void CPaintManagerUI::OnPaint() {
@@ -234,9 +217,9 @@ void CPaintManagerUI::OnPaint() {
     const RECT& area = ps.rcPaint;
     if (area.right > area.left && area.bottom > area.top) {
         if (EnsureBackBuffer(std::max<LONG>(client.right, 1), std::max<LONG>(client.bottom, 1))) {
-            PaintInto(backDc_.get(), area);
-            ::BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, backDc_.get(), area.left,
-                     area.top, SRCCOPY);
+            PaintInto(backBuffer_.Dc(), area);
+            ::BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, backBuffer_.Dc(),
+                     area.left, area.top, SRCCOPY);
         } else {
             PaintInto(dc, area);
         }

@@ -19,6 +19,7 @@
 #include "base/unique_handle.h"
 #include "uikit/control.h"
 #include "uikit/image_cache.h"
+#include "uikit/memory_canvas.h"
 #include "uikit/notify.h"
 #include "uikit/tooltip_window.h"
 
@@ -154,10 +155,7 @@ private:
     ToolTipWindow toolTip_;
     CControlUI* toolTipOwner_ = nullptr;
 
-    base::unique_hdc backDc_;
-    base::unique_hbitmap backBitmap_;
-    HGDIOBJ backPrevious_ = nullptr;
-    SIZE backSize_ = {};
+    MemoryCanvas backBuffer_;
     PaintStats stats_;
 
     // Last member: destroyed first, while the manager is still whole.

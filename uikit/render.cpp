@@ -5,6 +5,7 @@
 
 #include "base/unique_handle.h"
 #include "uikit/attribute_values.h"
+#include "uikit/memory_canvas.h"
 #include "uikit/paint_manager.h"
 
 namespace uikit {
@@ -18,24 +19,15 @@ void FillColor(HDC dc, const RECT& rect, DWORD argb) {
         return;
     }
     // One premultiplied pixel, stretched over the rectangle by the blend.
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = 1;
-    info.bmiHeader.biHeight = 1;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    base::unique_hbitmap pixel(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    base::unique_hdc source(::CreateCompatibleDC(dc));
-    if (!pixel || !source || bits == nullptr) return;
-    auto* bgra = static_cast<BYTE*>(bits);
+    MemoryCanvas pixel;
+    if (!pixel.Create(1, 1)) return;
+    auto* bgra = reinterpret_cast<BYTE*>(pixel.Pixels());
     bgra[0] = static_cast<BYTE>((argb & 0xFF) * alpha / 255);
     bgra[1] = static_cast<BYTE>(((argb >> 8) & 0xFF) * alpha / 255);
     bgra[2] = static_cast<BYTE>(((argb >> 16) & 0xFF) * alpha / 255);
     bgra[3] = alpha;
-    base::ScopedSelectObject select(source.get(), pixel.get());
     const BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    ::GdiAlphaBlend(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, source.get(), 0, 0, 1, 1,
+    ::GdiAlphaBlend(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, pixel.Dc(), 0, 0, 1, 1,
                     blend);
 }
 

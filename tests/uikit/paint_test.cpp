@@ -5,40 +5,26 @@
 #include "base/unique_handle.h"
 #include "tests/uikit/skin_fixture.h"
 #include "uikit/dialog_builder.h"
+#include "uikit/memory_canvas.h"
 #include "uikit/progress.h"
 
 namespace {
 
 using uikit::CPaintManagerUI;
 
-// A 32-bit top-down bitmap to paint into.
+// A 32-bit bitmap to paint into.
 class Canvas {
 public:
-    Canvas(int width, int height) : width_(width) {
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        bitmap_.reset(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0));
-        dc_.reset(::CreateCompatibleDC(nullptr));
-        previous_ = ::SelectObject(dc_.get(), bitmap_.get());
-    }
-    ~Canvas() { ::SelectObject(dc_.get(), previous_); }
-    HDC Dc() const { return dc_.get(); }
+    Canvas(int width, int height) { canvas_.Create(width, height); }
+    HDC Dc() const { return canvas_.Dc(); }
     // 0xRRGGBB of a pixel.
     DWORD Pixel(int x, int y) const {
         ::GdiFlush();
-        return bits_[y * width_ + x] & 0xFFFFFF;
+        return canvas_.Pixels()[y * canvas_.Width() + x] & 0xFFFFFF;
     }
 
 private:
-    int width_;
-    DWORD* bits_ = nullptr;
-    base::unique_hbitmap bitmap_;
-    base::unique_hdc dc_;
-    HGDIOBJ previous_ = nullptr;
+    uikit::MemoryCanvas canvas_;
 };
 
 class ShippedPaint : public ::testing::Test {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/unique_handle.h"
+#include "uikit/memory_canvas.h"
 
 namespace tools {
 
@@ -25,27 +26,16 @@ bool SaveClientAreaPng(HWND window, const std::wstring& path) {
     const int width = client.right, height = client.bottom;
     if (width <= 0 || height <= 0) return false;
 
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    base::unique_hbitmap bitmap(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    base::unique_hdc memory(::CreateCompatibleDC(nullptr));
-    if (!bitmap || !memory || bits == nullptr) return false;
-    {
-        base::ScopedSelectObject select(memory.get(), bitmap.get());
-        HDC source = ::GetDC(window);
-        const BOOL copied = ::BitBlt(memory.get(), 0, 0, width, height, source, 0, 0, SRCCOPY);
-        ::ReleaseDC(window, source);
-        if (!copied) return false;
-    }
+    uikit::MemoryCanvas copy;
+    if (!copy.Create(width, height)) return false;
+    HDC source = ::GetDC(window);
+    const BOOL copied = ::BitBlt(copy.Dc(), 0, 0, width, height, source, 0, 0, SRCCOPY);
+    ::ReleaseDC(window, source);
+    if (!copied) return false;
     ::GdiFlush();
 
     std::vector<unsigned char> rgb(size_t(width) * height * 3);
-    const auto* bgra = static_cast<const unsigned char*>(bits);
+    const auto* bgra = reinterpret_cast<const unsigned char*>(copy.Pixels());
     for (size_t i = 0, count = size_t(width) * height; i < count; ++i) {
         rgb[i * 3 + 0] = bgra[i * 4 + 2];
         rgb[i * 3 + 1] = bgra[i * 4 + 1];
