@@ -1,15 +1,20 @@
 #!/bin/bash
 # Pictures of the uninstall wizard's four pages, with their control lists:
-#   bash tools/skin_pictures.sh [build-dir] [output-dir]
-# Runs under Wine with an Xvfb display (scripts/wine-env.sh sets both up).
+#   bash tools/skin_pictures.sh [build-dir] [output-dir] [program carrying the skin]
+# The skin and the font are taken from uninst.exe unless another program
+# carrying ZIPRES 101 and FONTRES 103 is named. Runs under Wine with an Xvfb
+# display (scripts/wine-env.sh sets both up).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 out=${2:-$build/skin-pictures}
+carrier=${3:-$build/app/uninst.exe}
 cmake --build "$build" --target skin_pictures >/dev/null
-cmake --build "$build" --target uninst >/dev/null || echo "uninst.exe did not build; using the one there is" >&2
+if [ -z "${3:-}" ]; then
+    cmake --build "$build" --target uninst >/dev/null || echo "uninst.exe did not build; using the one there is" >&2
+fi
 set +e  # the environment script tolerates failures of its own steps
 source scripts/wine-env.sh "$build"
 set -e
 mkdir -p "$out"
-wine "$build/tools/skin_pictures/skin_pictures.exe" "$(winepath -w "$build/app/uninst.exe")" "$(winepath -w "$out")"
+wine "$build/tools/skin_pictures/skin_pictures.exe" "$(winepath -w "$carrier")" "$(winepath -w "$out")"

@@ -129,3 +129,32 @@ TEST(Paint, ImageSourceRectangleIsCutFromTheFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pixels of a colour in the canvas.
+int CountColor(const Canvas& canvas, DWORD rgb) {
+    int count = 0;
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 100; ++x) count += canvas.Pixel(x, y) == rgb ? 1 : 0;
+    }
+    return count;
+}
+
+TEST(Paint, ShowHtmlTextTakesItsMarkup) {
+    const char* marked =
+        "<Window><Font name='Tahoma' size='28' default='true'/><Container bkcolor='#FFFFFFFF'>"
+        "<Label showhtml='true' text='&lt;c #FFFF0000&gt;WW&lt;/c&gt;{b}W{/b}' textcolor='#FF000000'/>"
+        "</Container></Window>";
+    const char* literal =
+        "<Window><Font name='Tahoma' size='28' default='true'/><Container bkcolor='#FFFFFFFF'>"
+        "<Label text='&lt;c #FFFF0000&gt;WW' textcolor='#FF000000'/></Container></Window>";
+    SmallPaint html, plain;
+    ASSERT_TRUE(html.Paint(marked));
+    ASSERT_TRUE(plain.Paint(literal));
+    EXPECT_GT(CountColor(html.canvas, 0xFF0000u), 20);  // the tag's colour, not its text
+    EXPECT_EQ(CountColor(plain.canvas, 0xFF0000u), 0);
+    EXPECT_GT(CountColor(html.canvas, 0x000000u), 10);  // the bold W after it
+}
+
+}  // namespace
