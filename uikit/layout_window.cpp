@@ -4,6 +4,8 @@
 
 #include <cwchar>
 
+#include "base/unique_handle.h"
+
 namespace uikit {
 
 LRESULT CaptionHitTest(CPaintManagerUI& manager, HWND window, LPARAM screenPoint) {
@@ -23,6 +25,18 @@ LRESULT CaptionHitTest(CPaintManagerUI& manager, HWND window, LPARAM screenPoint
     return HTCLIENT;
 }
 
+void ApplyRoundCorner(const CPaintManagerUI& manager, HWND window) {
+    const SIZE corner = manager.GetRoundCorner();
+    if (corner.cx <= 0 && corner.cy <= 0) return;
+    RECT bounds = {};
+    ::GetWindowRect(window, &bounds);
+    ::OffsetRect(&bounds, -bounds.left, -bounds.top);
+    base::unique_hrgn region(
+        ::CreateRoundRectRgn(0, 0, bounds.right + 1, bounds.bottom + 1, corner.cx, corner.cy));
+    // Once set, the region belongs to the window and must not be deleted here.
+    if (region && ::SetWindowRgn(window, region.get(), TRUE) != 0) region.release();
+}
+
 CLayoutWindow::CLayoutWindow(std::wstring layoutName, IDialogBuilderCallback* callback)
     : layoutName_(std::move(layoutName)), callback_(callback) {}
 
@@ -39,6 +53,9 @@ LRESULT CLayoutWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_NCHITTEST:
         return CaptionHitTest(paintManager_, GetHWND(), lParam);
+    case WM_SIZE:
+        if (wParam != SIZE_MINIMIZED) ApplyRoundCorner(paintManager_, GetHWND());
+        break;
     case WM_DESTROY: {
         LRESULT ignored = 0;
         paintManager_.MessageHandler(message, wParam, lParam, ignored);

@@ -1,8 +1,9 @@
 // CLayoutWindow: a ready-made top-level window that hosts a paint manager
 // and one layout: it builds the layout on WM_CREATE, hands every message to
 // the paint manager first and answers the hit test from the layout's
-// caption band (its buttons, options and texts stay clickable). Derive from
-// it, or copy the pattern into a window of your own.
+// caption band (its buttons, options and texts stay clickable), for windows
+// without a system frame. Derive from it, or copy the pattern into a window
+// of your own.
 #pragma once
 
 #include <string>
@@ -16,6 +17,9 @@ namespace uikit {
 // The hit test of a skinned window without a system frame: HTCAPTION inside
 // the caption band unless the control there is a button, option or text.
 LRESULT CaptionHitTest(CPaintManagerUI& manager, HWND window, LPARAM screenPoint);
+// Rounds the window's corners as the layout's "roundcorner" asks (nothing
+// when it gives none).
+void ApplyRoundCorner(const CPaintManagerUI& manager, HWND window);
 
 class CLayoutWindow : public CWindowWnd {
 public:

@@ -357,3 +357,26 @@ TEST_F(KitWindow, BrokenArchiveGivesAWindowWithoutControls) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RoundCorner, LayoutRoundCornerShapesTheWindow) {
+    const std::string layout =
+        "<?xml version='1.0' encoding='UTF-8'?><Window size='200,100' roundcorner='20,20'>"
+        "<Container bkcolor='#FF336699'/></Window>";
+    uikit::CPaintManagerUI manager;
+    uikit::CDialogBuilder builder;
+    ASSERT_TRUE(manager.AttachDialog(builder.CreateFromText(layout, nullptr, &manager)));
+    EXPECT_EQ(manager.GetRoundCorner().cx, 20);
+    HWND window = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    uikit::ApplyRoundCorner(manager, window);
+    base::unique_hrgn region(::CreateRectRgn(0, 0, 0, 0));
+    ASSERT_NE(::GetWindowRgn(window, region.get()), ERROR);
+    EXPECT_FALSE(::PtInRegion(region.get(), 1, 1));  // the corner is cut off
+    EXPECT_TRUE(::PtInRegion(region.get(), 100, 50));
+    EXPECT_TRUE(::PtInRegion(region.get(), 199, 50));
+    ::DestroyWindow(window);
+}
+
+}  // namespace
