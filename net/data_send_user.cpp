@@ -1,7 +1,5 @@
 #include "net/data_send.h"
 
-#include "net/curl_handles.h"  // before windows.h: it brings winsock2.h
-
 #include <windows.h>
 
 #include <thread>
@@ -61,7 +59,6 @@ IDataSendUser* IDataSendUser::GetInstance(const DataSendCallback* callbacks) {
 }
 
 void IDataSendUser::StartThreads() {
-    net::EnsureCurlReady();
     std::thread([this] { RunSender(); }).detach();      // sender: performs queued requests
     std::thread([this] { RunDispatcher(); }).detach();  // dispatcher: runs completion callbacks
 }
