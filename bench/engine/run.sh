@@ -44,16 +44,17 @@ with open(os.path.join(root, "installedFileList.txt"), "w") as cfg:
 PY
 }
 
-field() { sed -n "s/.*$1=\([0-9.]*\).*/\1/p" | head -1; }
+field() { sed -n "s/^\(.* \)\{0,1\}$1=\([0-9.]*\).*/\2/p" | head -1; }
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
 
-engine_runs=(); floor_runs=(); empty_runs=()
+engine_runs=(); floor_runs=(); empty_runs=(); answers=()
 for round in $(seq "$rounds"); do
     make_tree floor 100
     floor_runs+=("$(wine "$exe" floor 'C:\engine-bench\floor' | field ms)")
     make_tree engine 100
     out=$(wine "$exe" engine 'C:\engine-bench\engine')
     engine_runs+=("$(echo "$out" | field ms)")
+    answers+=("$(echo "$out" | field longest-answer-ms)")
     echo "round $round: floor ${floor_runs[-1]} ms, engine ${engine_runs[-1]} ms ($(echo "$out" | head -1 | cut -d' ' -f3-))"
     make_tree empty 0
     empty_runs+=("$(wine "$exe" engine 'C:\engine-bench\empty' | field ms)")
@@ -64,6 +65,7 @@ empty=$(printf '%s\n' "${empty_runs[@]}" | median)
 echo "median floor:  $floor ms"
 echo "median engine: $engine ms (empty installation: $empty ms)"
 awk -v e="$engine" -v z="$empty" -v f="$floor" 'BEGIN {printf "engine less empty / floor: %.3f (target at most 1.25)\n", (e - z) / f}'
+echo "longest wait for the window's answer during a walk: $(printf '%s\n' "${answers[@]}" | sort -n | tail -1) ms (probed every 20 ms)"
 
 make_tree rd 100
 start=$(date +%s.%N); wine cmd /c exit; idle=$(echo "$(date +%s.%N) - $start" | bc)

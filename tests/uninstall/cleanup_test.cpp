@@ -189,6 +189,76 @@ TEST(DeleteKeyValuesTest, ValuesThatCannotBeDeletedStayAndEveryOneIsTried) {
     ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, (kMakerKey + enName).c_str());
 }
 
+// What this process writes to the debugger output while no debugger is
+// attached, read the way a debug-output viewer reads it (the DBWIN buffer).
+class DebugOutputListener {
+public:
+    DebugOutputListener()
+        : bufferReady_(::CreateEventW(nullptr, FALSE, FALSE, L"DBWIN_BUFFER_READY")),
+          dataReady_(::CreateEventW(nullptr, FALSE, FALSE, L"DBWIN_DATA_READY")),
+          buffer_(::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, L"DBWIN_BUFFER")),
+          view_(buffer_ ? ::MapViewOfFile(buffer_.get(), FILE_MAP_READ, 0, 0, 4096) : nullptr) {
+        if (bufferReady_ && dataReady_ && view_ != nullptr) thread_.reset(::CreateThread(nullptr, 0, Run, this, 0, nullptr));
+    }
+    ~DebugOutputListener() {
+        Stop();
+        if (view_ != nullptr) ::UnmapViewOfFile(view_);
+    }
+    bool Listening() const { return static_cast<bool>(thread_); }
+    // Everything written so far by this process, in order.
+    std::string Stop() {
+        stop_ = true;
+        if (thread_) ::WaitForSingleObject(thread_.get(), INFINITE);
+        thread_.reset();
+        return text_;
+    }
+
+private:
+    static DWORD WINAPI Run(void* self) {
+        auto* listener = static_cast<DebugOutputListener*>(self);
+        ::SetEvent(listener->bufferReady_.get());
+        for (;;) {
+            if (::WaitForSingleObject(listener->dataReady_.get(), 200) == WAIT_OBJECT_0) {
+                const auto* block = static_cast<const char*>(listener->view_);
+                DWORD pid = 0;
+                memcpy(&pid, block, sizeof(pid));
+                if (pid == ::GetCurrentProcessId()) listener->text_ += std::string(block + sizeof(pid));
+                ::SetEvent(listener->bufferReady_.get());
+            } else if (listener->stop_) {
+                return 0;
+            }
+        }
+    }
+    base::unique_handle bufferReady_;
+    base::unique_handle dataReady_;
+    base::unique_handle buffer_;
+    void* view_;
+    base::unique_handle thread_;
+    volatile bool stop_ = false;
+    std::string text_;
+};
+
+TEST(DeleteKeyValuesTest, EachValueThatCannotBeDeletedLeavesItsCodeAndALineFeedForTheDebugger) {
+    const std::wstring enName = engine_test::UniqueName(L"EngineTrace");
+    {
+        base::unique_hkey key = CreateKey(kMakerKey + enName);
+        ASSERT_TRUE(key);
+        FillFourValues(key.get());
+    }
+    DebugOutputListener listener;
+    ASSERT_TRUE(listener.Listening());
+    {
+        base::unique_hkey readOnly;
+        ASSERT_EQ(::RegOpenKeyExW(HKEY_LOCAL_MACHINE, (kMakerKey + enName).c_str(), 0, KEY_QUERY_VALUE,
+                                  readOnly.put()),
+                  ERROR_SUCCESS);
+        uninstall::DeleteKeyValues(readOnly.get());
+    }
+    EXPECT_EQ(listener.Stop(), "5\n5\n5\n5\n");  // ERROR_ACCESS_DENIED, once per value
+    uninstall::RemoveRegistryEntries(enName);
+    EXPECT_FALSE(KeyExists(kMakerKey + enName));
+}
+
 // ---- shortcuts -------------------------------------------------------------
 
 std::wstring CommonFolder(int csidl) {

@@ -189,6 +189,21 @@ TEST(RemoveTreeTest, SkippedFilesAreReachedAndShownButStay) {
     EXPECT_TRUE(FileExists(install / L"installedFileList.txt"));
 }
 
+TEST(RemoveTreeTest, SkipListsMatchWhateverCaseTheNamesHaveOnDisk) {
+    ScratchDir install(L"SkipCase");
+    ASSERT_TRUE(MakeDirectories(install / L"SAVE"));
+    ASSERT_TRUE(MakeDirectories(install / L"Bin"));
+    ASSERT_TRUE(MakeFile(install / L"SAVE\\Slot.SAV"));
+    ASSERT_TRUE(MakeFile(install / L"Bin\\LAUNCHER.exe"));
+    ASSERT_TRUE(MakeFile(install / L"Bin\\Other.exe"));
+    Walk walk;
+    RunWalk(install.Path(), walk, {SkipEntry(install, L"Save")}, {SkipEntry(install, L"bin\\launcher.EXE")});
+    EXPECT_EQ(walk.total, 3);
+    EXPECT_TRUE(FileExists(install / L"SAVE\\Slot.SAV"));
+    EXPECT_TRUE(FileExists(install / L"Bin\\LAUNCHER.exe"));
+    EXPECT_FALSE(FileExists(install / L"Bin\\Other.exe"));
+}
+
 TEST(RemoveTreeTest, SkipEntriesWithTrailingOrForwardSlashNeverMatch) {
     ScratchDir install(L"SkipForms");
     ASSERT_TRUE(MakeDirectories(install / L"Save\\Sub"));
