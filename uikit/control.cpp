@@ -1,5 +1,7 @@
 #include "uikit/control.h"
 
+#include <algorithm>
+
 #include "uikit/attribute_values.h"
 #include "uikit/paint_manager.h"
 #include "uikit/render.h"
@@ -71,12 +73,11 @@ void CControlUI::SetAttribute(std::wstring_view name, std::wstring_view value) {
         // Like "width" and "height", the last of them in the element wins.
         const RECT pos = ParseRect(value);
         floatOffset_ = POINT{pos.left, pos.top};
-        fixedSize_ = SIZE{pos.right - pos.left > 0 ? pos.right - pos.left : 0,
-                          pos.bottom - pos.top > 0 ? pos.bottom - pos.top : 0};
+        fixedSize_ = SIZE{std::max<LONG>(pos.right - pos.left, 0), std::max<LONG>(pos.bottom - pos.top, 0)};
     } else if (name == L"width") {
-        fixedSize_.cx = ParseInt(value) < 0 ? 0 : ParseInt(value);
+        fixedSize_.cx = std::max(ParseInt(value), 0);
     } else if (name == L"height") {
-        fixedSize_.cy = ParseInt(value) < 0 ? 0 : ParseInt(value);
+        fixedSize_.cy = std::max(ParseInt(value), 0);
     } else if (name == L"minwidth") {
         minSize_.cx = ParseInt(value);
     } else if (name == L"minheight") {
