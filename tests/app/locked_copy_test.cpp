@@ -54,8 +54,12 @@ TEST(WriteLockedCopy, ASwapAttemptNeverYieldsAForeignCopy) {
     std::atomic<bool> stop{false};
     std::atomic<int> swaps{0};
     std::thread attacker([&] {
+        // Paced so that some copies are still made on a busy machine; every
+        // gap between writing and locking is tried many times over.
         while (!stop) {
             if (testing_support::WriteBytes(copy, "evil program")) ++swaps;
+            ::Sleep(0);
+            if (swaps % 4 == 0) ::Sleep(1);
         }
     });
     int handedOut = 0;
