@@ -99,17 +99,24 @@ void CDataStatisticsImp::SetSessionId(const char* id) {
     stats::RunGuardedVoid([&] { sessionId = id != nullptr ? id : ""; });
 }
 
-// The queued list submission is not built yet: nothing is queued or sent.
-int CDataStatisticsImp::AddEventDownloadSeveral(const wchar_t*, const wchar_t*, int*) {
-    return stats::RunGuarded([] { return stats::kNotDone; });
+int CDataStatisticsImp::AddEventDownloadSeveral(const wchar_t* code, const wchar_t* info,
+                                                int* hardwareFlags) {
+    return stats::RunGuarded([&] { return QueueEvent(code, info, hardwareFlags); });
 }
 
-int CDataStatisticsImp::AddEventDownloadSeveral(const char*, const char*, int*) {
-    return stats::RunGuarded([] { return stats::kNotDone; });
+int CDataStatisticsImp::AddEventDownloadSeveral(const char* code, const char* info,
+                                                int* hardwareFlags) {
+    return stats::RunGuarded([&] {
+        // A null text stays null: it is refused, not queued as an empty one.
+        const std::wstring wideCode = FromGbkText(code);
+        const std::wstring wideInfo = FromGbkText(info);
+        return QueueEvent(code != nullptr ? wideCode.c_str() : nullptr,
+                          info != nullptr ? wideInfo.c_str() : nullptr, hardwareFlags);
+    });
 }
 
 int CDataStatisticsImp::SubmitEventDownloadSeveral() {
-    return stats::RunGuarded([] { return stats::kNotDone; });
+    return stats::RunGuarded([&] { return SubmitQueuedEvents(); });
 }
 
 int CDataStatisticsImp::GetMachId(char* buffer, int* capacity) {

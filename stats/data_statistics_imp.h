@@ -7,13 +7,13 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
 #include <json/value.h>
 
 #include "machine/installed_programs.h"
+#include "machine/software_detection.h"
 #include "machine/wmi_connection.h"
 #include "stats/data_statistics.h"
 
@@ -47,15 +47,43 @@ public:
 private:
     enum class EventSection { Inst, Updt, Download };
 
+    // A hardware reader of the device report, filling hardwareModule.
+    using HardwareReader = int (*)(machine::WmiConnection& connection, Json::Value& target);
+
     void NewSessionId();
     int SubmitEvent(EventSection section, const wchar_t* code, const wchar_t* info,
                     int* hardwareFlags);
-    int SubmitDeviceReport(const std::wstring& info);
+    // The record text of an event: the library's members (hardware by the
+    // flags, MachId, Mac, OS, Sessionid and, for list elements, Sequence)
+    // followed by the caller's info.
+    std::wstring BuildRecordText(const std::wstring& info, int hardwareFlags,
+                                 std::optional<std::uint64_t> sequence);
     // The record's body, or nullopt when a submit keyword is missing from it.
     std::optional<std::string> BuildEventRecord(const std::wstring& code,
                                                 const std::wstring& info, int hardwareFlags);
     int PostToServers(const std::string& body);
     void CollectAdapterLists();
+
+    // The device report (code "0").
+    int SubmitDeviceReport(const std::wstring& info);
+    // kDone with `body` set, kNoProgramDirectory or kDeviceSubmitMissing.
+    int BuildDeviceReport(const std::wstring& info, std::string& body);
+    // Runs `reader` when the category's element in SystemInfoKeys.xml has
+    // SubmitType "Yes"; the file is parsed anew for every category.
+    bool ReadHardwareCategory(const char* element, HardwareReader reader);
+
+    // The queue of events sent as one list. Both hold queueLock throughout.
+    int QueueEvent(const wchar_t* code, const wchar_t* info, const int* hardwareFlags);
+    int SubmitQueuedEvents();
+    // kDone to go on, kQueueNoServerList or kEventInputMissing.
+    int CheckListEvent(const std::wstring& info);
+    // kDone with `body` set; kQueueInconsistent when the queue lists differ
+    // in length; kEventSubmitMissing when no element passed its keyword test.
+    int BuildEventList(std::string& body);
+    // {"code","info"} of one queued event, or nullopt when a submit keyword
+    // is missing from its record.
+    std::optional<Json::Value> BuildListElement(const std::wstring& code, const std::wstring& info,
+                                                int hardwareFlags);
 
     machine::WmiConnection wmiConnection;
     machine::CInstalledProgramList installedPrograms;
@@ -70,7 +98,7 @@ private:
     Json::Value hardwareModule;
     std::string macList;
     std::string ipList;
-    std::array<std::set<std::string>, 11> softwareSets;  // scratch of the software detection
+    std::array<machine::ProgramVersions, machine::kSoftwareCategoryCount> softwareSets;  // detection scratch
     std::string osText;
     std::vector<std::string> submitUrls;
     std::vector<std::string> inputKeywords;

@@ -14,6 +14,7 @@
 #include "stats/record_text.h"
 #include "stats/result_codes.h"
 #include "stats/submit_config.h"
+#include "stats/wmi_session.h"
 
 namespace {
 
@@ -38,34 +39,6 @@ std::string JoinWithSemicolons(const std::vector<std::string>& items) {
     return joined;
 }
 
-// Keywords were read in the ANSI code page; they are looked for as UTF-16.
-bool AllOccurIn(const std::vector<std::string>& words, const std::wstring& text) {
-    for (const std::string& word : words) {
-        if (text.find(base::FromCodePage(word, CP_ACP)) == std::wstring::npos) return false;
-    }
-    return true;
-}
-
-// Closes at the end of the flow only what the flow's own set-up opened: a
-// set-up that found WMI already prepared in this process left nothing to
-// close, and closing anyway would uninitialise COM that is not ours.
-class WmiSession {
-public:
-    explicit WmiSession(machine::WmiConnection& connection)
-        : connection_(connection),
-          opened_(machine::ConnectWmi(connection, machine::WmiConnectMode::IfNotSetUp) !=
-                  machine::kWmiAlreadySetUp) {}
-    ~WmiSession() {
-        if (opened_) machine::DisconnectWmi(connection_);
-    }
-    WmiSession(const WmiSession&) = delete;
-    WmiSession& operator=(const WmiSession&) = delete;
-
-private:
-    machine::WmiConnection& connection_;
-    bool opened_;
-};
-
 }  // namespace
 
 int CDataStatisticsImp::SubmitEvent(EventSection section, const wchar_t* codeText,
@@ -74,21 +47,21 @@ int CDataStatisticsImp::SubmitEvent(EventSection section, const wchar_t* codeTex
     const std::wstring info = infoText != nullptr ? infoText : L"";
     const int flags = hardwareFlags != nullptr ? *hardwareFlags : 0;
 
-    std::optional<WmiSession> wmi;
+    std::optional<stats::WmiSession> wmi;
     if (section == EventSection::Inst) {
         installedPrograms.Scan();
         if (!stats::ResolveServerListPath(serverListPath)) return stats::kNotDone;
         if (IsDeviceReportCode(code)) return SubmitDeviceReport(info);
-        wmi.emplace(wmiConnection);
+        wmi.emplace(wmiConnection, machine::WmiConnectMode::IfNotSetUp);
     } else {
-        wmi.emplace(wmiConnection);
+        wmi.emplace(wmiConnection, machine::WmiConnectMode::IfNotSetUp);
         installedPrograms.Scan();
         if (!stats::ResolveServerListPath(serverListPath)) return stats::kNotDone;
     }
 
     const wchar_t* sectionName = SectionName(static_cast<int>(section));
     stats::ReadKeywordLists(serverListPath, sectionName, inputKeywords, submitKeywords);
-    if (!AllOccurIn(inputKeywords, info)) return stats::kEventInputMissing;
+    if (!stats::AllKeywordsOccurIn(inputKeywords, info)) return stats::kEventInputMissing;
 
     const std::optional<std::string> body = BuildEventRecord(code, info, flags);
     if (!body) return stats::kEventSubmitMissing;
@@ -97,12 +70,8 @@ int CDataStatisticsImp::SubmitEvent(EventSection section, const wchar_t* codeTex
     return PostToServers(*body);
 }
 
-// The device report is sent by its own flow, which is not built yet.
-int CDataStatisticsImp::SubmitDeviceReport(const std::wstring&) { return stats::kNotDone; }
-
-std::optional<std::string> CDataStatisticsImp::BuildEventRecord(const std::wstring& code,
-                                                                const std::wstring& info,
-                                                                int hardwareFlags) {
+std::wstring CDataStatisticsImp::BuildRecordText(const std::wstring& info, int hardwareFlags,
+                                                 std::optional<std::uint64_t> sequence) {
     Json::Value record(Json::objectValue);
     if (hardwareFlags & stats::kHardwareProcessors) machine::ReadProcessors(wmiConnection, record);
     if (hardwareFlags & stats::kHardwareMemory) machine::ReadMemory(wmiConnection, record);
@@ -114,9 +83,16 @@ std::optional<std::string> CDataStatisticsImp::BuildEventRecord(const std::wstri
     record["Mac"] = macList;
     record["OS"] = osText;
     record["Sessionid"] = sessionId;
+    if (sequence) record["Sequence"] = Json::Value(static_cast<Json::UInt64>(*sequence));
 
-    const std::wstring recordText = stats::EventRecordText(stats::WriteMembers(record), info);
-    if (!AllOccurIn(submitKeywords, recordText)) return std::nullopt;
+    return stats::EventRecordText(stats::WriteMembers(record), info);
+}
+
+std::optional<std::string> CDataStatisticsImp::BuildEventRecord(const std::wstring& code,
+                                                                const std::wstring& info,
+                                                                int hardwareFlags) {
+    const std::wstring recordText = BuildRecordText(info, hardwareFlags, std::nullopt);
+    if (!stats::AllKeywordsOccurIn(submitKeywords, recordText)) return std::nullopt;
     return stats::EventBody(code, recordText);
 }
 

@@ -55,4 +55,12 @@ std::string EventBody(std::wstring_view code, std::wstring_view recordText) {
     return "code=" + base::ToUtf8(code) + "&info=" + UrlEncode(base::ToUtf8(recordText));
 }
 
+std::string ReportBody(std::wstring_view reportText) {
+    return "info=" + UrlEncode(base::ToUtf8(reportText));
+}
+
+std::string ListBody(const std::string& listTextGbk) {
+    return "data=" + UrlEncode(base::ToUtf8(base::FromGbk(listTextGbk)));
+}
+
 }  // namespace stats

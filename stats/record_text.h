@@ -24,10 +24,18 @@ std::string UrlEncode(std::string_view bytes);
 // without blanks).
 bool HasAcceptanceMark(std::string_view reply);
 
-// The record text of an event: "{" + members (GBK) + the caller's info + "}".
+// The text of an event record or of the device report: "{" + members (GBK)
+// + the caller's info + "}".
 std::wstring EventRecordText(const std::string& membersGbk, std::wstring_view info);
 
 // "code=" + code + "&info=" + the encoded UTF-8 of the record text.
 std::string EventBody(std::wstring_view code, std::wstring_view recordText);
+
+// The device report's body: "info=" + the encoded UTF-8 of the report text.
+std::string ReportBody(std::wstring_view reportText);
+
+// The event list's body: "data=" + the encoded UTF-8 of the list text, which
+// is read as GBK.
+std::string ListBody(const std::string& listTextGbk);
 
 }  // namespace stats

@@ -79,6 +79,13 @@ std::vector<std::string> SplitKeywords(const std::string& value) {
     return words;
 }
 
+bool AllKeywordsOccurIn(const std::vector<std::string>& words, std::wstring_view text) {
+    for (const std::string& word : words) {
+        if (text.find(base::FromCodePage(word, CP_ACP)) == std::wstring_view::npos) return false;
+    }
+    return true;
+}
+
 void ReadKeywordLists(const std::wstring& path, const wchar_t* section,
                       std::vector<std::string>& inputKeywords,
                       std::vector<std::string>& submitKeywords) {

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace stats {
@@ -32,5 +33,9 @@ void ReadKeywordLists(const std::wstring& path, const wchar_t* section,
 
 // The words of `value` between ";" separators, empty ones dropped.
 std::vector<std::string> SplitKeywords(const std::string& value);
+
+// True when every keyword (read in the ANSI code page) occurs in `text`,
+// letter case included.
+bool AllKeywordsOccurIn(const std::vector<std::string>& words, std::wstring_view text);
 
 }  // namespace stats

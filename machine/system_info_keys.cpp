@@ -1,0 +1,39 @@
+#include "machine/system_info_keys.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "base/text.h"
+
+namespace machine {
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+}  // namespace
+
+bool LoadSystemInfoKeys(const std::wstring& path, tinyxml2::XMLDocument& document) {
+    // Opened here rather than by the parser, which takes narrow names only.
+    std::unique_ptr<std::FILE, FileCloser> file(::_wfopen(path.c_str(), L"rb"));
+    if (!file) return false;
+    return document.LoadFile(file.get()) == tinyxml2::XML_SUCCESS;
+}
+
+const tinyxml2::XMLElement* FindCategoryElement(const tinyxml2::XMLDocument& document, const char* group,
+                                                const char* category) {
+    const tinyxml2::XMLElement* root = document.FirstChildElement();
+    if (root == nullptr) return nullptr;
+    const tinyxml2::XMLElement* groupElement = root->FirstChildElement(group);
+    if (groupElement == nullptr) return nullptr;
+    return groupElement->FirstChildElement(category);
+}
+
+std::wstring AttributeText(const tinyxml2::XMLElement& element, const char* name) {
+    const char* value = element.Attribute(name);
+    return value != nullptr ? base::FromUtf8(value) : std::wstring();
+}
+
+}  // namespace machine
