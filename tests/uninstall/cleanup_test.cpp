@@ -19,6 +19,11 @@ void PrintTo(const ShortcutStep& step, std::ostream* out) {
 
 namespace {
 
+using engine_test::CommonFolder;
+using engine_test::CreateKey;
+using engine_test::KeyExists;
+using engine_test::SetText;
+using engine_test::ValueCount;
 using testing_support::FileExists;
 using testing_support::MakeDirectories;
 using uninstall::ShortcutStep;
@@ -77,34 +82,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- registry --------------------------------------------------------------
-
-base::unique_hkey CreateKey(const std::wstring& path) {
-    base::unique_hkey key;
-    if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.put(),
-                          nullptr) != ERROR_SUCCESS) {
-        key.reset();
-    }
-    return key;
-}
-
-bool KeyExists(const std::wstring& path) {
-    base::unique_hkey key;
-    return ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, key.put()) == ERROR_SUCCESS;
-}
-
-DWORD ValueCount(const std::wstring& path) {
-    base::unique_hkey key;
-    DWORD count = 0;
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, key.put()) != ERROR_SUCCESS) return 0;
-    ::RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr, nullptr,
-                       nullptr, nullptr);
-    return count;
-}
-
-bool SetText(HKEY key, const wchar_t* name, const std::wstring& value) {
-    return ::RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                            static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
-}
 
 void FillFourValues(HKEY key) {
     ASSERT_TRUE(SetText(key, L"DisplayName", L"测试游戏"));
@@ -260,11 +237,6 @@ TEST(DeleteKeyValuesTest, EachValueThatCannotBeDeletedLeavesItsCodeAndALineFeedF
 }
 
 // ---- shortcuts -------------------------------------------------------------
-
-std::wstring CommonFolder(int csidl) {
-    wchar_t buffer[MAX_PATH] = {};
-    return ::SHGetSpecialFolderPathW(nullptr, buffer, csidl, TRUE) ? buffer : L"";
-}
 
 struct ShortcutTree {
     UninstallConfig config;

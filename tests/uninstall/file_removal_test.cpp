@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -176,45 +177,66 @@ TEST(RemoveTreeTest, SkippedSaveDirectoryWithTenOfHundredFilesEndsTheBarAt89) {
     EXPECT_TRUE(FileExists(install.Path()));
 }
 
-TEST(RemoveTreeTest, SkippedFilesAreReachedAndShownButStay) {
-    ScratchDir install(L"SkipFile");
-    ASSERT_TRUE(MakeDirectories(install / L"Bin"));
-    ASSERT_TRUE(MakeFile(install / L"Bin\\Launcher.EXE"));
-    ASSERT_TRUE(MakeFile(install / L"installedFileList.txt"));
+struct SkipCase {
+    const char* name;
+    std::vector<std::wstring> files;  // relative; their folders are made too
+    std::vector<std::wstring> skipDirs;  // relative, as written in the configuration
+    std::vector<std::wstring> skipFiles;
+    std::vector<int> percents;
+    std::vector<std::wstring> stay;
+    bool installStays;
+};
+
+class RemoveTreeSkipTest : public ::testing::TestWithParam<SkipCase> {};
+
+TEST_P(RemoveTreeSkipTest, LeavesExactlyWhatTheSkipListsName) {
+    const SkipCase& c = GetParam();
+    ScratchDir install(L"Skip");
+    for (const std::wstring& file : c.files) {
+        ASSERT_TRUE(MakeDirectories(base::DirectoryOf(install / file)));
+        ASSERT_TRUE(MakeFile(install / file));
+    }
+    SkipSet skipDirs, skipFiles;
+    for (const std::wstring& dir : c.skipDirs) skipDirs.insert(SkipEntry(install, dir));
+    for (const std::wstring& file : c.skipFiles) skipFiles.insert(SkipEntry(install, file));
     Walk walk;
-    RunWalk(install.Path(), walk, {}, {SkipEntry(install, L"Bin\\Launcher.EXE"), SkipEntry(install, L"installedFileList.txt")});
-    EXPECT_EQ(walk.progress.percents, (std::vector<int>{0, 50}));
+    RunWalk(install.Path(), walk, skipDirs, skipFiles);
+    EXPECT_EQ(walk.total, static_cast<int>(c.files.size()));
+    EXPECT_EQ(walk.progress.percents, c.percents);
     EXPECT_TRUE(walk.reporter.FileErrors().empty());
-    EXPECT_TRUE(FileExists(install / L"Bin\\Launcher.EXE"));
-    EXPECT_TRUE(FileExists(install / L"installedFileList.txt"));
+    for (const std::wstring& file : c.files) {
+        const bool stays = std::find(c.stay.begin(), c.stay.end(), file) != c.stay.end();
+        EXPECT_EQ(FileExists(install / file), stays) << ::testing::PrintToString(file);
+    }
+    EXPECT_EQ(FileExists(install.Path()), c.installStays);
 }
 
-TEST(RemoveTreeTest, SkipListsMatchWhateverCaseTheNamesHaveOnDisk) {
-    ScratchDir install(L"SkipCase");
-    ASSERT_TRUE(MakeDirectories(install / L"SAVE"));
-    ASSERT_TRUE(MakeDirectories(install / L"Bin"));
-    ASSERT_TRUE(MakeFile(install / L"SAVE\\Slot.SAV"));
-    ASSERT_TRUE(MakeFile(install / L"Bin\\LAUNCHER.exe"));
-    ASSERT_TRUE(MakeFile(install / L"Bin\\Other.exe"));
-    Walk walk;
-    RunWalk(install.Path(), walk, {SkipEntry(install, L"Save")}, {SkipEntry(install, L"bin\\launcher.EXE")});
-    EXPECT_EQ(walk.total, 3);
-    EXPECT_TRUE(FileExists(install / L"SAVE\\Slot.SAV"));
-    EXPECT_TRUE(FileExists(install / L"Bin\\LAUNCHER.exe"));
-    EXPECT_FALSE(FileExists(install / L"Bin\\Other.exe"));
-}
-
-TEST(RemoveTreeTest, SkipEntriesWithTrailingOrForwardSlashNeverMatch) {
-    ScratchDir install(L"SkipForms");
-    ASSERT_TRUE(MakeDirectories(install / L"Save\\Sub"));
-    ASSERT_TRUE(MakeDirectories(install / L"Logs"));
-    ASSERT_TRUE(MakeFile(install / L"Save\\Sub\\a"));
-    ASSERT_TRUE(MakeFile(install / L"Logs\\b"));
-    Walk walk;
-    RunWalk(install.Path(), walk, {SkipEntry(install, L"Save/Sub"), SkipEntry(install, L"Logs\\")});
-    EXPECT_EQ(walk.progress.percents, (std::vector<int>{0, 50}));
-    EXPECT_FALSE(FileExists(install.Path()));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RemoveTreeSkipTest,
+    ::testing::Values(
+        SkipCase{"SkippedFilesAreReachedAndShownButStay",
+                 {L"Bin\\Launcher.EXE", L"installedFileList.txt"},
+                 {},
+                 {L"Bin\\Launcher.EXE", L"installedFileList.txt"},
+                 {0, 50},
+                 {L"Bin\\Launcher.EXE", L"installedFileList.txt"},
+                 true},
+        SkipCase{"ConfigurationFileGoesUnlessListed", {L"installedFileList.txt", L"a.txt"}, {}, {}, {0, 50}, {}, false},
+        SkipCase{"ListsMatchWhateverCaseTheNamesHaveOnDisk",
+                 {L"SAVE\\Slot.SAV", L"Bin\\LAUNCHER.exe", L"Bin\\Other.exe"},
+                 {L"Save"},
+                 {L"bin\\launcher.EXE"},
+                 {0, 33},
+                 {L"SAVE\\Slot.SAV", L"Bin\\LAUNCHER.exe"},
+                 true},
+        SkipCase{"EntriesWithTrailingOrForwardSlashNeverMatch",
+                 {L"Save\\Sub\\a", L"Logs\\b"},
+                 {L"Save/Sub", L"Logs\\"},
+                 {},
+                 {0, 50},
+                 {},
+                 false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RemoveTreeTest, ReadOnlyHiddenAndSystemFilesGoOnTheSecondAttemptWithoutReport) {
     ScratchDir root(L"Attributes");

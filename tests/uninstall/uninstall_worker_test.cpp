@@ -14,6 +14,10 @@
 
 namespace {
 
+using engine_test::CommonFolder;
+using engine_test::CreateKey;
+using engine_test::HasValue;
+using engine_test::KeyExists;
 using engine_test::MakeFile;
 using testing_support::FileExists;
 using testing_support::MakeDirectories;
@@ -40,35 +44,7 @@ private:
     std::vector<std::wstring> log_;
 };
 
-std::wstring CommonFolder(int csidl) {
-    wchar_t buffer[MAX_PATH] = {};
-    return ::SHGetSpecialFolderPathW(nullptr, buffer, csidl, TRUE) ? buffer : L"";
-}
-
-base::unique_hkey CreateKey(const std::wstring& path) {
-    base::unique_hkey key;
-    if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.put(),
-                          nullptr) != ERROR_SUCCESS) {
-        key.reset();
-    }
-    return key;
-}
-
-bool KeyExists(const std::wstring& path) {
-    base::unique_hkey key;
-    return ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, key.put()) == ERROR_SUCCESS;
-}
-
-bool HasValue(const std::wstring& path, const wchar_t* name) {
-    base::unique_hkey key;
-    return ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, key.put()) == ERROR_SUCCESS &&
-           ::RegQueryValueExW(key.get(), name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
-}
-
-void SetValue(HKEY key, const wchar_t* name) {
-    const wchar_t text[] = L"x";
-    ::RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof(text));
-}
+void SetValue(HKEY key, const wchar_t* name) { engine_test::SetText(key, name, L"x"); }
 
 // A whole installation as an installer leaves it: files of every kind, the
 // configuration, registry keys under both roots, shortcuts, and a link to a
@@ -164,6 +140,15 @@ private:
     std::unique_ptr<engine_test::ScopedDirectoryLink> link_;
 };
 
+// installedFileList.txt with a [game] that names no key or shortcut, and
+// the given further sections.
+bool WriteMinimalConfig(const std::wstring& install, const std::wstring& moreSections) {
+    return testing_support::WriteUtf16File(
+        install + L"\\installedFileList.txt",
+        L"[game]\r\nchsName=" + engine_test::UniqueName(L"G") + L"\r\nenName=" + engine_test::UniqueName(L"None") +
+            L"\r\nGameid=1\r\n[survey]\r\nsurveytoken=t\r\nsurveyurl=http://127.0.0.1:9/\r\n" + moreSections);
+}
+
 base::unique_hfile HoldWithoutSharing(const std::wstring& path) {
     return base::unique_hfile(
         ::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -219,11 +204,7 @@ TEST(RunUninstallTest, InstallationOfOnlyTheKeptConfigurationShowsOneUpdateThenS
     const std::wstring install = root / L"Game";
     ASSERT_TRUE(MakeDirectories(install));
     // Only the configuration, kept by [SkipFile]; its enName names no key.
-    ASSERT_TRUE(testing_support::WriteUtf16File(
-        install + L"\\installedFileList.txt",
-        L"[game]\r\nchsName=" + engine_test::UniqueName(L"G") + L"\r\nenName=" + engine_test::UniqueName(L"None") +
-            L"\r\nGameid=1\r\n[survey]\r\nsurveytoken=t\r\nsurveyurl=http://127.0.0.1:9/\r\n"
-            L"[SkipFile]\r\ntotalnum=1\r\n0=installedFileList.txt\r\n"));
+    ASSERT_TRUE(WriteMinimalConfig(install, L"[SkipFile]\r\ntotalnum=1\r\n0=installedFileList.txt\r\n"));
     CUninstallContext context(install);
     SequenceRecorder recorder;
     uninstall::RunUninstall({&context, &recorder, &recorder});
@@ -235,10 +216,7 @@ TEST(RunUninstallTest, EmptyInstallationGivesNoUpdateButStepFourAndCompletion) {
     ScratchDir root(L"EmptyInstall");
     const std::wstring install = root / L"Game";
     ASSERT_TRUE(MakeDirectories(install));
-    ASSERT_TRUE(testing_support::WriteUtf16File(
-        install + L"\\installedFileList.txt",
-        L"[game]\r\nchsName=" + engine_test::UniqueName(L"G") + L"\r\nenName=" + engine_test::UniqueName(L"None") +
-            L"\r\nGameid=1\r\n[survey]\r\nsurveytoken=t\r\nsurveyurl=http://127.0.0.1:9/\r\n"));
+    ASSERT_TRUE(WriteMinimalConfig(install, L""));
     CUninstallContext context(install);
     ASSERT_TRUE(::DeleteFileW((install + L"\\installedFileList.txt").c_str()));  // read once, at construction
     SequenceRecorder recorder;
