@@ -73,15 +73,27 @@ int CALLBACK StopAtFirstFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM)
 }  // namespace
 
 void PrepareFontsInBackground() {
-    // Font-warming thread: one enumeration, then it ends. It touches no state
-    // of the kit; the system serialises its own font tables.
+    // Font-warming thread: one enumeration and one measured text in the
+    // fallback face, then it ends. It touches no state of the kit (the face
+    // is copied); the system serialises its own font tables.
     try {
-        std::thread([] {
+        std::thread([face = gFallbackFontFace] {
             HDC screen = ::GetDC(nullptr);
             LOGFONTW any = {};
             any.lfCharSet = DEFAULT_CHARSET;
             ::EnumFontFamiliesExW(screen, &any, &StopAtFirstFace, 0, 0);
             ::ReleaseDC(nullptr, screen);
+            if (face.empty()) return;
+            LOGFONTW wanted = {};
+            wanted.lfHeight = -14;
+            wanted.lfCharSet = DEFAULT_CHARSET;
+            face.copy(wanted.lfFaceName, LF_FACESIZE - 1);
+            base::unique_hfont font(::CreateFontIndirectW(&wanted));
+            base::unique_hdc dc(::CreateCompatibleDC(nullptr));
+            if (!font || !dc) return;
+            base::ScopedSelectObject select(dc.get(), font.get());
+            SIZE extent = {};
+            ::GetTextExtentPoint32W(dc.get(), L"\x5378\x8f7d Aa0", 6, &extent);
         }).detach();
     } catch (...) {
         // No thread: the fonts are simply prepared on first use.

@@ -41,9 +41,10 @@ std::optional<std::string> ReadResourceFile(std::wstring_view name);
 void SetFallbackFontFace(const std::wstring& face);
 const std::wstring& FallbackFontFace();
 
-// Starts the system's font machinery on a short-lived worker thread, so that
-// the first layout's fonts need not wait for it (on some systems it takes a
-// noticeable part of the start-up). Call early, once; harmless to skip.
+// Starts the system's font machinery (and loads the fallback face, when one
+// is set) on a short-lived worker thread, so that the first layout's fonts
+// need not wait for it: on some systems it takes a noticeable part of the
+// start-up. Call early, once, after SetFallbackFontFace; harmless to skip.
 void PrepareFontsInBackground();
 
 }  // namespace uikit

@@ -73,11 +73,11 @@ private:
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
-    if (std::wcsstr(commandLine, L"--no-font-warm-up") == nullptr) uikit::PrepareFontsInBackground();
     uikit::SetInstance(instance);
     uikit::SetResourcePath(uikit::InstancePath());
     if (!uikit::UseResourceArchive(instance, L"ZIPRES", 101)) return 1;
     base::unique_hfont_resource font = uikit::RegisterFallbackFont(instance, L"FONTRES", 103);
+    if (std::wcsstr(commandLine, L"--no-font-warm-up") == nullptr) uikit::PrepareFontsInBackground();
 
     KitWindow window;
     window.hoverReport = std::wcsstr(commandLine, L"--hover") != nullptr;

@@ -65,9 +65,9 @@ int wmain(int argc, wchar_t** argv) {
         return 1;
     }
     base::unique_hfont_resource font = uikit::RegisterFallbackFont(skinModule, L"FONTRES", 103);
+    uikit::PrepareFontsInBackground();
     ::CreateDirectoryW(argv[2], nullptr);
 
-    uikit::PrepareFontsInBackground();
     uikit::SetInstance(::GetModuleHandleW(nullptr));
     uikit::CLayoutWindow window(L"UninstallFrame.xml");
     if (window.Create(nullptr, L"skin pictures", WS_POPUP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, 0, 800, 495) ==
