@@ -54,6 +54,8 @@ struct RemovalSinks {
 // Deletes what it may below `directory`, then the directory itself.
 // `counter` counts the files reached; each reached file (deleted, skipped or
 // undeletable) is reported with the percentage taken before the counter moves.
+// Paths below `directory` are lower-cased (A-Z) for the skip tests and the
+// failure report; the file system gets the names as it listed them.
 void RemoveTree(const std::wstring& directory, int& counter, const SkipSet& skipDirs, const SkipSet& skipFiles,
                 const RemovalSinks& sinks);
 
