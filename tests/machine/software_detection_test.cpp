@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cwchar>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -198,6 +199,8 @@ struct FileCase {
     int result;
     Found found;
 };
+
+void PrintTo(const FileCase& c, std::ostream* out) { *out << c.name; }
 
 class SoftwareDetectionFileTest : public SoftwareDetectionTest, public ::testing::WithParamInterface<FileCase> {};
 
