@@ -5,15 +5,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup-apt.sh
-bash scripts/build-deps.sh
-
+bash scripts/build.sh
 build=${UNINST_BUILD_DIR:-build}
-cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-mingw.cmake >/dev/null
-cmake --build "$build" -j "$(nproc)"
 
 # Every run starts from a prefix nobody has touched.
-wineserver -k 2>/dev/null || true
+WINEPREFIX="$PWD/$build/wineprefix" wineserver -k 2>/dev/null || true
 rm -rf "$build/wineprefix"
 source scripts/wine-env.sh "$build"
 

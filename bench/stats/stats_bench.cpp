@@ -22,6 +22,7 @@
 #include "machine/wmi_connection.h"
 #include "net/http_request.h"
 #include "stats/data_statistics.h"
+#include "bench/bench_timing.h"
 #include "stats/record_text.h"
 #include "stats/submit_config.h"
 #include "tests/support/http_test_server.h"
@@ -31,27 +32,9 @@ namespace {
 
 constexpr int kRounds = 30;
 
-double NowMs() {
-    static const LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        ::QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    ::QueryPerformanceCounter(&now);
-    return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-double TimeMs(const std::function<void()>& work) {
-    const double start = NowMs();
-    work();
-    return NowMs() - start;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using bench::Median;
+using bench::NowMs;
+using bench::TimeMs;
 
 double MedianOf(const std::function<void()>& work) {
     std::vector<double> times;

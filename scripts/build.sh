@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what is missing and builds uninst.exe, its tests and tools into
+# the build folder (UNINST_BUILD_DIR, default build).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup-apt.sh
+bash scripts/build-deps.sh
+
+build=${UNINST_BUILD_DIR:-build}
+cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-mingw.cmake >/dev/null
+cmake --build "$build" -j "$(nproc)"
