@@ -13,6 +13,8 @@ set(CMAKE_RANLIB ${UNINST_TRIPLET}-ranlib CACHE FILEPATH "")
 # Dependencies built by scripts/build-deps.sh live outside the source tree.
 if(DEFINED ENV{UNINST_DEPS_PREFIX})
     set(UNINST_DEPS_PREFIX "$ENV{UNINST_DEPS_PREFIX}")
+elseif(DEFINED ENV{UNINST_DEPS_CACHE})
+    set(UNINST_DEPS_PREFIX "$ENV{UNINST_DEPS_CACHE}/${UNINST_TRIPLET}")
 else()
     set(UNINST_DEPS_PREFIX "$ENV{HOME}/.cache/uninst-deps/${UNINST_TRIPLET}")
 endif()
