@@ -1,0 +1,10 @@
+#!/bin/bash
+# Runs the device-report and event-list benchmark under Wine:
+#   bash bench/device_report/run.sh [build-dir]
+cd "$(dirname "$0")/../.." || exit 1
+build=${1:-build}
+cmake --build "$build" --target device_report_bench || exit 1
+# Not under `set -e`: the environment script's wineserver start fails
+# harmlessly when a server is already running.
+source scripts/wine-env.sh "$build"
+wine "$build/bench/device_report/device_report_bench.exe"
