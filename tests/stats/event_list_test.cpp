@@ -30,21 +30,9 @@ constexpr char kAccepted[] = "{\"error\":0}";
 
 std::wstring Info(const std::string& extra = "") { return base::FromUtf8(stats_test::kCallerInfo + extra); }
 
-// Only the first WMI set-up of a process connects, and the hardware readers
-// answer later flows from the caches it filled: the first flow of this
-// program is a single event that asks for every hardware block.
 class FillHardwareCaches : public ::testing::Environment {
 public:
-    void SetUp() override {
-        HttpTestServer server;
-        server.SetReply(HttpReply::Answer(200, kAccepted));
-        testing_support::ScratchDir dir(L"warm");
-        stats_test::WriteServerList(dir / L"Serverlist.ini", stats_test::EventSections({server.Url("/e")}));
-        CDataStatisticsImp service;
-        service.SetServerListPath((dir / L"Serverlist.ini").c_str());
-        int flags = 7;
-        service.SubmitEventDownload(L"1", Info().c_str(), &flags);
-    }
+    void SetUp() override { stats_test::FillHardwareCachesWithAFirstEvent(); }
 };
 const auto* const fillHardwareCaches = ::testing::AddGlobalTestEnvironment(new FillHardwareCaches);
 

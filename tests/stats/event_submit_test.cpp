@@ -28,22 +28,9 @@ using testing_support::RecordedRequest;
 constexpr char kEventPath[] = "/launchersubmit/eventInfoSubmit";
 constexpr char kAccepted[] = "{\"error\":0}";
 
-// The hardware readers answer later submissions from caches that only the
-// first submission of a process fills (it is the one that connects WMI), so
-// the first one of this program asks for every hardware block.
 class FillHardwareCaches : public ::testing::Environment {
 public:
-    void SetUp() override {
-        HttpTestServer server;
-        server.SetReply(HttpReply::Answer(200, kAccepted));
-        testing_support::ScratchDir dir(L"warm");
-        stats_test::WriteServerList(dir / L"Serverlist.ini",
-                                    stats_test::EventSections({server.Url(kEventPath)}));
-        CDataStatisticsImp service;
-        service.SetServerListPath((dir / L"Serverlist.ini").c_str());
-        int flags = 7;
-        service.SubmitEventInst(L"12040000", base::FromUtf8(stats_test::kCallerInfo).c_str(), &flags);
-    }
+    void SetUp() override { stats_test::FillHardwareCachesWithAFirstEvent(); }
 };
 const auto* const fillHardwareCaches = ::testing::AddGlobalTestEnvironment(new FillHardwareCaches);
 

@@ -1,6 +1,8 @@
 #include "tests/stats/server_list_file.h"
 
 #include "base/text.h"
+#include "stats/data_statistics_imp.h"
+#include "tests/support/http_test_server.h"
 #include "tests/support/test_files.h"
 
 namespace stats_test {
@@ -29,6 +31,17 @@ bool WriteServerList(const std::wstring& path, const std::vector<Section>& secti
         text += L"SubmitDataKeyWord=" + section.submitKeywords + L"\r\n\r\n";
     }
     return testing_support::WriteUtf16File(path, text);
+}
+
+void FillHardwareCachesWithAFirstEvent() {
+    testing_support::HttpTestServer server;
+    server.SetReply(testing_support::HttpReply::Answer(200, "{\"error\":0}"));
+    testing_support::ScratchDir dir(L"warm");
+    WriteServerList(dir / L"Serverlist.ini", EventSections({server.Url("/launchersubmit/eventInfoSubmit")}));
+    CDataStatisticsImp service;
+    service.SetServerListPath((dir / L"Serverlist.ini").c_str());
+    int flags = 7;
+    service.SubmitEventInst(L"12040000", base::FromUtf8(kCallerInfo).c_str(), &flags);
 }
 
 std::string UrlDecode(const std::string& text) {

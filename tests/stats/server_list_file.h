@@ -26,6 +26,12 @@ std::string UrlDecode(const std::string& text);
 // The decoded "info" field of a body "code=...&info=..."; empty without one.
 std::string DecodedInfo(const std::string& body);
 
+// Only the first WMI set-up of a process connects, and the hardware readers
+// answer later flows from the caches it filled: a program whose events ask
+// for hardware facts makes this single event, which asks for every hardware
+// block, its first flow.
+void FillHardwareCachesWithAFirstEvent();
+
 // The caller's info text the uninstaller sends with its events.
 constexpr char kCallerInfo[] =
     ",\"DVersion\":\"1.8\",\"Machid\":\"0x01234567, 0x89ABCDEF\",\"AppVersion\":\"1.0.0.0\","
