@@ -21,9 +21,11 @@ constexpr wchar_t kInternetExplorerName[] = L"Internet Explorer";
 Json::Value ProgramArray(const ProgramVersions& programs) {
     Json::Value array(Json::arrayValue);
     for (const auto& [name, version] : programs) {
+        // GBK, the code page the report's text is read back in, so that
+        // names keep their Chinese letters whatever the ANSI code page is.
         Json::Value entry(Json::objectValue);
-        entry["Name"] = base::ToAnsi(name);
-        entry["Version"] = base::ToAnsi(version);
+        entry["Name"] = base::ToGbk(name);
+        entry["Version"] = base::ToGbk(version);
         array.append(entry);
     }
     return array;

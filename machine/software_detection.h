@@ -22,8 +22,8 @@ extern const char* const kSoftwareCategories[kSoftwareCategoryCount];
 // category's matches (display name -> version, ordered by the code units of
 // the names, the first version of a name kept) and, for Browser_Software,
 // "Internet Explorer" when GetIEVersion gives a non-empty version. Then sets
-// `target` to [{"Name","Version"}, ...] in that order (texts in the ANSI
-// code page) and returns 1. Returns 0 and leaves `target` untouched when the
+// `target` to [{"Name","Version"}, ...] in that order (texts in GBK) and
+// returns 1. Returns 0 and leaves `target` untouched when the
 // file cannot be read or has no such category.
 int DetectSoftwareCategory(const CInstalledProgramList& installedPrograms, ProgramVersions& workingSet,
                            const std::wstring& systemInfoKeysPath, const char* category, Json::Value& target);

@@ -138,8 +138,10 @@ std::optional<Json::Value> CDataStatisticsImp::BuildListElement(const std::wstri
     // submitKeywords are those of SubmitEventDownload, read by the last queue request.
     const std::wstring recordText = BuildRecordText(info, hardwareFlags, sequenceCounter);
     if (!stats::AllKeywordsOccurIn(submitKeywords, recordText)) return std::nullopt;
+    // GBK, the code page the whole list text is read back in, so that the
+    // element arrives as a single event would, whatever the ANSI code page.
     Json::Value element(Json::objectValue);
-    element["code"] = base::ToAnsi(code);
-    element["info"] = base::ToAnsi(recordText);
+    element["code"] = base::ToGbk(code);
+    element["info"] = base::ToGbk(recordText);
     return element;
 }

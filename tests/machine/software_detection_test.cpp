@@ -83,31 +83,21 @@ protected:
         list.Scan();
         ASSERT_EQ(list.Programs().size(), programs.size());
     }
-    // The category's result as "name=version" texts, with the return value.
+    // The category's result as "name=version" texts (from GBK), with the
+    // return value.
     std::pair<int, std::vector<std::wstring>> Detect(const char* category, const std::wstring& keysPath = kBuiltInKeys) {
         Json::Value target;
         const int result = machine::DetectSoftwareCategory(list, workingSet, keysPath, category, target);
         std::vector<std::wstring> found;
         for (const Json::Value& entry : target) {
-            found.push_back(base::FromCodePage(entry["Name"].asString(), CP_ACP) + L"=" +
-                            base::FromCodePage(entry["Version"].asString(), CP_ACP));
+            found.push_back(base::FromGbk(entry["Name"].asString()) + L"=" +
+                            base::FromGbk(entry["Version"].asString()));
         }
         if (result == 1) {
             EXPECT_TRUE(target.isArray());
         }
         return {result, found};
     }
-    // As Detect, but from the working set, whose texts are UTF-16 whatever
-    // the ANSI code page (the result's texts are in the ANSI code page).
-    std::vector<std::wstring> DetectNames(const char* category) {
-        Json::Value target;
-        EXPECT_EQ(machine::DetectSoftwareCategory(list, workingSet, kBuiltInKeys, category, target), 1);
-        EXPECT_EQ(target.size(), workingSet.size());
-        std::vector<std::wstring> names;
-        for (const auto& entry : workingSet) names.push_back(entry.first + L"=" + entry.second);
-        return names;
-    }
-
     ScopedRegistryEntries entries;
     CInstalledProgramList list{{std::wstring(L"HKEY_CURRENT_USER\\") + kTestRoot}};
     ProgramVersions workingSet;
@@ -141,17 +131,27 @@ TEST_F(SoftwareDetectionTest, TheSameDisplayNameTwiceKeepsTheVersionListedFirst)
 
 TEST_F(SoftwareDetectionTest, AProgramMatchingTwoItemsOfTheCategoryIsListedOnce) {
     Install({{L"风行 funshion 播放器", L"3.0"}});
-    EXPECT_EQ(DetectNames("Media_Player"), Found{L"风行 funshion 播放器=3.0"});
+    EXPECT_EQ(Detect("Media_Player"), std::make_pair(1, Found{L"风行 funshion 播放器=3.0"}));
+    EXPECT_EQ(workingSet.size(), 1u);
 }
 
 TEST_F(SoftwareDetectionTest, ChineseLettersMatchOnlyExactly) {
     Install({{L"QQ音乐2014", L"11.5"}, {L"QQ音", L"1"}, {L"酷狗音乐", L"7.6"}});
-    EXPECT_EQ(DetectNames("Music_Tools"), (Found{L"QQ音乐2014=11.5", L"酷狗音乐=7.6"}));
+    EXPECT_EQ(Detect("Music_Tools"), std::make_pair(1, Found{L"QQ音乐2014=11.5", L"酷狗音乐=7.6"}));
+}
+
+TEST_F(SoftwareDetectionTest, NamesAreGbkWhateverTheAnsiCodePage) {
+    Install({{L"Skype \u2014 6.11", L"6.11"}, {L"腾讯QQ2013", L"5.0"}});
+    Json::Value target;
+    ASSERT_EQ(machine::DetectSoftwareCategory(list, workingSet, kBuiltInKeys, "Chat_Tools", target), 1);
+    ASSERT_EQ(target.size(), 2u);
+    EXPECT_EQ(target[0]["Name"], "Skype \xA1\xAA 6.11");  // the em dash in GBK
+    EXPECT_EQ(target[1]["Name"], "\xCC\xDA\xD1\xB6QQ2013");
 }
 
 TEST_F(SoftwareDetectionTest, EntriesComeInCodeUnitOrderSoUpperCaseSortsFirst) {
     Install({{L"iTunes", L"12.0"}, {L"QQ音乐", L"11.0"}, {L"foobar2000", L"1.3"}});
-    EXPECT_EQ(DetectNames("Music_Tools"), (Found{L"QQ音乐=11.0", L"foobar2000=1.3", L"iTunes=12.0"}));
+    EXPECT_EQ(Detect("Music_Tools"), std::make_pair(1, Found{L"QQ音乐=11.0", L"foobar2000=1.3", L"iTunes=12.0"}));
 }
 
 TEST_F(SoftwareDetectionTest, ACategoryWithoutInstalledMatchesGivesAnEmptyArray) {

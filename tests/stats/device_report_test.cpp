@@ -123,6 +123,8 @@ protected:
                                  {{L"DisplayName", L"iTunes"}, {L"DisplayVersion", L"11.1.3.8"}}));
         ASSERT_TRUE(programs.Add(HKEY_CURRENT_USER, kUserUninstall, L"UninstReportFlash",
                                  {{L"DisplayName", L"Adobe Flash Player 11 ActiveX"}, {L"DisplayVersion", L"11.9.900"}}));
+        ASSERT_TRUE(programs.Add(HKEY_CURRENT_USER, kUserUninstall, L"UninstReportFunshion",
+                                 {{L"DisplayName", L"风行 funshion"}, {L"DisplayVersion", L"2.0"}}));
         UseKeys(BuiltInKeysBytes());
     }
     void TearDown() override { ::DeleteFileW(KeysBesideTheProgram().c_str()); }
@@ -221,6 +223,10 @@ TEST_F(DeviceReportTest, TheReportCarriesTheMachinesFacts) {
     EXPECT_TRUE(chromeFound) << software["Browser_Software"];
     ASSERT_EQ(software["Music_Tools"].size(), 1u);
     EXPECT_EQ(software["Music_Tools"][0]["Name"], "iTunes");
+    // Chinese letters arrive whatever the ANSI code page (here 1252).
+    ASSERT_EQ(software["Media_Player"].size(), 2u) << software["Media_Player"];
+    EXPECT_EQ(software["Media_Player"][0]["Name"], "Adobe Flash Player 11 ActiveX");
+    EXPECT_EQ(software["Media_Player"][1]["Name"], base::ToUtf8(L"风行 funshion"));
 
     std::string osText;
     machine::GetOsCode(osText);
@@ -316,6 +322,7 @@ TEST_F(DeviceReportTest, ADeletedSoftwareCategoryIsNullAndTheNextKeepsItsResult)
     EXPECT_TRUE(posted.Software()["Media_Player"].isNull());
     ASSERT_EQ(posted.Software()["Music_Tools"].size(), 1u);
     EXPECT_EQ(posted.Software()["Music_Tools"][0]["Version"], "11.1.3.8");
+    EXPECT_EQ(posted.Software()["Security_Software"].size(), 0u);
     EXPECT_NE(posted.text.find("\"Media_Player\":null"), std::string::npos);
 }
 

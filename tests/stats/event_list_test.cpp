@@ -284,7 +284,10 @@ TEST_F(EventListTest, NarrowTextsAreGbkAndBothOverloadsQueueTheSameEvent) {
     ASSERT_EQ(service.AddEventDownloadSeveral("7", gbkInfo.c_str(), &flags), 1);
     ASSERT_EQ(service.AddEventDownloadSeveral(L"7", base::FromGbk(gbkInfo).c_str(), &flags), 1);
     EXPECT_EQ(service.SubmitEventDownloadSeveral(), 1);
-    EXPECT_EQ(PostedList(listServer).size(), 1u);  // the same event twice
+    const std::vector<Element> elements = PostedList(listServer);
+    ASSERT_EQ(elements.size(), 1u);  // the same event twice
+    // Its Chinese letter arrives whatever the ANSI code page (here 1252).
+    EXPECT_EQ(elements[0].info["Msg"], "\xE4\xB8\xAD");
 }
 
 TEST_F(EventListTest, AQueueRequestWaitsWhileTheListIsPosted) {
