@@ -13,6 +13,13 @@ constexpr auto kIdleLinger = std::chrono::milliseconds(2000);
 
 EventSender::EventSender(int maxThreads) : maxThreads_(maxThreads > 0 ? maxThreads : 1) {}
 
+EventSender::~EventSender() {
+    std::unique_lock<std::mutex> guard(lock_);
+    stopping_ = true;
+    finished_.notify_all();
+    finished_.wait(guard, [this] { return liveThreads_ == 0; });
+}
+
 void EventSender::Submit(std::function<void()> submission) {
     bool startThread = false;
     {
@@ -59,7 +66,9 @@ void EventSender::RunPending() {
     for (;;) {
         if (pending_.empty()) {
             ++idleThreads_;
-            const bool more = finished_.wait_for(guard, kIdleLinger, [this] { return !pending_.empty(); });
+            const bool more =
+                finished_.wait_for(guard, kIdleLinger, [this] { return stopping_ || !pending_.empty(); }) &&
+                !pending_.empty();
             --idleThreads_;
             if (!more) break;
         }
@@ -76,6 +85,7 @@ void EventSender::RunPending() {
         finished_.notify_all();
     }
     --liveThreads_;
+    finished_.notify_all();  // a destructor may be waiting for the last thread
 }
 
 void EventSender::WaitAll(DWORD timeoutPerEventMs) {

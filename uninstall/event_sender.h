@@ -24,8 +24,9 @@ public:
     explicit EventSender(int maxThreads = kDefaultThreads);
     EventSender(const EventSender&) = delete;
     EventSender& operator=(const EventSender&) = delete;
-    // The sender lives as long as the process: its threads are never joined.
-    ~EventSender() = default;
+    // The uninstaller's sender lives as long as the process. Destroying one
+    // waits until its running submissions are done and its threads gone.
+    ~EventSender();
 
     // Queues one submission and returns at once. Called from any thread.
     void Submit(std::function<void()> submission);
@@ -55,6 +56,7 @@ private:
     std::vector<char> done_;  // by submission index
     int idleThreads_ = 0;
     int liveThreads_ = 0;
+    bool stopping_ = false;
     std::vector<base::unique_handle> threads_;  // every thread started, in start order
 };
 
