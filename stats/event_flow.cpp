@@ -3,7 +3,6 @@
 #include <winsock2.h>  // before windows.h, for the adapter list
 #include <windows.h>
 
-#include "base/text.h"
 #include "machine/hardware_readers.h"
 #include "machine/machine_id.h"
 #include "machine/network_adapters.h"
