@@ -1,0 +1,78 @@
+#include "tests/wizard/page_picture.h"
+
+#include <algorithm>
+
+#include "base/unique_handle.h"
+
+namespace wizard_e2e {
+
+namespace {
+constexpr int kInkLuma = 160;  // the page background is above 200 everywhere
+}
+
+bool PagePicture::Take(HWND window) {
+    ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    ::Sleep(300);  // the window paints on its own thread
+    RECT client = {};
+    if (!::GetClientRect(window, &client)) return false;
+    POINT origin = {0, 0};
+    ::ClientToScreen(window, &origin);
+    width_ = client.right;
+    height_ = client.bottom;
+    pixels_.assign(static_cast<size_t>(width_) * height_, 0);
+
+    HDC screen = ::GetDC(nullptr);
+    HDC memory = ::CreateCompatibleDC(screen);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width_;
+    info.bmiHeader.biHeight = -height_;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bool copied = false;
+    if (bitmap != nullptr) {
+        HGDIOBJ old = ::SelectObject(memory, bitmap);
+        copied = ::BitBlt(memory, 0, 0, width_, height_, screen, origin.x, origin.y, SRCCOPY) != FALSE;
+        ::GdiFlush();
+        if (copied) std::copy_n(static_cast<const DWORD*>(bits), pixels_.size(), pixels_.begin());
+        ::SelectObject(memory, old);
+        ::DeleteObject(bitmap);
+    }
+    ::DeleteDC(memory);
+    ::ReleaseDC(nullptr, screen);
+    return copied;
+}
+
+bool PagePicture::IsInk(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return false;
+    const DWORD pixel = pixels_[static_cast<size_t>(y) * width_ + x];
+    const int r = (pixel >> 16) & 0xFF;
+    const int g = (pixel >> 8) & 0xFF;
+    const int b = pixel & 0xFF;
+    return (r * 299 + g * 587 + b * 114) / 1000 < kInkLuma;
+}
+
+int PagePicture::InkCount(const RECT& area) const {
+    int count = 0;
+    for (int y = area.top; y < area.bottom; ++y) {
+        for (int x = area.left; x < area.right; ++x) count += IsInk(x, y) ? 1 : 0;
+    }
+    return count;
+}
+
+int PagePicture::InkWidth(const RECT& area) const {
+    int left = area.right;
+    int right = area.left - 1;
+    for (int y = area.top; y < area.bottom; ++y) {
+        for (int x = area.left; x < area.right; ++x) {
+            if (!IsInk(x, y)) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    }
+    return right >= left ? right - left + 1 : 0;
+}
+
+}  // namespace wizard_e2e

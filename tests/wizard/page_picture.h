@@ -1,0 +1,29 @@
+// What the wizard's window shows, read back from the screen: enough to tell
+// which texts and choice boxes a page draws where.
+#pragma once
+
+#include <windows.h>
+
+#include <vector>
+
+namespace wizard_e2e {
+
+class PagePicture {
+public:
+    // Repaints the window and copies its client area from the screen.
+    bool Take(HWND window);
+
+    // "Ink": pixels clearly darker than the light page background (text,
+    // choice-box frames). Rectangles in client coordinates.
+    int InkCount(const RECT& area) const;
+    // Width of the box around the ink in `area`; 0 when there is none.
+    int InkWidth(const RECT& area) const;
+
+private:
+    bool IsInk(int x, int y) const;
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<DWORD> pixels_;  // 0x00RRGGBB, top row first
+};
+
+}  // namespace wizard_e2e

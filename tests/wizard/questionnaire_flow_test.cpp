@@ -1,0 +1,281 @@
+// The questionnaire through the real window: the survey server's reply
+// decides whether page 2 appears and what it shows; the answers travel with
+// "12060000"; hostile replies never break the wizard.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <functional>
+
+#include "base/text.h"
+#include "tests/uninstall/engine_test_support.h"
+#include "tests/wizard/page_picture.h"
+#include "tests/wizard/wizard_session.h"
+
+namespace {
+
+using namespace wizard_e2e;
+using testing_support::HttpReply;
+
+constexpr DWORD kEventWaitMs = 60000;
+constexpr char kFirstExample[] =
+    R"({"active":true,"surveyId":7,"survey":[{"title":"A","options":["x","y"]}]})";
+const std::string kTwentyZeros(20, '0');
+
+const ReceivedEvent* Find(const std::vector<ReceivedEvent>& events, const std::string& code) {
+    for (const ReceivedEvent& event : events) {
+        if (event.code == code) return &event;
+    }
+    return nullptr;
+}
+
+class QuestionnaireFlowTest : public ::testing::Test {
+protected:
+    StatsServer stats;
+    testing_support::HttpTestServer surveyServer;
+    Workspace workspace{stats.Port()};
+    GameConfig config;
+
+    void SetUp() override {
+        ASSERT_TRUE(workspace.Ready()) << base::ToUtf8(workspace.Error());
+        config.surveyUrl = base::FromUtf8(surveyServer.Url("/survey/"));
+        engine_test::MakeFile(workspace.Game(L"Game.exe"));
+    }
+
+    std::unique_ptr<Wizard> Start() {
+        workspace.WriteConfig(config);
+        auto wizard = std::make_unique<Wizard>(workspace);
+        EXPECT_TRUE(wizard->HasWindow());
+        return wizard;
+    }
+
+    // The survey request was answered and the program had time to read the
+    // reply (it arrives as a message the window handles on its own).
+    void WaitForSurveyAnswered(size_t requests = 1) {
+        ASSERT_TRUE(surveyServer.WaitForRequests(requests, 30000));
+        ::Sleep(2000);
+    }
+
+    // After continue: 2 when the questionnaire shows, 3 when the uninstall
+    // started at once, 0 when neither happened.
+    int PageAfterContinue(const Wizard& wizard) {
+        const DWORD start = ::GetTickCount();
+        while (::GetTickCount() - start < 30000) {
+            if (wizard.OnQuestionnairePage()) return 2;
+            if (stats.WaitForCode("12040000", 100)) return 3;
+        }
+        return 0;
+    }
+
+    // Page 3 on: waits for the finish event, clicks finish, waits for the end.
+    ReceivedEvent Finish(Wizard& wizard) {
+        EXPECT_TRUE(stats.WaitForCode("12060000", kEventWaitMs)) << "page 4 never reached";
+        wizard.Click(kFinish);
+        EXPECT_EQ(wizard.WaitForExit(60000), 0u);
+        EXPECT_TRUE(WaitUntilGone(workspace.Program(), 30000));
+        const std::vector<ReceivedEvent> events = stats.Events();
+        const ReceivedEvent* finished = Find(events, "12060000");
+        return finished != nullptr ? *finished : ReceivedEvent{};
+    }
+};
+
+TEST_F(QuestionnaireFlowTest, FirstExampleShowsRowOneTitledAWithChoicesXAndYAloneAndSendsTheAnswer) {
+    surveyServer.SetReply(HttpReply::Answer(200, kFirstExample));
+    auto wizard = Start();
+    WaitForSurveyAnswered();
+    const testing_support::RecordedRequest request = surveyServer.Requests().at(0);
+    EXPECT_EQ(request.method, "GET");
+    EXPECT_EQ(request.path, "/survey/" + base::ToUtf8(config.gameId));
+    EXPECT_EQ(request.query, "token=" + base::ToUtf8(config.surveyToken));
+
+    wizard->Click(kContinue);
+    ASSERT_EQ(PageAfterContinue(*wizard), 2);
+
+    // What page 2 draws: a one-letter title, two choices sharing row 1, no
+    // other row.
+    PagePicture page;
+    ASSERT_TRUE(page.Take(wizard->Window()));
+    EXPECT_EQ(page.InkCount(RECT{30, 209, 770, 303}), 0) << "rows 2 to 4 are drawn";
+    const int titleWidth = page.InkWidth(RECT{30, 177, 144, 205});
+    EXPECT_GT(titleWidth, 0);
+    EXPECT_LT(titleWidth, 16) << "the row title is not the one letter A";
+    EXPECT_GT(page.InkCount(RECT{145, 177, 160, 205}), 0) << "no choice box for x";
+    EXPECT_GT(page.InkCount(RECT{457, 177, 472, 205}), 0) << "no choice box for y";
+    EXPECT_LT(page.InkWidth(RECT{163, 177, 455, 205}), 16) << "the first choice is not the one letter x";
+    EXPECT_LT(page.InkWidth(RECT{475, 177, 770, 205}), 16) << "the second choice is not the one letter y alone";
+
+    EXPECT_TRUE(stats.Codes().empty());
+    wizard->Click(ChoicePoint(1, 2, 2));
+    wizard->Click(kSubmit);
+    const ReceivedEvent finished = Finish(*wizard);
+    EXPECT_EQ(finished.info["survey"].asString(), "00000100000000000000") << finished.infoText;
+    EXPECT_EQ(finished.info["surveyid"].asString(), "7");
+    EXPECT_FALSE(finished.info.isMember("ErrorMsg"));
+    const std::vector<ReceivedEvent> events = stats.Events();
+    const ReceivedEvent* started = Find(events, "12040000");
+    ASSERT_NE(started, nullptr);
+    EXPECT_FALSE(started->info.isMember("survey"));
+}
+
+struct NoSurveyCase {
+    const char* name;
+    std::function<void(testing_support::HttpTestServer&)> serve;
+    size_t requestsBeforeContinue;  // survey requests to wait for (0: none can arrive)
+    bool waitForReading;            // give the program time to read the reply first
+    bool unreachable = false;
+};
+
+class NoSurveyTest : public QuestionnaireFlowTest, public ::testing::WithParamInterface<NoSurveyCase> {};
+
+TEST_P(NoSurveyTest, ContinueGoesStraightToTheProgressPageAndTheAnswerIsTwentyZeros) {
+    testing_support::RefusedPort refused;
+    if (GetParam().unreachable) config.surveyUrl = base::FromUtf8(refused.Url("/survey/"));
+    GetParam().serve(surveyServer);
+    auto wizard = Start();
+    if (GetParam().requestsBeforeContinue > 0) {
+        ASSERT_TRUE(surveyServer.WaitForRequests(GetParam().requestsBeforeContinue, 30000));
+    }
+    if (GetParam().waitForReading) ::Sleep(2000);
+    wizard->Click(kContinue);
+    EXPECT_EQ(PageAfterContinue(*wizard), 3);
+    const ReceivedEvent finished = Finish(*wizard);
+    EXPECT_EQ(finished.info["survey"].asString(), kTwentyZeros) << finished.infoText;
+    EXPECT_EQ(finished.info["surveyid"].asString(), "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, NoSurveyTest,
+    ::testing::Values(
+        NoSurveyCase{"ActiveFalse",
+                     [](testing_support::HttpTestServer& server) {
+                         server.SetReply(HttpReply::Answer(
+                             200, R"({"active":false,"surveyId":7,"survey":[{"title":"A","options":["x","y"]}]})"));
+                     },
+                     1, true},
+        NoSurveyCase{"UnreachableServer", [](testing_support::HttpTestServer&) {}, 0, true, true},
+        NoSurveyCase{"EmptyBodyAfterTwoFailedTransfers",
+                     [](testing_support::HttpTestServer& server) { server.SetReply(HttpReply::Reset()); }, 2, true},
+        NoSurveyCase{"ReplyArrivingAfterContinue",
+                     [](testing_support::HttpTestServer& server) {
+                         HttpReply late = HttpReply::Answer(200, kFirstExample);
+                         late.delayMs = 6000;
+                         server.SetReply(late);
+                     },
+                     1, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(QuestionnaireFlowTest, OtherReasonOf141CharactersShowsTheWarningAndStays140GoOn) {
+    surveyServer.SetReply(HttpReply::Answer(200, kFirstExample));
+    auto wizard = Start();
+    WaitForSurveyAnswered();
+    wizard->Click(kContinue);
+    ASSERT_EQ(PageAfterContinue(*wizard), 2);
+
+    wizard->SetReasonText(std::wstring(141, L'字'));
+    wizard->Click(kSubmit);
+    HWND box = wizard->WaitForMessageBox(L"warning", 20000);
+    ASSERT_NE(box, nullptr) << "no warning";
+    EXPECT_EQ(MessageBoxText(box), L"其它原因中输入的字数请勿超过140");
+    ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(box, IDOK)));
+    for (int i = 0; i < 100 && ::IsWindow(box); ++i) ::Sleep(50);
+    EXPECT_FALSE(::IsWindow(box));
+    EXPECT_TRUE(wizard->OnQuestionnairePage());
+    ::Sleep(1000);
+    EXPECT_TRUE(stats.Codes().empty()) << "the refused submit started the uninstall";
+
+    const std::wstring accepted(140, L'字');
+    wizard->SetReasonText(accepted);
+    wizard->Click(kSubmit);
+    const ReceivedEvent finished = Finish(*wizard);
+    EXPECT_EQ(finished.info["ErrorMsg"].asString(), base::ToUtf8(accepted)) << finished.infoText;
+    EXPECT_EQ(finished.info["survey"].asString(), kTwentyZeros);
+    EXPECT_EQ(finished.info["surveyid"].asString(), "7");
+}
+
+TEST_F(QuestionnaireFlowTest, LineBreaksAndRunsOfBlanksArriveAsSingleBlanks) {
+    surveyServer.SetReply(HttpReply::Answer(200, kFirstExample));
+    auto wizard = Start();
+    WaitForSurveyAnswered();
+    wizard->Click(kContinue);
+    ASSERT_EQ(PageAfterContinue(*wizard), 2);
+    wizard->SetReasonText(L"a\r\nb  c");
+    wizard->Click(kSubmit);
+    const ReceivedEvent finished = Finish(*wizard);
+    EXPECT_EQ(finished.info["ErrorMsg"].asString(), "a b c") << finished.infoText;
+}
+
+struct LeavePage2Case {
+    const char* name;
+    POINT button;
+    std::vector<std::string> codes;
+};
+
+class LeavePage2Test : public QuestionnaireFlowTest, public ::testing::WithParamInterface<LeavePage2Case> {};
+
+TEST_P(LeavePage2Test, EndsTheProgramAndKeepsEverything) {
+    surveyServer.SetReply(HttpReply::Answer(200, kFirstExample));
+    auto wizard = Start();
+    WaitForSurveyAnswered();
+    wizard->Click(kContinue);
+    ASSERT_EQ(PageAfterContinue(*wizard), 2);
+    wizard->Click(GetParam().button);
+    EXPECT_EQ(wizard->WaitForExit(60000), 0u);
+    ::Sleep(2000);
+    EXPECT_EQ(stats.Codes(), GetParam().codes);
+    EXPECT_TRUE(testing_support::FileExists(workspace.Program()));
+    EXPECT_TRUE(testing_support::FileExists(workspace.Game(L"Game.exe")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, LeavePage2Test,
+                         ::testing::Values(LeavePage2Case{"CloseButtonReportsNothing", kCloseButton, {}},
+                                           LeavePage2Case{"CancelReportsCancelled", kCancelOnPage2, {"12050000"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+std::string ManyQuestions(int count) {
+    std::string reply = R"({"active":true,"surveyId":9,"survey":[)";
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) reply += ",";
+        reply += R"({"title":"Q)" + std::to_string(i) + R"(","options":["a","b","c","d","e"]})";
+    }
+    return reply + "]}";
+}
+
+struct HostileCase {
+    const char* name;
+    std::string reply;
+    int page;  // where continue leads
+};
+
+class HostileReplyTest : public QuestionnaireFlowTest, public ::testing::WithParamInterface<HostileCase> {};
+
+TEST_P(HostileReplyTest, NeitherCrashesNorHangsTheWizard) {
+    surveyServer.SetReply(HttpReply::Answer(200, GetParam().reply));
+    auto wizard = Start();
+    WaitForSurveyAnswered();
+    wizard->Click(kContinue);
+    const int page = PageAfterContinue(*wizard);
+    EXPECT_EQ(page, GetParam().page);
+    if (page == 2) wizard->Click(kSubmit);
+    const ReceivedEvent finished = Finish(*wizard);
+    EXPECT_EQ(finished.info["survey"].asString(), kTwentyZeros) << finished.infoText;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, HostileReplyTest,
+    ::testing::Values(
+        HostileCase{"NotJson", "<html>no survey here</html>", 3},
+        HostileCase{"JsonArray", R"([{"active":true,"surveyId":7}])", 3},
+        HostileCase{"SurveyNotAnArray", R"({"active":true,"surveyId":7,"survey":{"title":"A","options":["x"]}})", 3},
+        HostileCase{"TitleANumber", R"({"active":true,"surveyId":7,"survey":[{"title":5,"options":["x"]}]})", 3},
+        HostileCase{"TitleAnObject", R"({"active":true,"surveyId":7,"survey":[{"title":{"t":1},"options":["x"]}]})", 3},
+        HostileCase{"OptionsNumbers", R"({"active":true,"surveyId":7,"survey":[{"title":"A","options":[1,2]}]})", 3},
+        HostileCase{"OptionsObjects", R"({"active":true,"surveyId":7,"survey":[{"title":"A","options":[{},{}]}]})", 3},
+        HostileCase{"TenThousandQuestions", ManyQuestions(10000), 2},
+        HostileCase{"OneMegabyteTitle",
+                    R"({"active":true,"surveyId":7,"survey":[{"title":")" + std::string(1 << 20, 'T') +
+                        R"(","options":["x"]}]})",
+                    2},
+        HostileCase{"InvalidUtf8", "{\"active\":true,\"surveyId\":7,\"survey\":[{\"title\":\"\xff\xfe\xc3\",\"options\":[\"\x80\"]}]}", 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

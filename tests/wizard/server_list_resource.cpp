@@ -1,0 +1,59 @@
+#include "tests/wizard/server_list_resource.h"
+
+#include <windows.h>
+
+#include <sstream>
+
+#include "base/unique_handle.h"
+
+namespace wizard_e2e {
+
+namespace {
+constexpr wchar_t kResourceType[] = L"STATISCNF";
+constexpr WORD kServerListId = 105;
+constexpr WORD kResourceLanguage = MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED);
+}  // namespace
+
+std::string ReadServerList(const std::wstring& program) {
+    HMODULE module = ::LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (module == nullptr) return {};
+    std::string text;
+    if (HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(kServerListId), kResourceType)) {
+        const DWORD size = ::SizeofResource(module, found);
+        HGLOBAL loaded = ::LoadResource(module, found);
+        const void* bytes = loaded != nullptr ? ::LockResource(loaded) : nullptr;
+        if (bytes != nullptr) text.assign(static_cast<const char*>(bytes), size);
+    }
+    ::FreeLibrary(module);
+    return text;
+}
+
+std::string PointServerListAt(const std::string& serverList, unsigned short port) {
+    const std::string origin = "http://127.0.0.1:" + std::to_string(port);
+    std::istringstream lines(serverList);
+    std::string result;
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t scheme = line.find("://");
+        if (line.rfind("SubmitUrl", 0) == 0 && scheme != std::string::npos) {
+            const size_t valueStart = line.find('=') + 1;
+            const size_t path = line.find('/', scheme + 3);
+            line = line.substr(0, valueStart) + origin + (path == std::string::npos ? "/" : line.substr(path));
+        }
+        result += line + "\n";
+    }
+    return result;
+}
+
+bool ReplaceServerList(const std::wstring& program, const std::string& serverList) {
+    HANDLE update = ::BeginUpdateResourceW(program.c_str(), FALSE);
+    if (update == nullptr) return false;
+    if (!::UpdateResourceW(update, kResourceType, MAKEINTRESOURCEW(kServerListId), kResourceLanguage,
+                           const_cast<char*>(serverList.data()), static_cast<DWORD>(serverList.size()))) {
+        ::EndUpdateResourceW(update, TRUE);
+        return false;
+    }
+    return ::EndUpdateResourceW(update, FALSE) != FALSE;
+}
+
+}  // namespace wizard_e2e

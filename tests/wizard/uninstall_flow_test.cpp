@@ -1,0 +1,344 @@
+// The whole uninstall through the real window: what goes, what stays, the
+// events the statistics server receives, the close paths and self-delete.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <algorithm>
+
+#include "base/text.h"
+#include "base/unique_handle.h"
+#include "tests/uninstall/engine_test_support.h"
+#include "tests/wizard/wizard_session.h"
+
+namespace {
+
+using namespace wizard_e2e;
+
+constexpr DWORD kEventWaitMs = 60000;
+constexpr DWORD kExitWaitMs = 60000;
+const std::wstring kUninstallList = L"SoftWare\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+const std::wstring kMaker = L"SoftWare\\Quorvane\\";
+
+std::wstring SpecialFolder(int csidl) {
+    wchar_t path[MAX_PATH] = {};
+    ::SHGetSpecialFolderPathW(nullptr, path, csidl, TRUE);
+    return path;
+}
+
+std::string Utf8(const std::wstring& text) { return base::ToUtf8(text); }
+
+// The members every uninstall event carries, and the hardware facts of
+// options 7.
+void ExpectUninstallEventMembers(const ReceivedEvent& event, const GameConfig& config) {
+    SCOPED_TRACE(event.code + ": " + event.infoText);
+    ASSERT_TRUE(event.info.isObject());
+    EXPECT_EQ(event.info["DVersion"].asString(), "1.8");
+    EXPECT_TRUE(event.info.isMember("Machid"));
+    const std::string version = event.info["AppVersion"].asString();
+    EXPECT_EQ(std::count(version.begin(), version.end(), '.'), 3) << version;
+    EXPECT_EQ(event.info["GameID"].asString(), Utf8(config.gameId));
+    EXPECT_EQ(event.info["GVersion"].asString(), Utf8(config.gameVersion));
+    for (const char* hardware : {"CPU", "Memory", "Memory_Total_Capacity", "Video_Card"}) {
+        EXPECT_TRUE(event.info.isMember(hardware)) << hardware;
+    }
+}
+
+const ReceivedEvent* Find(const std::vector<ReceivedEvent>& events, const std::string& code) {
+    for (const ReceivedEvent& event : events) {
+        if (event.code == code) return &event;
+    }
+    return nullptr;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> codes) {
+    std::sort(codes.begin(), codes.end());
+    return codes;
+}
+
+// A game installed as the installer leaves it: files of every kind, the
+// skipped folder and file, a link to a folder outside, both registry keys
+// and the shortcuts.
+class InstalledGame {
+public:
+    InstalledGame(const Workspace& workspace, GameConfig& config) : workspace_(workspace) {
+        config.enName = engine_test::UniqueName(L"E2eGame");
+        config.chsName = engine_test::UniqueName(L"测试游戏");
+        config.skipDirs = {L"Save"};
+        config.skipFiles = {L"Settings.ini"};
+        config.shortcuts = {L"Manual.lnk"};
+        config_ = config;
+        for (const wchar_t* folder : {L"Data", L"Data\\Maps", L"Save", L"Save\\Deep"}) {
+            ::CreateDirectoryW(workspace.Game(folder).c_str(), nullptr);
+        }
+        for (const wchar_t* file : {L"Game.exe", L"Data\\level1.pak", L"Data\\Maps\\m1.map", L"Save\\slot1.sav",
+                                    L"Save\\Deep\\slot2.sav", L"Settings.ini"}) {
+            engine_test::MakeFile(workspace.Game(file));
+        }
+        engine_test::MakeFile(workspace.Game(L"ReadOnly.dat"), FILE_ATTRIBUTE_READONLY);
+        engine_test::MakeFile(workspace.Game(L"Hidden.dat"), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+        ::CreateDirectoryW(workspace.Outside(L"").c_str(), nullptr);
+        ::CreateDirectoryW(workspace.Outside(L"Shared").c_str(), nullptr);
+        engine_test::MakeFile(workspace.Outside(L"Shared\\keep.txt"));
+        link_ = std::make_unique<engine_test::ScopedDirectoryLink>(workspace.Game(L"SharedLink"),
+                                                                   L"..\\outside\\Shared");
+        workspace.WriteConfig(config);
+
+        CreateKeyWithValues(kUninstallList + config.enName, 4);
+        CreateKeyWithValues(kMaker + config.enName, 4);
+        CreateKeyWithValues(kMaker + config.enName + L"\\Sub", 1);
+
+        desktop_ = SpecialFolder(CSIDL_COMMON_DESKTOPDIRECTORY);
+        programs_ = SpecialFolder(CSIDL_COMMON_PROGRAMS) + L"\\Quorvane\\" + config.chsName;
+        testing_support::MakeDirectories(programs_);
+        for (const std::wstring& name : DesktopShortcuts()) engine_test::MakeFile(desktop_ + L"\\" + name);
+        for (const std::wstring& name : ProgramShortcuts()) engine_test::MakeFile(programs_ + L"\\" + name);
+    }
+    ~InstalledGame() {
+        link_.reset();
+        DeleteKeyTree(kUninstallList + config_.enName);
+        DeleteKeyTree(kMaker + config_.enName);
+        for (const std::wstring& name : DesktopShortcuts()) ::DeleteFileW((desktop_ + L"\\" + name).c_str());
+        ::DeleteFileW(UnrelatedDesktopShortcut().c_str());
+        testing_support::RemoveTree(programs_);
+    }
+
+    bool LinkIsThere() const { return link_->IsLink(); }
+    std::vector<std::wstring> DesktopShortcuts() const { return {config_.chsName + L".lnk", L"Manual.lnk"}; }
+    std::vector<std::wstring> ProgramShortcuts() const {
+        return {config_.chsName + L".lnk", L"卸载" + config_.chsName + L".lnk", L"Manual.lnk"};
+    }
+    std::wstring UnrelatedDesktopShortcut() const { return desktop_ + L"\\" + config_.enName + L"Other.lnk"; }
+    const std::wstring& Desktop() const { return desktop_; }
+    const std::wstring& Programs() const { return programs_; }
+
+private:
+    const Workspace& workspace_;
+    GameConfig config_;
+    std::unique_ptr<engine_test::ScopedDirectoryLink> link_;
+    std::wstring desktop_;
+    std::wstring programs_;
+};
+
+class UninstallFlowTest : public ::testing::Test {
+protected:
+    StatsServer stats;
+    Workspace workspace{stats.Port()};
+    GameConfig config;
+
+    void SetUp() override { ASSERT_TRUE(workspace.Ready()) << base::ToUtf8(workspace.Error()); }
+};
+
+TEST_F(UninstallFlowTest, AWholeUninstallRemovesTheGameReportsStartAndFinishAndDeletesTheProgram) {
+    InstalledGame game(workspace, config);
+    engine_test::MakeFile(game.UnrelatedDesktopShortcut());
+    ASSERT_TRUE(game.LinkIsThere());
+
+    Wizard wizard(workspace);
+    ASSERT_TRUE(wizard.HasWindow());
+    wizard.Click(kContinue);
+    ASSERT_TRUE(stats.WaitForCode("12060000", kEventWaitMs)) << "page 4 never reached";
+    wizard.Click(kFinish);
+    EXPECT_EQ(wizard.WaitForExit(kExitWaitMs), 0u);
+    EXPECT_TRUE(WaitUntilGone(workspace.Program(), 30000)) << "the program was not deleted";
+
+    // Files: only the skipped folder and the skipped file remain. The link
+    // is never entered: what it points to stays. (Windows removes the link
+    // itself; Wine 8 cannot remove a Unix link to a folder through any Win32
+    // call, so there it stays, still a link.)
+    std::vector<std::wstring> expected = {L"save", L"save\\deep", L"save\\deep\\slot2.sav", L"save\\slot1.sav",
+                                          L"settings.ini"};
+    if (game.LinkIsThere()) expected.push_back(L"sharedlink");
+    EXPECT_EQ(TreeEntries(workspace.GameDir()), expected);
+    EXPECT_TRUE(testing_support::FileExists(workspace.Outside(L"Shared\\keep.txt")));
+
+    // Registry: the list entry is gone; the maker's entry keeps only its subkey.
+    EXPECT_FALSE(KeyExists(kUninstallList + config.enName));
+    EXPECT_TRUE(KeyExists(kMaker + config.enName));
+    EXPECT_EQ(ValueCount(kMaker + config.enName), 0u);
+    EXPECT_TRUE(KeyExists(kMaker + config.enName + L"\\Sub"));
+    EXPECT_EQ(ValueCount(kMaker + config.enName + L"\\Sub"), 1u);
+    EXPECT_TRUE(KeyExists(L"SoftWare\\Quorvane"));
+
+    // Shortcuts: the game's are gone with their folder; others stay.
+    for (const std::wstring& name : game.DesktopShortcuts()) {
+        EXPECT_FALSE(testing_support::FileExists(game.Desktop() + L"\\" + name)) << base::ToUtf8(name);
+    }
+    EXPECT_EQ(::GetFileAttributesW(game.Programs().c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(testing_support::FileExists(game.UnrelatedDesktopShortcut()));
+
+    // Events: the start and the finish, nothing for the read-only or hidden file.
+    const std::vector<ReceivedEvent> events = stats.Events();
+    EXPECT_EQ(Sorted(stats.Codes()), (std::vector<std::string>{"12040000", "12060000"}));
+    for (const ReceivedEvent& event : events) ExpectUninstallEventMembers(event, config);
+    const ReceivedEvent* started = Find(events, "12040000");
+    ASSERT_NE(started, nullptr);
+    EXPECT_FALSE(started->info.isMember("survey"));
+    EXPECT_FALSE(started->info.isMember("ErrorMsg"));
+    const ReceivedEvent* finished = Find(events, "12060000");
+    ASSERT_NE(finished, nullptr);
+    EXPECT_EQ(finished->info["survey"].asString(), std::string(20, '0'));
+    EXPECT_EQ(finished->info["surveyid"].asString(), "0");
+    EXPECT_FALSE(finished->info.isMember("ErrorMsg"));
+}
+
+struct CancelCase {
+    const char* name;
+    POINT button;
+};
+
+class CancelOnPage1Test : public UninstallFlowTest, public ::testing::WithParamInterface<CancelCase> {};
+
+TEST_P(CancelOnPage1Test, ReportsCancelledAndLeavesEverything) {
+    engine_test::MakeFile(workspace.Game(L"Game.exe"));
+    workspace.WriteConfig(config);
+    Wizard wizard(workspace);
+    ASSERT_TRUE(wizard.HasWindow());
+    wizard.Click(GetParam().button);
+    EXPECT_EQ(wizard.WaitForExit(kExitWaitMs), 0u);
+    // The close sequence waited for the report before the process ended.
+    EXPECT_EQ(stats.Codes(), std::vector<std::string>{"12050000"});
+    const std::vector<ReceivedEvent> events = stats.Events();
+    if (!events.empty()) ExpectUninstallEventMembers(events[0], config);
+    EXPECT_TRUE(testing_support::FileExists(workspace.Program()));
+    EXPECT_TRUE(testing_support::FileExists(workspace.Game(L"Game.exe")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, CancelOnPage1Test,
+                         ::testing::Values(CancelCase{"CloseButton", kCloseButton},
+                                           CancelCase{"CancelButton", kCancelOnPage1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UninstallFlowTest, CloseOnTheProgressPageReportsNothingAndKeepsTheProgram) {
+    // Enough files that the walk is still going when the close arrives; the
+    // close is queued right behind the continue, ahead of any progress.
+    for (int i = 0; i < 300; ++i) engine_test::MakeFile(workspace.Game(L"f" + std::to_wstring(i) + L".dat"));
+    workspace.WriteConfig(config);
+    Wizard wizard(workspace);
+    ASSERT_TRUE(wizard.HasWindow());
+    wizard.Click(kContinue);
+    wizard.Click(kCloseButton);
+    EXPECT_EQ(wizard.WaitForExit(kExitWaitMs), 0u);
+    // The start was reported; the close adds nothing (the worker, which the
+    // close does not stop, may still have reported its finish meanwhile).
+    const std::vector<std::string> codes = stats.Codes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), "12040000"), 1);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), "12050000"), 0);
+    // The page-4 switch never got applied, so no self-delete.
+    EXPECT_TRUE(testing_support::FileExists(workspace.Program()));
+}
+
+TEST_F(UninstallFlowTest, SystemCloseOnPage1EndsWithoutReport) {
+    engine_test::MakeFile(workspace.Game(L"Game.exe"));
+    workspace.WriteConfig(config);
+    Wizard wizard(workspace);
+    ASSERT_TRUE(wizard.HasWindow());
+    ::PostMessageW(wizard.Window(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(wizard.WaitForExit(kExitWaitMs), 0u);
+    ::Sleep(3000);  // a report would have been posted by now
+    EXPECT_TRUE(stats.Codes().empty());
+    EXPECT_TRUE(testing_support::FileExists(workspace.Program()));
+    EXPECT_TRUE(testing_support::FileExists(workspace.Game(L"Game.exe")));
+}
+
+TEST_F(UninstallFlowTest, SystemCloseOnPage4EndsWithoutSelfDelete) {
+    engine_test::MakeFile(workspace.Game(L"Game.exe"));
+    workspace.WriteConfig(config);
+    Wizard wizard(workspace);
+    ASSERT_TRUE(wizard.HasWindow());
+    wizard.Click(kContinue);
+    ASSERT_TRUE(stats.WaitForCode("12060000", kEventWaitMs));
+    ASSERT_TRUE(stats.WaitForEvents(2, kEventWaitMs));  // the system close waits for no report
+    ::PostMessageW(wizard.Window(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(wizard.WaitForExit(kExitWaitMs), 0u);
+    ::Sleep(3000);  // an interpreter started by the program would have deleted it by now
+    EXPECT_TRUE(testing_support::FileExists(workspace.Program()));
+    EXPECT_EQ(Sorted(stats.Codes()), (std::vector<std::string>{"12040000", "12060000"}));
+}
+
+TEST_F(UninstallFlowTest, CloseButtonOnPage4DeletesTheProgramWithoutReport) {
+    engine_test::MakeFile(workspace.Game(L"Game.exe"));
+    workspace.WriteConfig(config);
+    Wizard wizard(workspace);
+    ASSERT_TRUE(wizard.HasWindow());
+    wizard.Click(kContinue);
+    ASSERT_TRUE(stats.WaitForCode("12060000", kEventWaitMs));
+    wizard.Click(kCloseButton);
+    EXPECT_EQ(wizard.WaitForExit(kExitWaitMs), 0u);
+    EXPECT_TRUE(WaitUntilGone(workspace.Program(), 30000));
+    EXPECT_EQ(Sorted(stats.Codes()), (std::vector<std::string>{"12040000", "12060000"}));
+}
+
+// Files opened by this process without any sharing, so the program's
+// deletions fail with a sharing violation.
+class HeldFiles {
+public:
+    void Hold(const std::wstring& path) {
+        engine_test::MakeFile(path);
+        handles_.emplace_back(::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    }
+    bool AllOpen() const {
+        return std::all_of(handles_.begin(), handles_.end(), [](const base::unique_hfile& file) { return bool(file); });
+    }
+
+private:
+    std::vector<base::unique_hfile> handles_;
+};
+
+TEST_F(UninstallFlowTest, AFileHeldOpenIsReportedWithItsLowerCasedNameAndTheSharingViolation) {
+    HeldFiles held;
+    ::CreateDirectoryW(workspace.Game(L"Bin").c_str(), nullptr);
+    held.Hold(workspace.Game(L"Bin\\Locked.DLL"));
+    engine_test::MakeFile(workspace.Game(L"Free.dat"));
+    workspace.WriteConfig(config);
+    ASSERT_TRUE(held.AllOpen());
+
+    Wizard wizard(workspace);
+    ASSERT_TRUE(wizard.HasWindow());
+    wizard.Click(kContinue);
+    ASSERT_TRUE(stats.WaitForCode("12060000", kEventWaitMs));
+    ASSERT_TRUE(stats.WaitForEvents(3, kEventWaitMs));
+    wizard.Click(kFinish);
+    EXPECT_EQ(wizard.WaitForExit(kExitWaitMs), 0u);
+
+    const std::vector<ReceivedEvent> events = stats.Events();
+    EXPECT_EQ(Sorted(stats.Codes()), (std::vector<std::string>{"12040000", "12060000", "12990201"}));
+    const ReceivedEvent* failed = Find(events, "12990201");
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->info["ErrorMsg"].asString(),
+              "locked.dll," + Utf8(engine_test::MessageOf(ERROR_SHARING_VIOLATION)));
+    EXPECT_FALSE(failed->info.isMember("CPU"));  // options 0: no hardware facts
+    EXPECT_EQ(failed->info["GameID"].asString(), Utf8(config.gameId));
+    EXPECT_TRUE(testing_support::FileExists(workspace.Game(L"Bin\\Locked.DLL")));
+    EXPECT_FALSE(testing_support::FileExists(workspace.Game(L"Free.dat")));
+}
+
+TEST_F(UninstallFlowTest, FiveThousandFilesHeldOpenGiveFiveThousandEventsAndPage4) {
+    constexpr int kFiles = 5000;
+    HeldFiles held;
+    for (int folder = 0; folder < 50; ++folder) {
+        const std::wstring name = L"d" + std::to_wstring(folder);
+        ::CreateDirectoryW(workspace.Game(name).c_str(), nullptr);
+        for (int file = 0; file < kFiles / 50; ++file) held.Hold(workspace.Game(name + L"\\f" + std::to_wstring(file)));
+    }
+    workspace.WriteConfig(config);
+    ASSERT_TRUE(held.AllOpen());
+
+    const DWORD start = ::GetTickCount();
+    Wizard wizard(workspace);
+    ASSERT_TRUE(wizard.HasWindow());
+    wizard.Click(kContinue);
+    ASSERT_TRUE(stats.WaitForCode("12060000", 600000)) << "page 4 never reached";
+    wizard.Click(kFinish);
+    EXPECT_EQ(wizard.WaitForExit(900000), 0u);
+    std::printf("5,000 held files: %.1f s from start to exit\n", (::GetTickCount() - start) / 1000.0);
+
+    const std::vector<std::string> codes = stats.Codes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), "12990201"), kFiles);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), "12040000"), 1);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), "12060000"), 1);
+    EXPECT_TRUE(WaitUntilGone(workspace.Program(), 30000));
+}
+
+}  // namespace

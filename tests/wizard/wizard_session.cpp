@@ -1,0 +1,226 @@
+#include "tests/wizard/wizard_session.h"
+
+#include <json/reader.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "base/text.h"
+#include "base/unique_handle.h"
+#include "tests/stats/server_list_file.h"
+#include "tests/wizard/server_list_resource.h"
+
+namespace wizard_e2e {
+
+namespace {
+constexpr char kEventPath[] = "/launchersubmit/eventInfoSubmit";
+constexpr int kRowTop = 175;
+constexpr int kRowHeight = 32;
+constexpr int kRowLeft = 145;
+constexpr int kRowRight = 770;
+
+bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs) {
+    const DWORD start = ::GetTickCount();
+    for (;;) {
+        if (condition()) return true;
+        if (::GetTickCount() - start >= timeoutMs) return false;
+        ::Sleep(50);
+    }
+}
+}  // namespace
+
+POINT ChoicePoint(int row, int choice, int visibleChoices) {
+    const int width = (kRowRight - kRowLeft) / visibleChoices;
+    return POINT{kRowLeft + width * (choice - 1) + width / 2, kRowTop + kRowHeight * (row - 1) + kRowHeight / 2};
+}
+
+StatsServer::StatsServer() { server_.SetReply(testing_support::HttpReply::Answer(200, "{\"error\":0}")); }
+
+std::vector<ReceivedEvent> StatsServer::Events() const {
+    std::vector<ReceivedEvent> events;
+    for (const testing_support::RecordedRequest& request : server_.Requests()) {
+        if (request.path != kEventPath) continue;
+        ReceivedEvent event;
+        const std::string& body = request.body;
+        if (body.rfind("code=", 0) == 0) event.code = body.substr(5, body.find('&') - 5);
+        event.infoText = stats_test::DecodedInfo(body);
+        std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
+        std::string errors;
+        const char* text = event.infoText.c_str();
+        if (!reader->parse(text, text + event.infoText.size(), &event.info, &errors)) event.info = Json::Value();
+        events.push_back(std::move(event));
+    }
+    return events;
+}
+
+std::vector<std::string> StatsServer::Codes() const {
+    std::vector<std::string> codes;
+    for (const ReceivedEvent& event : Events()) codes.push_back(event.code);
+    return codes;
+}
+
+bool StatsServer::WaitForEvents(size_t count, DWORD timeoutMs) const {
+    return WaitFor([&] { return Events().size() >= count; }, timeoutMs);
+}
+
+bool StatsServer::WaitForCode(const std::string& code, DWORD timeoutMs) const {
+    return WaitFor(
+        [&] {
+            const std::vector<std::string> codes = Codes();
+            return std::find(codes.begin(), codes.end(), code) != codes.end();
+        },
+        timeoutMs);
+}
+
+std::wstring ConfigText(const GameConfig& config) {
+    std::wstring text = L"[game]\r\nchsName=" + config.chsName + L"\r\nenName=" + config.enName + L"\r\nGameid=" +
+                        config.gameId + L"\r\nGversion=" + config.gameVersion +
+                        L"\r\nwebsite=https://127.0.0.1/\r\n[survey]\r\nsurveytoken=" + config.surveyToken +
+                        L"\r\nsurveyurl=" + config.surveyUrl + L"\r\n";
+    auto list = [&text](const wchar_t* section, const std::vector<std::wstring>& values) {
+        text += L"[" + std::wstring(section) + L"]\r\ntotalnum=" + std::to_wstring(values.size()) + L"\r\n";
+        for (size_t i = 0; i < values.size(); ++i) text += std::to_wstring(i) + L"=" + values[i] + L"\r\n";
+    };
+    list(L"SkipDir", config.skipDirs);
+    list(L"SkipFile", config.skipFiles);
+    list(L"shortcut", config.shortcuts);
+    return text;
+}
+
+Workspace::Workspace(unsigned short statsPort) : scratch_(L"e2e") {
+    for (const wchar_t* folder : {L"run", L"game", L"outside", L"temp"}) ::CreateDirectoryW((scratch_ / folder).c_str(), nullptr);
+    program_ = scratch_ / L"run\\uninst.exe";
+    const std::wstring source = testing_support::UninstExePath();
+    if (!::CopyFileW(source.c_str(), program_.c_str(), FALSE)) {
+        error_ = L"cannot copy " + source;
+        return;
+    }
+    const std::string builtIn = ReadServerList(program_);
+    if (builtIn.empty()) {
+        error_ = L"no Serverlist.ini resource in the program";
+        return;
+    }
+    if (!ReplaceServerList(program_, PointServerListAt(builtIn, statsPort))) {
+        error_ = L"cannot replace the Serverlist.ini resource";
+    }
+}
+
+bool Workspace::WriteConfig(GameConfig& config) const {
+    if (config.enName.empty()) config.enName = L"E2eGame" + std::to_wstring(::GetCurrentProcessId()) + L"x" + std::to_wstring(::GetTickCount());
+    return testing_support::WriteUtf16File(Game(L"installedFileList.txt"), ConfigText(config));
+}
+
+Wizard::Wizard(const Workspace& workspace) {
+    {
+        testing_support::ScopedEnvironment temp(L"TEMP", workspace.TempDir());
+        process_ = testing_support::StartProcess(workspace.Program(), workspace.GameDir());
+    }
+    if (process_.process) window_ = testing_support::WaitForProcessWindow(process_.id, L"UIMainFrame", 30000);
+}
+
+Wizard::~Wizard() {
+    if (process_.process && ::WaitForSingleObject(process_.process.get(), 0) == WAIT_TIMEOUT) {
+        ::TerminateProcess(process_.process.get(), 1);
+        ::WaitForSingleObject(process_.process.get(), 10000);
+    }
+}
+
+void Wizard::Click(POINT point) const {
+    const LPARAM at = MAKELPARAM(point.x, point.y);
+    ::PostMessageW(window_, WM_MOUSEMOVE, 0, at);
+    ::PostMessageW(window_, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::PostMessageW(window_, WM_LBUTTONUP, 0, at);
+}
+
+HWND Wizard::ReasonEdit() const { return ::FindWindowExW(window_, nullptr, L"Edit", nullptr); }
+
+bool Wizard::OnQuestionnairePage() const {
+    HWND edit = ReasonEdit();
+    return edit != nullptr && ::IsWindowVisible(edit);
+}
+
+bool Wizard::WaitForQuestionnairePage(DWORD timeoutMs) const {
+    return WaitFor([this] { return OnQuestionnairePage(); }, timeoutMs);
+}
+
+void Wizard::SetReasonText(const std::wstring& text) const {
+    ::SendMessageW(ReasonEdit(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+HWND Wizard::WaitForMessageBox(const std::wstring& caption, DWORD timeoutMs) const {
+    return testing_support::WaitForProcessWindow(process_.id, L"#32770", timeoutMs, caption);
+}
+
+DWORD Wizard::WaitForExit(DWORD timeoutMs) {
+    if (!process_.process) return STILL_ACTIVE;
+    if (::WaitForSingleObject(process_.process.get(), timeoutMs) != WAIT_OBJECT_0) return STILL_ACTIVE;
+    DWORD code = STILL_ACTIVE;
+    ::GetExitCodeProcess(process_.process.get(), &code);
+    return code;
+}
+
+std::wstring MessageBoxText(HWND box) {
+    constexpr int kMessageTextId = 0xFFFF;  // the static control of a message box
+    return testing_support::WindowText(::GetDlgItem(box, kMessageTextId));
+}
+
+bool WaitUntilGone(const std::wstring& path, DWORD timeoutMs) {
+    return WaitFor([&] { return ::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES; }, timeoutMs);
+}
+
+bool CreateKeyWithValues(const std::wstring& path, int valueCount) {
+    base::unique_hkey key;
+    if (::RegCreateKeyW(HKEY_LOCAL_MACHINE, path.c_str(), key.put()) != ERROR_SUCCESS) return false;
+    for (int i = 0; i < valueCount; ++i) {
+        const std::wstring name = L"Value" + std::to_wstring(i);
+        const std::wstring data = L"data " + std::to_wstring(i);
+        if (::RegSetValueExW(key.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                             static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t))) != ERROR_SUCCESS) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool KeyExists(const std::wstring& path) {
+    base::unique_hkey key;
+    return ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, key.put()) == ERROR_SUCCESS;
+}
+
+DWORD ValueCount(const std::wstring& path) {
+    base::unique_hkey key;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, key.put()) != ERROR_SUCCESS) return 0;
+    DWORD count = 0;
+    ::RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr, nullptr,
+                       nullptr, nullptr);
+    return count;
+}
+
+void DeleteKeyTree(const std::wstring& path) { ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, path.c_str()); ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, path.c_str()); }
+
+namespace {
+void CollectEntries(const std::wstring& root, const std::wstring& relative, std::vector<std::wstring>& entries) {
+    WIN32_FIND_DATAW entry;
+    const std::wstring folder = relative.empty() ? root : root + L"\\" + relative;
+    base::unique_hfind search(::FindFirstFileW((folder + L"\\*").c_str(), &entry));
+    if (!search) return;
+    do {
+        const std::wstring name = entry.cFileName;
+        if (name == L"." || name == L"..") continue;
+        const std::wstring path = relative.empty() ? name : relative + L"\\" + name;
+        entries.push_back(base::LowerAsciiLetters(std::wstring_view(path)));
+        const bool folderEntry = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        const bool link = (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        if (folderEntry && !link) CollectEntries(root, path, entries);
+    } while (::FindNextFileW(search.get(), &entry));
+}
+}  // namespace
+
+std::vector<std::wstring> TreeEntries(const std::wstring& root) {
+    std::vector<std::wstring> entries;
+    CollectEntries(root, L"", entries);
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+}  // namespace wizard_e2e

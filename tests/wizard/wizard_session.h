@@ -1,0 +1,138 @@
+// End-to-end runs of the real uninst.exe: a scratch installation written as
+// an installer leaves it, a program copy whose statistics servers are a
+// loopback server of the test, the wizard's window driven by mouse messages,
+// and the events the server received, decoded.
+#pragma once
+
+#include <windows.h>
+
+#include <json/value.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/http_test_server.h"
+#include "tests/support/test_files.h"
+#include "tests/support/test_process.h"
+
+namespace wizard_e2e {
+
+// Where the buttons of the shipped layouts sit (client coordinates, the
+// middle of each control).
+inline constexpr POINT kCloseButton = {742, 47};
+inline constexpr POINT kCancelOnPage1 = {180, 260};
+inline constexpr POINT kContinue = {335, 260};
+inline constexpr POINT kCancelOnPage2 = {565, 445};
+inline constexpr POINT kSubmit = {720, 445};
+inline constexpr POINT kFinish = {400, 250};
+// A choice box of page 2: the visible choices of a row share its width
+// (x 145 to 770); rows are 32 pixels high from y 175.
+POINT ChoicePoint(int row, int choice, int visibleChoices);
+
+// One event as the statistics server received it.
+struct ReceivedEvent {
+    std::string code;
+    Json::Value info;      // the decoded record; null when it is not JSON
+    std::string infoText;  // the decoded record as sent
+};
+
+// A statistics server on loopback that accepts every submission.
+class StatsServer {
+public:
+    StatsServer();
+    unsigned short Port() const { return server_.Port(); }
+    std::vector<ReceivedEvent> Events() const;
+    std::vector<std::string> Codes() const;
+    // Waits until `count` events arrived; false after timeoutMs.
+    bool WaitForEvents(size_t count, DWORD timeoutMs) const;
+    // Waits until an event with `code` arrived; false after timeoutMs.
+    bool WaitForCode(const std::string& code, DWORD timeoutMs) const;
+
+private:
+    testing_support::HttpTestServer server_;
+};
+
+struct GameConfig {
+    std::wstring chsName = L"测试游戏";
+    std::wstring enName;  // a unique one is chosen when empty
+    std::wstring gameId = L"4711";
+    std::wstring gameVersion = L"3.1.4";
+    std::wstring surveyUrl = L"http://127.0.0.1:9/survey/";  // nothing listens there
+    std::wstring surveyToken = L"tok";
+    std::vector<std::wstring> skipDirs;
+    std::vector<std::wstring> skipFiles;
+    std::vector<std::wstring> shortcuts;
+};
+
+// installedFileList.txt as the installer writes it.
+std::wstring ConfigText(const GameConfig& config);
+
+// A scratch folder with the program copy (run\uninst.exe), the game's
+// folder (game) and the TEMP folder the program is given (temp).
+class Workspace {
+public:
+    // False (with the reason in Error()) when the copy cannot be prepared.
+    explicit Workspace(unsigned short statsPort);
+    bool Ready() const { return error_.empty(); }
+    const std::wstring& Error() const { return error_; }
+
+    const std::wstring& Program() const { return program_; }
+    std::wstring GameDir() const { return scratch_ / L"game"; }
+    std::wstring Game(const std::wstring& relative) const { return GameDir() + L"\\" + relative; }
+    std::wstring Outside(const std::wstring& relative) const { return scratch_ / (L"outside\\" + relative); }
+    std::wstring TempDir() const { return scratch_ / L"temp"; }
+    bool WriteConfig(GameConfig& config) const;  // picks an enName when it has none
+
+private:
+    testing_support::ScratchDir scratch_;
+    std::wstring program_;
+    std::wstring error_;
+};
+
+// The running wizard.
+class Wizard {
+public:
+    // Starts the program on `installDir` with TEMP set to `tempDir` and waits
+    // for its window.
+    Wizard(const Workspace& workspace);
+    ~Wizard();  // kills the program if it still runs
+    bool HasWindow() const { return window_ != nullptr; }
+    HWND Window() const { return window_; }
+    DWORD ProcessId() const { return process_.id; }
+
+    // A left click at a client point of the window.
+    void Click(POINT point) const;
+    // The other-reason edit window of page 2 (a child of the window).
+    HWND ReasonEdit() const;
+    // Page 2 is showing: its edit window is visible.
+    bool OnQuestionnairePage() const;
+    bool WaitForQuestionnairePage(DWORD timeoutMs) const;
+    void SetReasonText(const std::wstring& text) const;
+    // A message box of the program with this caption, or nullptr.
+    HWND WaitForMessageBox(const std::wstring& caption, DWORD timeoutMs) const;
+
+    // Waits for the program's end; its exit code, or STILL_ACTIVE.
+    DWORD WaitForExit(DWORD timeoutMs);
+
+private:
+    testing_support::StartedProcess process_;
+    HWND window_ = nullptr;
+};
+
+// Text of the message box's message (its static control).
+std::wstring MessageBoxText(HWND box);
+
+// Waits until the file is gone; false after timeoutMs.
+bool WaitUntilGone(const std::wstring& path, DWORD timeoutMs);
+
+// Registry helpers below HKEY_LOCAL_MACHINE (the program's view).
+bool CreateKeyWithValues(const std::wstring& path, int valueCount);
+bool KeyExists(const std::wstring& path);
+DWORD ValueCount(const std::wstring& path);
+void DeleteKeyTree(const std::wstring& path);
+
+// Every file and folder below `root`, relative, lower-cased, sorted.
+std::vector<std::wstring> TreeEntries(const std::wstring& root);
+
+}  // namespace wizard_e2e
