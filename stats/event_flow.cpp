@@ -3,6 +3,8 @@
 #include <winsock2.h>  // before windows.h, for the adapter list
 #include <windows.h>
 
+#include <mutex>
+
 #include "machine/hardware_readers.h"
 #include "machine/machine_id.h"
 #include "machine/network_adapters.h"
@@ -38,6 +40,16 @@ std::string JoinWithSemicolons(const std::vector<std::string>& items) {
     return joined;
 }
 
+// The processor, memory and video-card readers fill process-wide caches
+// through the first WMI set-up of the process; every later flow finds WMI
+// "already set up", connects nothing and reads the caches. A flow that came
+// while the first was still reading would send a record without those facts,
+// so flows take turns from the set-up to the end of the record.
+std::mutex& HardwareReadingTurn() {
+    static std::mutex turn;
+    return turn;
+}
+
 }  // namespace
 
 int CDataStatisticsImp::SubmitEvent(EventSection section, const wchar_t* codeText,
@@ -47,12 +59,15 @@ int CDataStatisticsImp::SubmitEvent(EventSection section, const wchar_t* codeTex
     const int flags = hardwareFlags != nullptr ? *hardwareFlags : 0;
 
     std::optional<stats::WmiSession> wmi;
+    std::unique_lock<std::mutex> hardwareTurn(HardwareReadingTurn(), std::defer_lock);
     if (section == EventSection::Inst) {
         installedPrograms.Scan();
         if (!stats::ResolveServerListPath(serverListPath)) return stats::kNotDone;
         if (IsDeviceReportCode(code)) return SubmitDeviceReport(info);
+        hardwareTurn.lock();
         wmi.emplace(wmiConnection, machine::WmiConnectMode::IfNotSetUp);
     } else {
+        hardwareTurn.lock();
         wmi.emplace(wmiConnection, machine::WmiConnectMode::IfNotSetUp);
         installedPrograms.Scan();
         if (!stats::ResolveServerListPath(serverListPath)) return stats::kNotDone;
@@ -63,6 +78,7 @@ int CDataStatisticsImp::SubmitEvent(EventSection section, const wchar_t* codeTex
     if (!stats::AllKeywordsOccurIn(inputKeywords, info)) return stats::kEventInputMissing;
 
     const std::optional<std::string> body = BuildEventRecord(code, info, flags);
+    hardwareTurn.unlock();
     if (!body) return stats::kEventSubmitMissing;
 
     stats::ReadSubmitUrls(serverListPath, sectionName, submitUrls);
