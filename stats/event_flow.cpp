@@ -44,7 +44,10 @@ std::string JoinWithSemicolons(const std::vector<std::string>& items) {
 // through the first WMI set-up of the process; every later flow finds WMI
 // "already set up", connects nothing and reads the caches. A flow that came
 // while the first was still reading would send a record without those facts,
-// so flows take turns from the set-up to the end of the record.
+// so such flows take turns from the set-up to the end of the record: those
+// that read hardware facts, and any that may be the one to set WMI up.
+constexpr int kHardwareFlagBits = stats::kHardwareProcessors | stats::kHardwareMemory | stats::kHardwareVideoCards;
+
 std::mutex& HardwareReadingTurn() {
     static std::mutex turn;
     return turn;
@@ -60,14 +63,15 @@ int CDataStatisticsImp::SubmitEvent(EventSection section, const wchar_t* codeTex
 
     std::optional<stats::WmiSession> wmi;
     std::unique_lock<std::mutex> hardwareTurn(HardwareReadingTurn(), std::defer_lock);
+    const bool takesTurn = (flags & kHardwareFlagBits) != 0 || !machine::IsWmiReady();
     if (section == EventSection::Inst) {
         installedPrograms.Scan();
         if (!stats::ResolveServerListPath(serverListPath)) return stats::kNotDone;
         if (IsDeviceReportCode(code)) return SubmitDeviceReport(info);
-        hardwareTurn.lock();
+        if (takesTurn) hardwareTurn.lock();
         wmi.emplace(wmiConnection, machine::WmiConnectMode::IfNotSetUp);
     } else {
-        hardwareTurn.lock();
+        if (takesTurn) hardwareTurn.lock();
         wmi.emplace(wmiConnection, machine::WmiConnectMode::IfNotSetUp);
         installedPrograms.Scan();
         if (!stats::ResolveServerListPath(serverListPath)) return stats::kNotDone;
@@ -78,7 +82,7 @@ int CDataStatisticsImp::SubmitEvent(EventSection section, const wchar_t* codeTex
     if (!stats::AllKeywordsOccurIn(inputKeywords, info)) return stats::kEventInputMissing;
 
     const std::optional<std::string> body = BuildEventRecord(code, info, flags);
-    hardwareTurn.unlock();
+    if (hardwareTurn.owns_lock()) hardwareTurn.unlock();
     if (!body) return stats::kEventSubmitMissing;
 
     stats::ReadSubmitUrls(serverListPath, sectionName, submitUrls);
