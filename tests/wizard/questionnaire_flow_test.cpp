@@ -18,8 +18,7 @@ using namespace wizard_e2e;
 using testing_support::HttpReply;
 
 constexpr DWORD kEventWaitMs = 60000;
-constexpr char kFirstExample[] =
-    R"({"active":true,"surveyId":7,"survey":[{"title":"A","options":["x","y"]}]})";
+constexpr char kFirstExample[] = R"({"active":true,"surveyId":7,"survey":[{"title":"A","options":["x","y"]}]})";
 const std::string kTwentyZeros(20, '0');
 
 const ReceivedEvent* Find(const std::vector<ReceivedEvent>& events, const std::string& code) {
@@ -65,6 +64,16 @@ protected:
             if (stats.WaitForCode("12040000", 100)) return 3;
         }
         return 0;
+    }
+
+    // The first example's questionnaire on page 2; nullptr when it did not show.
+    std::unique_ptr<Wizard> OpenFirstExample() {
+        surveyServer.SetReply(HttpReply::Answer(200, kFirstExample));
+        auto wizard = Start();
+        if (!surveyServer.WaitForRequests(1, 30000)) return nullptr;
+        ::Sleep(2000);
+        wizard->Click(kContinue);
+        return PageAfterContinue(*wizard) == 2 ? std::move(wizard) : nullptr;
     }
 
     // Page 3 on: waits for the finish event, clicks finish, waits for the end.
@@ -165,11 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(QuestionnaireFlowTest, OtherReasonOf141CharactersShowsTheWarningAndStays140GoOn) {
-    surveyServer.SetReply(HttpReply::Answer(200, kFirstExample));
-    auto wizard = Start();
-    WaitForSurveyAnswered();
-    wizard->Click(kContinue);
-    ASSERT_EQ(PageAfterContinue(*wizard), 2);
+    auto wizard = OpenFirstExample();
+    ASSERT_TRUE(wizard);
 
     wizard->SetReasonText(std::wstring(141, L'字'));
     wizard->Click(kSubmit);
@@ -193,11 +199,8 @@ TEST_F(QuestionnaireFlowTest, OtherReasonOf141CharactersShowsTheWarningAndStays1
 }
 
 TEST_F(QuestionnaireFlowTest, LineBreaksAndRunsOfBlanksArriveAsSingleBlanks) {
-    surveyServer.SetReply(HttpReply::Answer(200, kFirstExample));
-    auto wizard = Start();
-    WaitForSurveyAnswered();
-    wizard->Click(kContinue);
-    ASSERT_EQ(PageAfterContinue(*wizard), 2);
+    auto wizard = OpenFirstExample();
+    ASSERT_TRUE(wizard);
     wizard->SetReasonText(L"a\r\nb  c");
     wizard->Click(kSubmit);
     const ReceivedEvent finished = Finish(*wizard);
@@ -213,11 +216,8 @@ struct LeavePage2Case {
 class LeavePage2Test : public QuestionnaireFlowTest, public ::testing::WithParamInterface<LeavePage2Case> {};
 
 TEST_P(LeavePage2Test, EndsTheProgramAndKeepsEverything) {
-    surveyServer.SetReply(HttpReply::Answer(200, kFirstExample));
-    auto wizard = Start();
-    WaitForSurveyAnswered();
-    wizard->Click(kContinue);
-    ASSERT_EQ(PageAfterContinue(*wizard), 2);
+    auto wizard = OpenFirstExample();
+    ASSERT_TRUE(wizard);
     wizard->Click(GetParam().button);
     EXPECT_EQ(wizard->WaitForExit(60000), 0u);
     ::Sleep(2000);
@@ -275,7 +275,9 @@ INSTANTIATE_TEST_SUITE_P(
                     R"({"active":true,"surveyId":7,"survey":[{"title":")" + std::string(1 << 20, 'T') +
                         R"(","options":["x"]}]})",
                     2},
-        HostileCase{"InvalidUtf8", "{\"active\":true,\"surveyId\":7,\"survey\":[{\"title\":\"\xff\xfe\xc3\",\"options\":[\"\x80\"]}]}", 2}),
+        HostileCase{"InvalidUtf8",
+                    "{\"active\":true,\"surveyId\":7,\"survey\":[{\"title\":\"\xff\xfe\xc3\",\"options\":[\"\x80\"]}]}",
+                    2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

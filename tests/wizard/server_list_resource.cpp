@@ -15,7 +15,8 @@ constexpr WORD kResourceLanguage = MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMP
 }  // namespace
 
 std::string ReadServerList(const std::wstring& program) {
-    HMODULE module = ::LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    HMODULE module =
+        ::LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     if (module == nullptr) return {};
     std::string text;
     if (HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(kServerListId), kResourceType)) {

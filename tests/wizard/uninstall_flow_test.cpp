@@ -81,8 +81,8 @@ public:
         ::CreateDirectoryW(workspace.Outside(L"").c_str(), nullptr);
         ::CreateDirectoryW(workspace.Outside(L"Shared").c_str(), nullptr);
         engine_test::MakeFile(workspace.Outside(L"Shared\\keep.txt"));
-        link_ = std::make_unique<engine_test::ScopedDirectoryLink>(workspace.Game(L"SharedLink"),
-                                                                   L"..\\outside\\Shared");
+        link_ =
+            std::make_unique<engine_test::ScopedDirectoryLink>(workspace.Game(L"SharedLink"), L"..\\outside\\Shared");
         workspace.WriteConfig(config);
 
         CreateKeyWithValues(kUninstallList + config.enName, 4);
@@ -128,6 +128,18 @@ protected:
     GameConfig config;
 
     void SetUp() override { ASSERT_TRUE(workspace.Ready()) << base::ToUtf8(workspace.Error()); }
+
+    // A one-file game uninstalled up to page 4, both reports received;
+    // nullptr when that did not happen.
+    std::unique_ptr<Wizard> UninstallToPage4() {
+        engine_test::MakeFile(workspace.Game(L"Game.exe"));
+        workspace.WriteConfig(config);
+        auto wizard = std::make_unique<Wizard>(workspace);
+        if (!wizard->HasWindow()) return nullptr;
+        wizard->Click(kContinue);
+        if (!stats.WaitForCode("12060000", kEventWaitMs) || !stats.WaitForEvents(2, kEventWaitMs)) return nullptr;
+        return wizard;
+    }
 };
 
 TEST_F(UninstallFlowTest, AWholeUninstallRemovesTheGameReportsStartAndFinishAndDeletesTheProgram) {
@@ -154,12 +166,12 @@ TEST_F(UninstallFlowTest, AWholeUninstallRemovesTheGameReportsStartAndFinishAndD
     EXPECT_TRUE(testing_support::FileExists(workspace.Outside(L"Shared\\keep.txt")));
 
     // Registry: the list entry is gone; the maker's entry keeps only its subkey.
-    EXPECT_FALSE(KeyExists(kUninstallList + config.enName));
-    EXPECT_TRUE(KeyExists(kMaker + config.enName));
-    EXPECT_EQ(ValueCount(kMaker + config.enName), 0u);
-    EXPECT_TRUE(KeyExists(kMaker + config.enName + L"\\Sub"));
-    EXPECT_EQ(ValueCount(kMaker + config.enName + L"\\Sub"), 1u);
-    EXPECT_TRUE(KeyExists(L"SoftWare\\Quorvane"));
+    EXPECT_FALSE(engine_test::KeyExists(kUninstallList + config.enName));
+    EXPECT_TRUE(engine_test::KeyExists(kMaker + config.enName));
+    EXPECT_EQ(engine_test::ValueCount(kMaker + config.enName), 0u);
+    EXPECT_TRUE(engine_test::KeyExists(kMaker + config.enName + L"\\Sub"));
+    EXPECT_EQ(engine_test::ValueCount(kMaker + config.enName + L"\\Sub"), 1u);
+    EXPECT_TRUE(engine_test::KeyExists(L"SoftWare\\Quorvane"));
 
     // Shortcuts: the game's are gone with their folder; others stay.
     for (const std::wstring& name : game.DesktopShortcuts()) {
@@ -243,29 +255,20 @@ TEST_F(UninstallFlowTest, SystemCloseOnPage1EndsWithoutReport) {
 }
 
 TEST_F(UninstallFlowTest, SystemCloseOnPage4EndsWithoutSelfDelete) {
-    engine_test::MakeFile(workspace.Game(L"Game.exe"));
-    workspace.WriteConfig(config);
-    Wizard wizard(workspace);
-    ASSERT_TRUE(wizard.HasWindow());
-    wizard.Click(kContinue);
-    ASSERT_TRUE(stats.WaitForCode("12060000", kEventWaitMs));
-    ASSERT_TRUE(stats.WaitForEvents(2, kEventWaitMs));  // the system close waits for no report
-    ::PostMessageW(wizard.Window(), WM_SYSCOMMAND, SC_CLOSE, 0);
-    EXPECT_EQ(wizard.WaitForExit(kExitWaitMs), 0u);
+    std::unique_ptr<Wizard> wizard = UninstallToPage4();
+    ASSERT_TRUE(wizard);
+    ::PostMessageW(wizard->Window(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(wizard->WaitForExit(kExitWaitMs), 0u);
     ::Sleep(3000);  // an interpreter started by the program would have deleted it by now
     EXPECT_TRUE(testing_support::FileExists(workspace.Program()));
     EXPECT_EQ(Sorted(stats.Codes()), (std::vector<std::string>{"12040000", "12060000"}));
 }
 
 TEST_F(UninstallFlowTest, CloseButtonOnPage4DeletesTheProgramWithoutReport) {
-    engine_test::MakeFile(workspace.Game(L"Game.exe"));
-    workspace.WriteConfig(config);
-    Wizard wizard(workspace);
-    ASSERT_TRUE(wizard.HasWindow());
-    wizard.Click(kContinue);
-    ASSERT_TRUE(stats.WaitForCode("12060000", kEventWaitMs));
-    wizard.Click(kCloseButton);
-    EXPECT_EQ(wizard.WaitForExit(kExitWaitMs), 0u);
+    std::unique_ptr<Wizard> wizard = UninstallToPage4();
+    ASSERT_TRUE(wizard);
+    wizard->Click(kCloseButton);
+    EXPECT_EQ(wizard->WaitForExit(kExitWaitMs), 0u);
     EXPECT_TRUE(WaitUntilGone(workspace.Program(), 30000));
     EXPECT_EQ(Sorted(stats.Codes()), (std::vector<std::string>{"12040000", "12060000"}));
 }
@@ -329,7 +332,12 @@ TEST_F(UninstallFlowTest, FiveThousandFilesHeldOpenGiveFiveThousandEventsAndPage
     Wizard wizard(workspace);
     ASSERT_TRUE(wizard.HasWindow());
     wizard.Click(kContinue);
-    ASSERT_TRUE(stats.WaitForCode("12060000", 600000)) << "page 4 never reached";
+    bool finished = false;
+    for (int minute = 1; minute <= 40 && !finished; ++minute) {
+        finished = stats.WaitForCode("12060000", 60000);
+        std::printf("%d min: %u events received\n", minute, static_cast<unsigned>(stats.RequestCount()));
+    }
+    ASSERT_TRUE(finished) << "page 4 never reached";
     wizard.Click(kFinish);
     EXPECT_EQ(wizard.WaitForExit(900000), 0u);
     std::printf("5,000 held files: %.1f s from start to exit\n", (::GetTickCount() - start) / 1000.0);

@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "base/unique_handle.h"
 #include "tests/stats/server_list_file.h"
+#include "tests/uninstall/engine_test_support.h"
 #include "tests/wizard/server_list_resource.h"
 
 namespace wizard_e2e {
@@ -19,12 +20,12 @@ constexpr int kRowHeight = 32;
 constexpr int kRowLeft = 145;
 constexpr int kRowRight = 770;
 
-bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs) {
+bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs, DWORD pollMs = 50) {
     const DWORD start = ::GetTickCount();
     for (;;) {
         if (condition()) return true;
         if (::GetTickCount() - start >= timeoutMs) return false;
-        ::Sleep(50);
+        ::Sleep(pollMs);
     }
 }
 }  // namespace
@@ -55,21 +56,27 @@ std::vector<ReceivedEvent> StatsServer::Events() const {
 
 std::vector<std::string> StatsServer::Codes() const {
     std::vector<std::string> codes;
-    for (const ReceivedEvent& event : Events()) codes.push_back(event.code);
+    for (const testing_support::RecordedRequest& request : server_.Requests()) {
+        const std::string& body = request.body;
+        if (request.path == kEventPath && body.rfind("code=", 0) == 0) codes.push_back(body.substr(5, body.find('&') - 5));
+    }
     return codes;
 }
 
+size_t StatsServer::RequestCount() const { return server_.RequestCount(); }
+
 bool StatsServer::WaitForEvents(size_t count, DWORD timeoutMs) const {
-    return WaitFor([&] { return Events().size() >= count; }, timeoutMs);
+    return WaitFor([&] { return Codes().size() >= count; }, timeoutMs);
 }
 
 bool StatsServer::WaitForCode(const std::string& code, DWORD timeoutMs) const {
+    // Polled slowly: every look copies all requests under the server's lock.
     return WaitFor(
         [&] {
             const std::vector<std::string> codes = Codes();
             return std::find(codes.begin(), codes.end(), code) != codes.end();
         },
-        timeoutMs);
+        timeoutMs, 250);
 }
 
 std::wstring ConfigText(const GameConfig& config) {
@@ -88,7 +95,9 @@ std::wstring ConfigText(const GameConfig& config) {
 }
 
 Workspace::Workspace(unsigned short statsPort) : scratch_(L"e2e") {
-    for (const wchar_t* folder : {L"run", L"game", L"outside", L"temp"}) ::CreateDirectoryW((scratch_ / folder).c_str(), nullptr);
+    for (const wchar_t* folder : {L"run", L"game", L"outside", L"temp"}) {
+        ::CreateDirectoryW((scratch_ / folder).c_str(), nullptr);
+    }
     program_ = scratch_ / L"run\\uninst.exe";
     const std::wstring source = testing_support::UninstExePath();
     if (!::CopyFileW(source.c_str(), program_.c_str(), FALSE)) {
@@ -106,7 +115,7 @@ Workspace::Workspace(unsigned short statsPort) : scratch_(L"e2e") {
 }
 
 bool Workspace::WriteConfig(GameConfig& config) const {
-    if (config.enName.empty()) config.enName = L"E2eGame" + std::to_wstring(::GetCurrentProcessId()) + L"x" + std::to_wstring(::GetTickCount());
+    if (config.enName.empty()) config.enName = engine_test::UniqueName(L"E2eGame");
     return testing_support::WriteUtf16File(Game(L"installedFileList.txt"), ConfigText(config));
 }
 
@@ -169,8 +178,8 @@ bool WaitUntilGone(const std::wstring& path, DWORD timeoutMs) {
 }
 
 bool CreateKeyWithValues(const std::wstring& path, int valueCount) {
-    base::unique_hkey key;
-    if (::RegCreateKeyW(HKEY_LOCAL_MACHINE, path.c_str(), key.put()) != ERROR_SUCCESS) return false;
+    base::unique_hkey key = engine_test::CreateKey(path);
+    if (!key) return false;
     for (int i = 0; i < valueCount; ++i) {
         const std::wstring name = L"Value" + std::to_wstring(i);
         const std::wstring data = L"data " + std::to_wstring(i);
@@ -182,21 +191,10 @@ bool CreateKeyWithValues(const std::wstring& path, int valueCount) {
     return true;
 }
 
-bool KeyExists(const std::wstring& path) {
-    base::unique_hkey key;
-    return ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, key.put()) == ERROR_SUCCESS;
+void DeleteKeyTree(const std::wstring& path) {
+    ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, path.c_str());
+    ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, path.c_str());
 }
-
-DWORD ValueCount(const std::wstring& path) {
-    base::unique_hkey key;
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, key.put()) != ERROR_SUCCESS) return 0;
-    DWORD count = 0;
-    ::RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr, nullptr,
-                       nullptr, nullptr);
-    return count;
-}
-
-void DeleteKeyTree(const std::wstring& path) { ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, path.c_str()); ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, path.c_str()); }
 
 namespace {
 void CollectEntries(const std::wstring& root, const std::wstring& relative, std::vector<std::wstring>& entries) {

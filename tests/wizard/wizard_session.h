@@ -43,7 +43,8 @@ public:
     StatsServer();
     unsigned short Port() const { return server_.Port(); }
     std::vector<ReceivedEvent> Events() const;
-    std::vector<std::string> Codes() const;
+    std::vector<std::string> Codes() const;  // in arrival order
+    size_t RequestCount() const;
     // Waits until `count` events arrived; false after timeoutMs.
     bool WaitForEvents(size_t count, DWORD timeoutMs) const;
     // Waits until an event with `code` arrived; false after timeoutMs.
@@ -69,10 +70,11 @@ struct GameConfig {
 std::wstring ConfigText(const GameConfig& config);
 
 // A scratch folder with the program copy (run\uninst.exe), the game's
-// folder (game) and the TEMP folder the program is given (temp).
+// folder (game), a folder beside it (outside) and the TEMP folder the
+// program is given (temp).
 class Workspace {
 public:
-    // False (with the reason in Error()) when the copy cannot be prepared.
+    // Not Ready() (the reason in Error()) when the copy cannot be prepared.
     explicit Workspace(unsigned short statsPort);
     bool Ready() const { return error_.empty(); }
     const std::wstring& Error() const { return error_; }
@@ -93,9 +95,9 @@ private:
 // The running wizard.
 class Wizard {
 public:
-    // Starts the program on `installDir` with TEMP set to `tempDir` and waits
-    // for its window.
-    Wizard(const Workspace& workspace);
+    // Starts the workspace's program on its game folder, with TEMP set to
+    // its temp folder, and waits for the window.
+    explicit Wizard(const Workspace& workspace);
     ~Wizard();  // kills the program if it still runs
     bool HasWindow() const { return window_ != nullptr; }
     HWND Window() const { return window_; }
@@ -128,8 +130,6 @@ bool WaitUntilGone(const std::wstring& path, DWORD timeoutMs);
 
 // Registry helpers below HKEY_LOCAL_MACHINE (the program's view).
 bool CreateKeyWithValues(const std::wstring& path, int valueCount);
-bool KeyExists(const std::wstring& path);
-DWORD ValueCount(const std::wstring& path);
 void DeleteKeyTree(const std::wstring& path);
 
 // Every file and folder below `root`, relative, lower-cased, sorted.
