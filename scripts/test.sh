@@ -3,7 +3,7 @@
 # test under Wine in a fresh prefix (Xvfb for the tests that open windows).
 #   bash scripts/test.sh [ctest arguments...]
 # Without arguments every test runs except those labelled "slow" (the
-# 5,000-undeletable-files uninstall, about 20 minutes under Wine); run those
+# 5,000-undeletable-files uninstall, minutes long under Wine); run those
 # with `bash scripts/test.sh -L slow`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
