@@ -8,6 +8,7 @@
 #include "skin/resource_ids.h"
 #include "stats/uninstall_event.h"
 #include "uikit/container.h"
+#include "uikit/layout_window.h"
 #include "uikit/module_resources.h"
 #include "uikit/progress.h"
 #include "uikit/resources.h"
@@ -17,14 +18,6 @@
 #include "wizard/web_address.h"
 
 namespace {
-
-// The caption band: the top 110 pixels drag the window, except where a
-// button, an option or a text sits.
-bool IsCaptionControl(const uikit::CControlUI* control) {
-    if (control == nullptr) return false;
-    const std::wstring_view kind = control->GetClass();
-    return kind != L"ButtonUI" && kind != L"OptionUI" && kind != L"TextUI";
-}
 
 // A container that builds "ComputerExamine.xml" as its only child.
 class ComputerExamineUI : public uikit::CContainerUI {
@@ -158,15 +151,7 @@ LRESULT CUninstallerFrameWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM 
 }
 
 void CUninstallerFrameWnd::OnSize(WPARAM wParam) {
-    const SIZE corner = paintManager_.GetRoundCorner();
-    if (wParam == SIZE_MINIMIZED || (corner.cx == 0 && corner.cy == 0)) return;
-    RECT window = {};
-    ::GetWindowRect(GetHWND(), &window);
-    ::OffsetRect(&window, -window.left, -window.top);
-    HRGN region = ::CreateRoundRectRgn(window.left, window.top, window.right + 1, window.bottom + 1, corner.cx,
-                                       corner.cy);
-    // The window owns the region once it is set.
-    if (::SetWindowRgn(GetHWND(), region, TRUE) == 0) ::DeleteObject(region);
+    if (wParam != SIZE_MINIMIZED) uikit::ApplyRoundCorner(paintManager_, GetHWND());
 }
 
 void CUninstallerFrameWnd::OnGetMinMaxInfo(MINMAXINFO& info) {
@@ -196,18 +181,10 @@ void CUninstallerFrameWnd::OnSysCommandOther(WPARAM wParam, LPARAM lParam, LRESU
     if (restore != nullptr) restore->SetVisible(zoomed);
 }
 
+// The caption band (the top 110 pixels) drags the window, except where a
+// button, an option or a text sits.
 LRESULT CUninstallerFrameWnd::OnNcHitTest(LPARAM lParam) {
-    POINT point = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-    ::ScreenToClient(GetHWND(), &point);
-    RECT client = {};
-    ::GetClientRect(GetHWND(), &client);
-    const RECT& caption = paintManager_.GetCaptionRect();
-    if (point.x < client.left + caption.left || point.x >= client.right - caption.right) return HTCLIENT;
-    if (point.y >= caption.top && point.y < caption.bottom &&
-        IsCaptionControl(paintManager_.FindControl(point))) {
-        return HTCAPTION;
-    }
-    return HTCLIENT;
+    return uikit::CaptionHitTest(paintManager_, GetHWND(), lParam);
 }
 
 void CUninstallerFrameWnd::Notify(uikit::TNotifyUI& msg) {
