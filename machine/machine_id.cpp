@@ -1,60 +1,10 @@
 #include "machine/machine_id.h"
 
-#include <nb30.h>
-
 #include <cstdio>
 #include <cstring>
 
-#include "machine/system_library.h"
 
 namespace machine {
-
-namespace {
-
-using NetbiosFunction = UCHAR(APIENTRY*)(PNCB);
-
-// The adapter-status record of NCBASTAT: the fixed part of 60 bytes.
-constexpr WORD kAdapterStatusSize = 60;
-static_assert(sizeof(ADAPTER_STATUS) == kAdapterStatusSize, "NCBASTAT answers a 60-byte record");
-
-}  // namespace
-
-bool GetNetBiosAdapterAddress(unsigned char address[6]) {
-    SystemLibrary netapi(L"netapi32.dll");
-    const auto netbios = netapi.Find<NetbiosFunction>("Netbios");
-    if (netbios == nullptr) return false;
-
-    NCB block;
-    LANA_ENUM adapters;
-    std::memset(&block, 0, sizeof block);
-    block.ncb_command = NCBENUM;  // the first enumeration only primes NetBIOS
-    netbios(&block);
-
-    std::memset(&block, 0, sizeof block);
-    std::memset(&adapters, 0, sizeof adapters);
-    block.ncb_command = NCBENUM;
-    block.ncb_buffer = reinterpret_cast<PUCHAR>(&adapters);
-    block.ncb_length = sizeof adapters;
-    if (netbios(&block) != NRC_GOODRET) return false;
-
-    std::memset(&block, 0, sizeof block);
-    block.ncb_command = NCBRESET;
-    block.ncb_lana_num = adapters.lana[0];
-    if (netbios(&block) != NRC_GOODRET) return false;
-
-    ADAPTER_STATUS status;
-    std::memset(&block, 0, sizeof block);
-    std::memset(&status, 0, sizeof status);
-    block.ncb_command = NCBASTAT;
-    block.ncb_lana_num = adapters.lana[0];
-    block.ncb_callname[0] = '*';
-    block.ncb_buffer = reinterpret_cast<PUCHAR>(&status);
-    block.ncb_length = kAdapterStatusSize;
-    if (netbios(&block) != NRC_GOODRET) return false;
-
-    std::memcpy(address, status.adapter_address, 6);
-    return true;
-}
 
 std::string FormatMachId(const AdapterAddress& address, DWORD volumeSerial) {
     const unsigned char s0 = static_cast<unsigned char>(volumeSerial);

@@ -16,7 +16,8 @@ using AdapterAddress = std::array<unsigned char, 6>;
 
 // Adapter status of the first LAN adapter number through Netbios (enumerate,
 // reset, status). True when all three steps succeed; `address` is written
-// only then.
+// only then. Safe on several threads at once: one query runs at a time, and
+// callers that ask while it runs take its answer.
 bool GetNetBiosAdapterAddress(unsigned char address[6]);
 
 // The 16-digit text from an adapter address and a volume serial (bytes summed

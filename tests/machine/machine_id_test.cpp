@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <process.h>
+
 #include <cctype>
 
 #include "machine/machine_id.h"
@@ -73,6 +75,44 @@ TEST(GetNetBiosAdapterAddress, LeavesTheBufferAloneOnFailureAndFillsItOnSuccess)
         unsigned char again[6] = {};
         EXPECT_TRUE(machine::GetNetBiosAdapterAddress(again));
         EXPECT_TRUE(std::equal(address, address + 6, again));
+    }
+}
+
+// The statistics service computes the id on several event threads at once;
+// each NetBIOS query resets the adapter, so unguarded queries cancel or
+// block one another. Every thread must finish, each with the one id.
+struct MachIdRun {
+    std::string first;
+    bool allEqual = true;
+};
+
+unsigned __stdcall ComputeManyMachIds(void* argument) {
+    auto* run = static_cast<MachIdRun*>(argument);
+    for (int i = 0; i < 200; ++i) {
+        std::string machId;
+        machine::ComputeMachId(machId);
+        if (i == 0) run->first = machId;
+        if (machId != run->first) run->allEqual = false;
+    }
+    return 0;
+}
+
+TEST(ComputeMachId, ThreadsComputingAtOnceAllFinishWithTheSameId) {
+    std::string expected;
+    machine::ComputeMachId(expected);
+    constexpr int kThreads = 4;
+    MachIdRun runs[kThreads];
+    HANDLE threads[kThreads] = {};
+    for (int t = 0; t < kThreads; ++t) {
+        threads[t] = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &ComputeManyMachIds, &runs[t], 0, nullptr));
+        ASSERT_NE(threads[t], nullptr);
+    }
+    const DWORD waited = ::WaitForMultipleObjects(kThreads, threads, TRUE, 120000);
+    ASSERT_EQ(waited, WAIT_OBJECT_0) << "a thread is stuck in the machine-id query";
+    for (int t = 0; t < kThreads; ++t) {
+        ::CloseHandle(threads[t]);
+        EXPECT_EQ(runs[t].first, expected);
+        EXPECT_TRUE(runs[t].allEqual);
     }
 }
 

@@ -6,6 +6,8 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <set>
+#include <string>
 
 #include "base/text.h"
 #include "base/unique_handle.h"
@@ -320,10 +322,17 @@ TEST_F(UninstallFlowTest, AFileHeldOpenIsReportedWithItsLowerCasedNameAndTheShar
 TEST_F(UninstallFlowTest, FiveThousandFilesHeldOpenGiveFiveThousandEventsAndPage4) {
     constexpr int kFiles = 5000;
     HeldFiles held;
+    // Every file has a name of its own: the report names the file, not its
+    // folder, and a missing report must tell which file it was.
+    std::set<std::string> unreported;
     for (int folder = 0; folder < 50; ++folder) {
         const std::wstring name = L"d" + std::to_wstring(folder);
         ::CreateDirectoryW(workspace.Game(name).c_str(), nullptr);
-        for (int file = 0; file < kFiles / 50; ++file) held.Hold(workspace.Game(name + L"\\f" + std::to_wstring(file)));
+        for (int file = 0; file < kFiles / 50; ++file) {
+            const std::wstring fileName = name + L"f" + std::to_wstring(file);
+            held.Hold(workspace.Game(name + L"\\" + fileName));
+            unreported.insert(Utf8(fileName));
+        }
     }
     workspace.WriteConfig(config);
     ASSERT_TRUE(held.AllOpen());
@@ -344,6 +353,13 @@ TEST_F(UninstallFlowTest, FiveThousandFilesHeldOpenGiveFiveThousandEventsAndPage
 
     const std::vector<std::string> codes = stats.Codes();
     EXPECT_EQ(std::count(codes.begin(), codes.end(), "12990201"), kFiles);
+    for (const ReceivedEvent& event : stats.Events()) {
+        const std::string text = event.info["ErrorMsg"].asString();
+        if (event.code == "12990201") unreported.erase(text.substr(0, text.find(',')));
+    }
+    std::string missing;
+    for (const std::string& name : unreported) missing += " " + name;
+    EXPECT_TRUE(unreported.empty()) << "no report for" << missing;
     EXPECT_EQ(std::count(codes.begin(), codes.end(), "12040000"), 1);
     EXPECT_EQ(std::count(codes.begin(), codes.end(), "12060000"), 1);
     EXPECT_TRUE(WaitUntilGone(workspace.Program(), 30000));
