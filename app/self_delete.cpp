@@ -8,9 +8,20 @@
 
 namespace app {
 
-std::optional<std::wstring> BuildSelfDeleteParameters(const std::wstring& shortPath) {
-    if (shortPath.empty() || shortPath.find_first_of(L"%\"") != std::wstring::npos) return std::nullopt;
-    return L"/c del \"" + shortPath + L"\" > nul";
+namespace {
+bool IsSafeInQuotes(const std::wstring& path) {
+    return !path.empty() && path.find_first_of(L"%\"") == std::wstring::npos;
+}
+}  // namespace
+
+std::optional<std::wstring> BuildSelfDeleteParameters(const std::wstring& shortPath, const std::wstring& pingPath) {
+    if (!IsSafeInQuotes(shortPath) || !IsSafeInQuotes(pingPath)) return std::nullopt;
+    // The idle priority alone does not make the interpreter wait for this
+    // process to end: on a second processor core it runs at once, and a single
+    // "del" of a file still running fails and leaves it behind.
+    const std::wstring file = L"\"" + shortPath + L"\"";
+    return L"/c for /l %i in (1,1," + std::to_wstring(kSelfDeleteAttempts) + L") do (del " + file +
+           L" > nul 2>&1 & (if not exist " + file + L" exit) & \"" + pingPath + L"\" -n 2 127.0.0.1 > nul)";
 }
 
 void LaunchSelfDelete() {
@@ -24,7 +35,7 @@ void LaunchSelfDelete() {
     const std::wstring system = base::SystemDirectory();
     if (system.empty()) return;
     const std::wstring interpreter = system + L"\\cmd.exe";
-    const std::optional<std::wstring> parameters = BuildSelfDeleteParameters(path);
+    const std::optional<std::wstring> parameters = BuildSelfDeleteParameters(path, system + L"\\PING.EXE");
     if (!parameters) return;
 
     SHELLEXECUTEINFOW info = {};

@@ -7,9 +7,13 @@
 
 namespace app {
 
-// "/c del \"<path>\" > nul", or nothing when the path holds a character the
-// interpreter would treat specially even inside quotes ('%', '"').
-std::optional<std::wstring> BuildSelfDeleteParameters(const std::wstring& shortPath);
+// The interpreter's command: delete "<path>", and while the file is still
+// there (this process has not ended yet) wait a second with "<ping>" on
+// loopback and try again, at most kSelfDeleteAttempts times. Nothing when a
+// path holds a character the interpreter would treat specially even inside
+// quotes ('%', '"').
+inline constexpr int kSelfDeleteAttempts = 30;
+std::optional<std::wstring> BuildSelfDeleteParameters(const std::wstring& shortPath, const std::wstring& pingPath);
 
 // Starts System32's cmd.exe at idle priority to delete the running executable
 // by its short path, raises this process so that it exits first, and returns.

@@ -10,8 +10,9 @@
 #include "app/self_delete.h"
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc == 2 && std::wcscmp(argv[1], L"--self-delete-child") == 0) {
+    if (argc == 3 && std::wcscmp(argv[1], L"--self-delete-child") == 0) {
         app::LaunchSelfDelete();
+        ::Sleep(static_cast<DWORD>(std::wcstoul(argv[2], nullptr, 10)));  // a slow end, in ms
         return 0;
     }
     if (argc == 4 && std::wcscmp(argv[1], L"--load-library-child") == 0) {
