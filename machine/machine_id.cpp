@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-
 namespace machine {
 
 std::string FormatMachId(const AdapterAddress& address, DWORD volumeSerial) {
