@@ -101,9 +101,12 @@ TEST(ComputeMachId, ThreadsComputingAtOnceAllFinishWithTheSameId) {
     std::string expected;
     machine::ComputeMachId(expected);
     constexpr int kThreads = 4;
-    MachIdRun runs[kThreads];
+    // Outlives the test: a thread that hangs must not be left writing into
+    // a finished stack frame.
+    static MachIdRun runs[kThreads];
     HANDLE threads[kThreads] = {};
     for (int t = 0; t < kThreads; ++t) {
+        runs[t] = MachIdRun{};
         threads[t] = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &ComputeManyMachIds, &runs[t], 0, nullptr));
         ASSERT_NE(threads[t], nullptr);
     }
