@@ -4,6 +4,7 @@
 
 #include <cctype>
 
+#include "base/unique_handle.h"
 #include "machine/machine_id.h"
 
 namespace {
@@ -104,16 +105,17 @@ TEST(ComputeMachId, ThreadsComputingAtOnceAllFinishWithTheSameId) {
     // Outlives the test: a thread that hangs must not be left writing into
     // a finished stack frame.
     static MachIdRun runs[kThreads];
-    HANDLE threads[kThreads] = {};
+    base::unique_handle threads[kThreads];
+    HANDLE waitList[kThreads] = {};
     for (int t = 0; t < kThreads; ++t) {
         runs[t] = MachIdRun{};
-        threads[t] = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &ComputeManyMachIds, &runs[t], 0, nullptr));
-        ASSERT_NE(threads[t], nullptr);
+        threads[t].reset(reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &ComputeManyMachIds, &runs[t], 0, nullptr)));
+        ASSERT_TRUE(threads[t]);
+        waitList[t] = threads[t].get();
     }
-    const DWORD waited = ::WaitForMultipleObjects(kThreads, threads, TRUE, 120000);
+    const DWORD waited = ::WaitForMultipleObjects(kThreads, waitList, TRUE, 120000);
     ASSERT_EQ(waited, WAIT_OBJECT_0) << "a thread is stuck in the machine-id query";
     for (int t = 0; t < kThreads; ++t) {
-        ::CloseHandle(threads[t]);
         EXPECT_EQ(runs[t].first, expected);
         EXPECT_TRUE(runs[t].allEqual);
     }
