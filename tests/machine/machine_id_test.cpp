@@ -109,7 +109,8 @@ TEST(ComputeMachId, ThreadsComputingAtOnceAllFinishWithTheSameId) {
     HANDLE waitList[kThreads] = {};
     for (int t = 0; t < kThreads; ++t) {
         runs[t] = MachIdRun{};
-        threads[t].reset(reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &ComputeManyMachIds, &runs[t], 0, nullptr)));
+        const uintptr_t thread = _beginthreadex(nullptr, 0, &ComputeManyMachIds, &runs[t], 0, nullptr);
+        threads[t].reset(reinterpret_cast<HANDLE>(thread));
         ASSERT_TRUE(threads[t]);
         waitList[t] = threads[t].get();
     }
