@@ -1,6 +1,7 @@
 #include "uninstall/uninstall_context.h"
 
 #include "uninstall/config_reader.h"
+#include "uninstall/install_folder.h"
 #include "uninstall/startup_data.h"
 
 namespace {
@@ -13,6 +14,7 @@ CUninstallContext::CUninstallContext(const std::wstring& installDir) {
     gContext = this;
     config_ = std::make_unique<UninstallConfig>();
     installDir_ = installDir;
+    installFolder_ = uninstall::OpenFolderNoFollow(installDir_);
     configPath_ = installDir_ + L"\\installedFileList.txt";
     if (!ReadConfig()) return;
     PrepareStartupData();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/unique_handle.h"
 #include "uninstall/event_sender.h"
 #include "uninstall/survey_info.h"
 #include "uninstall/uninstall_config.h"
@@ -42,6 +43,9 @@ public:
     void CleanUp() const;
 
     const std::wstring& InstallDir() const { return installDir_; }
+    // The installation directory as opened at start-up (never through a
+    // link); invalid when it could not be opened. The walk removes through it.
+    HANDLE InstallFolder() const { return installFolder_.get(); }
     const std::wstring& ConfigPath() const { return configPath_; }
     const std::wstring& ServerListPath() const { return serverListPath_; }
     const UninstallConfig& Config() const { return *config_; }
@@ -79,6 +83,7 @@ private:
     uninstall::EventSender events_;  // the event threads; safe to use from any thread
     HWND mainWindow_ = nullptr;
     std::wstring installDir_;
+    base::unique_hfile installFolder_;
     std::wstring configPath_;
     std::wstring serverListPath_;
     std::unique_ptr<UninstallConfig> config_;
