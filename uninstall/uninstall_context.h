@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,14 +73,16 @@ public:
     // Reads a survey reply into the context and tells the window.
     void ParseSurvey(const std::string& reply);
 
-    // The survey as received. Written by the survey reply handler before it
-    // posts the delivery message; read by the window only after that message.
+    // The survey as received. Written once by the survey reply handler
+    // before SurveyArrived turns true; read only after that.
     SurveyInfo& Survey() { return survey_; }
+    bool SurveyArrived() const { return surveyArrived_.load(std::memory_order_acquire); }
 
 private:
     void PrepareStartupData();
 
     SurveyInfo survey_;  // surveyActive, surveyId, surveyQuestions
+    std::atomic<bool> surveyArrived_{false};  // set once survey_ is complete; never written after
     uninstall::EventSender events_;  // the event threads; safe to use from any thread
     HWND mainWindow_ = nullptr;
     std::wstring installDir_;
