@@ -321,8 +321,8 @@ void CUninstallerFrameWnd::OnSubmitQuestionnaire() {
 }
 
 void CUninstallerFrameWnd::BeginUninstall(StartReport order) {
-    SwitchStep(3);
     if (order == StartReport::BeforeWorker) ReportCode(stats::kEventStarted);
+    SwitchStep(3);
     if (!StartUninstall()) {
         EndBecauseUninstallCannotStart();
         return;

@@ -173,6 +173,37 @@ INSTANTIATE_TEST_SUITE_P(
                      1, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct ForeignSurveyCase {
+    const char* name;
+    WPARAM pointer;
+};
+
+class ForeignSurveyMessageTest : public QuestionnaireFlowTest,
+                                 public ::testing::WithParamInterface<ForeignSurveyCase> {};
+
+// Any program of the same user can post the survey-ready message (1025)
+// with any first parameter: the wizard neither reads there nor shows a page.
+TEST_P(ForeignSurveyMessageTest, IsIgnored) {
+    auto wizard = Start();
+    ASSERT_TRUE(wizard->HasWindow());
+    ASSERT_TRUE(::PostMessageW(wizard->Window(), WM_USER + 1, GetParam().pointer, 0));
+    // Posted after the message, so handled after it.
+    wizard->Click(kContinue);
+    EXPECT_EQ(PageAfterContinue(*wizard), 3) << "a questionnaire was shown";
+    const ReceivedEvent finished = Finish(*wizard);
+    EXPECT_EQ(finished.info["survey"].asString(), kTwentyZeros) << finished.infoText;
+    EXPECT_EQ(finished.info["surveyid"].asString(), "0");
+    EXPECT_EQ(workspace.DumpFiles(), std::vector<std::wstring>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pointers, ForeignSurveyMessageTest,
+    ::testing::Values(ForeignSurveyCase{"Unmapped", 0x10},
+                      // Readable memory of the program: its own image.
+                      ForeignSurveyCase{"ProgramImage", 0x00400000},
+                      ForeignSurveyCase{"Null", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(QuestionnaireFlowTest, OtherReasonOf141CharactersShowsTheWarningAndStays140GoOn) {
     auto wizard = OpenFirstExample();
     ASSERT_TRUE(wizard);
