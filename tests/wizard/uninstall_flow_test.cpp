@@ -13,6 +13,7 @@
 #include "base/text.h"
 #include "base/unique_handle.h"
 #include "tests/uninstall/engine_test_support.h"
+#include "tests/wizard/page_picture.h"
 #include "tests/wizard/wizard_session.h"
 
 namespace {
@@ -23,6 +24,7 @@ constexpr DWORD kEventWaitMs = 60000;
 constexpr DWORD kExitWaitMs = 60000;
 const std::wstring kUninstallList = L"SoftWare\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 const std::wstring kMaker = L"SoftWare\\Quorvane\\";
+constexpr RECT kCloseButtonArea = {725, 30, 760, 65};
 
 std::wstring SpecialFolder(int csidl) {
     wchar_t path[MAX_PATH] = {};
@@ -251,17 +253,23 @@ class CloseDuringTheWalkTest : public UninstallFlowTest, public ::testing::WithP
 TEST_P(CloseDuringTheWalkTest, DoesNothingAndTheWalkRemovesEveryFileAndReachesPage4) {
     // Enough files that the walk, once seen to have begun, is still going
     // when the close has been handled.
-    constexpr int kFiles = 3000;
+    constexpr int kFiles = 5000;
     for (int i = 0; i < kFiles; ++i) engine_test::MakeFile(workspace.Game(L"f" + std::to_wstring(i) + L".dat"));
     workspace.WriteConfig(config);
     const size_t entries = TreeEntries(workspace.GameDir()).size();
     Wizard wizard(workspace);
     ASSERT_TRUE(wizard.HasWindow());
+    PagePicture page1;
+    ASSERT_TRUE(page1.Take(wizard.Window()));
     wizard.Click(kContinue);
     ASSERT_TRUE(WaitUntilFewerEntries(workspace.GameDir(), entries, kEventWaitMs)) << "the walk never began";
+    PagePicture page3;
+    ASSERT_TRUE(page3.Take(wizard.Window()));
 
     ASSERT_TRUE(GetParam().close(wizard)) << "the window did not handle the close";
     ASSERT_FALSE(TreeEntries(workspace.GameDir()).empty()) << "the walk ended before the close: nothing was shown";
+    // The close button is drawn dim while the walk runs.
+    EXPECT_LT(page3.MeanLuma(kCloseButtonArea) + 10, page1.MeanLuma(kCloseButtonArea));
     EXPECT_EQ(wizard.WaitForExit(0), static_cast<DWORD>(STILL_ACTIVE)) << "the close ended the program";
 
     ASSERT_TRUE(stats.WaitForCode("12060000", kEventWaitMs)) << "page 4 never reached";
