@@ -55,6 +55,10 @@ CUninstallerFrameWnd::CUninstallerFrameWnd(const std::wstring& installDir) {
 }
 
 void CUninstallerFrameWnd::ShowWindowFailure() {
+    // A window destroyed while being created has already asked the loop to
+    // quit; that request would end the message box's own loop at once.
+    MSG quit;
+    ::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
     ::MessageBoxW(nullptr, kWindowFailureText, kMessageCaption, MB_OK | MB_ICONERROR);
 }
 
