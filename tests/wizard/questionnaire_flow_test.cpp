@@ -238,6 +238,30 @@ TEST_F(QuestionnaireFlowTest, LineBreaksAndRunsOfBlanksArriveAsSingleBlanks) {
     EXPECT_EQ(finished.info["ErrorMsg"].asString(), "a b c") << finished.infoText;
 }
 
+TEST_F(QuestionnaireFlowTest, AWorkerThatCannotStartEndsTheProgramWithAMessageAndRemovesNothing) {
+    auto wizard = OpenFirstExample();
+    ASSERT_TRUE(wizard);
+    const std::wstring uninstallEntry = L"SoftWare\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + config.enName;
+    ASSERT_TRUE(CreateKeyWithValues(uninstallEntry, 1));
+    // No room left for a thread's stack (2 MB): the worker cannot start.
+    // (The start is reported only after the worker has started.)
+    ASSERT_GT(wizard->ReserveFreeAddressSpace(2 << 20), 0u);
+    wizard->Click(kSubmit);
+    HWND box = wizard->WaitForMessageBox(L"卸载程序", 60000);
+    EXPECT_NE(box, nullptr) << "no message";
+    if (box != nullptr) {
+        EXPECT_EQ(MessageBoxText(box), L"无法开始卸载，游戏没有被卸载。请重新运行卸载程序。");
+        ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(box, IDOK)));
+        EXPECT_EQ(wizard->WaitForExit(60000), 0u);
+    }
+    EXPECT_TRUE(testing_support::FileExists(workspace.Game(L"Game.exe")));
+    EXPECT_TRUE(engine_test::KeyExists(uninstallEntry));
+    EXPECT_TRUE(testing_support::FileExists(workspace.Program()));
+    EXPECT_TRUE(stats.Codes().empty());
+    DeleteKeyTree(uninstallEntry);
+}
+
 struct LeavePage2Case {
     const char* name;
     POINT button;

@@ -328,26 +328,6 @@ TEST_P(CloseOnPage4Test, DeletesTheProgramWithoutReport) {
 INSTANTIATE_TEST_SUITE_P(Closes, CloseOnPage4Test,
                          ::testing::Values(ClickCase("CloseButton", kCloseButton), CloseMessageCase()), CaseName);
 
-TEST_F(UninstallFlowTest, AWorkerThatCannotStartEndsTheProgramWithAMessageAndRemovesNothing) {
-    engine_test::MakeFile(workspace.Game(L"Game.exe"));
-    workspace.WriteConfig(config);
-    ASSERT_TRUE(CreateKeyWithValues(kUninstallList + config.enName, 1));
-    Wizard wizard(workspace);
-    ASSERT_TRUE(wizard.HasWindow());
-    // No room left for a thread's stack (2 MB): the worker cannot start.
-    ASSERT_GT(wizard.ReserveFreeAddressSpace(2 << 20), 0u);
-    wizard.Click(kContinue);
-    HWND box = wizard.WaitForMessageBox(L"卸载程序", 120000);
-    ASSERT_NE(box, nullptr) << "no message";
-    EXPECT_EQ(MessageBoxText(box), L"无法开始卸载，游戏没有被卸载。请重新运行卸载程序。");
-    ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(box, IDOK)));
-    EXPECT_EQ(wizard.WaitForExit(kExitWaitMs), 0u);
-    EXPECT_TRUE(testing_support::FileExists(workspace.Game(L"Game.exe")));
-    EXPECT_TRUE(engine_test::KeyExists(kUninstallList + config.enName));
-    EXPECT_TRUE(testing_support::FileExists(workspace.Program()));
-    DeleteKeyTree(kUninstallList + config.enName);
-}
-
 // Files opened by this process without any sharing, so the program's
 // deletions fail with a sharing violation.
 class HeldFiles {
