@@ -345,9 +345,10 @@ private:
 };
 
 TEST_F(UninstallFlowTest, ClosesWhileEventsAreStillBeingSentEndCleanly) {
-    // A statistics server that never answers keeps every event thread busy
-    // in its post while the program ends. Closes are sent all the time: on
-    // page 3 they do nothing, the first on page 4 ends the program.
+    // A statistics server that never answers: every event thread sits in
+    // its post until the post's time-out, and the program may end while some
+    // still do. Closes are sent all the time: on page 3 they do nothing, the
+    // first on page 4 ends the program.
     stats.SetReply(testing_support::HttpReply::NeverAnswer());
     HeldFiles held;
     for (int i = 0; i < 3; ++i) held.Hold(workspace.Game(L"held" + std::to_wstring(i) + L".dat"));
