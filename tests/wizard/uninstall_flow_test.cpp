@@ -328,6 +328,51 @@ TEST_P(CloseOnPage4Test, DeletesTheProgramWithoutReport) {
 INSTANTIATE_TEST_SUITE_P(Closes, CloseOnPage4Test,
                          ::testing::Values(ClickCase("CloseButton", kCloseButton), CloseMessageCase()), CaseName);
 
+// Holds the test library's hook that refuses every window of the wizard's
+// class, on the whole desktop, for the lifetime of the object.
+class MainWindowRefused {
+public:
+    MainWindowRefused() {
+        const std::wstring self = testing_support::SelfPath();
+        library_.reset(::LoadLibraryW((self.substr(0, self.rfind(L'\\') + 1) + L"refuse_main_window.dll").c_str()));
+        if (!library_) return;
+        auto hook = reinterpret_cast<HOOKPROC>(::GetProcAddress(library_.get(), "RefuseMainFrame"));
+        if (hook != nullptr) hook_ = ::SetWindowsHookExW(WH_CBT, hook, library_.get(), 0);
+    }
+    ~MainWindowRefused() {
+        if (hook_ != nullptr) ::UnhookWindowsHookEx(hook_);
+    }
+    bool Holding() const { return hook_ != nullptr; }
+
+private:
+    base::unique_hmodule library_;
+    HHOOK hook_ = nullptr;
+};
+
+TEST_F(UninstallFlowTest, AWindowThatCannotBeCreatedEndsTheProgramWithAMessage) {
+    engine_test::MakeFile(workspace.Game(L"Game.exe"));
+    workspace.WriteConfig(config);
+    MainWindowRefused refused;
+    ASSERT_TRUE(refused.Holding());
+    testing_support::StartedProcess program;
+    {
+        testing_support::ScopedEnvironment temp(L"TEMP", workspace.TempDir());
+        program = testing_support::StartProcess(workspace.Program(), workspace.GameDir(), workspace.RunDir());
+    }
+    ASSERT_TRUE(program.process);
+    HWND box = testing_support::WaitForProcessWindow(program.id, L"#32770", 60000, L"卸载程序");
+    EXPECT_NE(box, nullptr) << "no message";
+    if (box != nullptr) {
+        EXPECT_EQ(MessageBoxText(box), L"无法打开卸载程序的窗口，游戏没有被卸载。请重新运行卸载程序。");
+        ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(box, IDOK)));
+    }
+    EXPECT_EQ(testing_support::WaitForExit(program, kExitWaitMs), 0u);
+    EXPECT_TRUE(testing_support::FileExists(workspace.Game(L"Game.exe")));
+    EXPECT_TRUE(testing_support::FileExists(workspace.Program()));
+    EXPECT_TRUE(stats.Codes().empty());
+}
+
 // Files opened by this process without any sharing, so the program's
 // deletions fail with a sharing violation.
 class HeldFiles {
