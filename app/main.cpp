@@ -23,13 +23,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
     auto* frame = new (std::nothrow) CUninstallerFrameWnd(commandLine);
     if (frame == nullptr) return 0;
     if (frame->Create(nullptr, L"卸载程序", WS_VISIBLE | WS_OVERLAPPEDWINDOW, 0, 0, 0, 800, 572) == nullptr) {
-        // Without a window nothing could ever end this elevated process.
-        CUninstallerFrameWnd::ShowWindowFailure();
-    } else {
-        frame->CenterWindow();
-        frame->ShowWindow(SW_SHOW);
-        uikit::CWindowWnd::MessageLoop();
+        CUninstallerFrameWnd::ReportWindowFailure();  // without a window nothing else could end the process
     }
+    frame->CenterWindow();
+    frame->ShowWindow(SW_SHOW);
+    uikit::CWindowWnd::MessageLoop();
 
     ::CoUninitialize();
     // Ends here without the run time's exit: it would destroy static objects

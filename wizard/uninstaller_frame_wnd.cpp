@@ -54,12 +54,13 @@ CUninstallerFrameWnd::CUninstallerFrameWnd(const std::wstring& installDir) {
     step_ = 0;
 }
 
-void CUninstallerFrameWnd::ShowWindowFailure() {
+void CUninstallerFrameWnd::ReportWindowFailure() {
     // A window destroyed while being created has already asked the loop to
     // quit; that request would end the message box's own loop at once.
     MSG quit;
     ::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
     ::MessageBoxW(nullptr, kWindowFailureText, kMessageCaption, MB_OK | MB_ICONERROR);
+    ::PostQuitMessage(0);
 }
 
 LRESULT CUninstallerFrameWnd::OnCreate() {

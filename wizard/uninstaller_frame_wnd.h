@@ -46,8 +46,8 @@ public:
     // Runs once; it always ends the message loop.
     void CloseWizard();
 
-    // The message shown when no window could be created; the program then ends.
-    static void ShowWindowFailure();
+    // Says that no window could be created and asks the message loop to end.
+    static void ReportWindowFailure();
 
     CUninstallContext& Context() { return *context_; }
     int Step() const { return step_; }
