@@ -201,6 +201,16 @@ bool HttpTestServer::SendAll(std::uintptr_t socket, const char* data, std::size_
     return true;
 }
 
+bool HttpTestServer::SendFill(std::uintptr_t socket, char fillChar, std::size_t size) {
+    const std::string piece(64 * 1024, fillChar);
+    while (size > 0) {
+        const std::size_t now = std::min(size, piece.size());
+        if (!SendAll(socket, piece.data(), now)) return false;
+        size -= now;
+    }
+    return true;
+}
+
 void HttpTestServer::Pause(unsigned ms) {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return stopping_; });
@@ -343,7 +353,8 @@ void HttpTestServer::Serve(std::uintptr_t rawSocket) {
     }
 
     std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + ReasonPhrase(reply.status) + "\r\n";
-    head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+    const std::size_t length = reply.body.size() + reply.fillBytes + reply.bodyTail.size();
+    head += "Content-Length: " + std::to_string(length) + "\r\n";
     head += "Connection: close\r\n";
     for (const auto& cookie : reply.setCookies) head += "Set-Cookie: " + cookie + "\r\n";
     for (const auto& [name, value] : reply.headers) head += name + ": " + value + "\r\n";
@@ -356,6 +367,8 @@ void HttpTestServer::Serve(std::uintptr_t rawSocket) {
         Pause(reply.pauseMs);
         if (!SendAll(socket.get(), reply.body.data() + firstPart, reply.body.size() - firstPart)) return;
     }
+    if (!SendFill(socket.get(), reply.fillChar, reply.fillBytes)) return;
+    if (!SendAll(socket.get(), reply.bodyTail.data(), reply.bodyTail.size())) return;
     ::shutdown(socket.get(), SD_SEND);
     // Let the client read everything before the socket closes.
     char drain[512];

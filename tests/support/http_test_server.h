@@ -64,6 +64,12 @@ struct HttpReply {
     // rest (a slow body, for transfers aborted midway).
     std::size_t pauseAfterBytes = static_cast<std::size_t>(-1);
     unsigned pauseMs = 0;
+    // A long body that is never held in memory: after `body` come fillBytes
+    // copies of fillChar, generated piece by piece as they are sent, and then
+    // bodyTail. Content-Length counts all three.
+    std::size_t fillBytes = 0;
+    char fillChar = ' ';
+    std::string bodyTail;
 
     static HttpReply Answer(int status, std::string body);
     static HttpReply NeverAnswer();
@@ -103,6 +109,7 @@ private:
     bool WaitReady(std::uintptr_t socket, Direction direction);
     bool WaitReadable(std::uintptr_t socket);
     bool SendAll(std::uintptr_t socket, const char* data, std::size_t size);
+    bool SendFill(std::uintptr_t socket, char fillChar, std::size_t size);
     void Pause(unsigned ms);
     void ReapFinished();
 
