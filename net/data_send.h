@@ -6,9 +6,9 @@
 // one at a time in queue order, each within net::kRequestTimeLimitMs; a
 // failed one is tried once more on the sender's next pass, except a reply the
 // client could not keep (beyond its size limit or beyond memory): fetching it
-// again would only meet the same end. Its result is handed to the dispatcher thread, which
-// calls the callback at the request's index in the callback table, one call
-// at a time in the order results were queued. A callback never runs on the
+// again would only meet the same end. Its result is handed to the dispatcher
+// thread, which calls the callback at the request's index in the callback
+// table, one call at a time in the order results were queued. A callback never runs on the
 // thread that queued the request, and it is not told whether the transfer
 // failed (after two failures it gets the second attempt's response, usually
 // empty).

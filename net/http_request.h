@@ -27,8 +27,8 @@ constexpr std::size_t kUnlimitedReply = static_cast<std::size_t>(-1);
 
 // What a PostForm or HttpGet may take. A reply longer than maxReplyBytes
 // (headers included when asked for) is abandoned as it passes the limit: the
-// response text comes back empty and the result is libcurl's write error, the
-// same as for a reply that does not fit into memory.
+// response text comes back empty, and the result is libcurl's write error, as
+// for a reply that does not fit into memory.
 struct RequestLimits {
     long timeLimitMs = kRequestTimeLimitMs;
     std::size_t maxReplyBytes = kUnlimitedReply;
