@@ -5,7 +5,6 @@
 #include "net/data_send.h"
 
 #include <windows.h>
-#include <psapi.h>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/http_test_server.h"
+#include "tests/support/test_process.h"
 
 namespace {
 
@@ -45,13 +45,6 @@ bool WaitForReplies(std::size_t count) {
     return replyArrived.wait_for(lock, std::chrono::seconds(120), [&] { return replies.size() >= count; });
 }
 
-SIZE_T PeakWorkingSet() {
-    PROCESS_MEMORY_COUNTERS counters{};
-    counters.cb = sizeof(counters);
-    if (!::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof(counters))) return 0;
-    return counters.PeakWorkingSetSize;
-}
-
 TEST(ReplyMemory, HugeSurveyReplyIsDroppedWithoutHoldingItAndFetchedOnce) {
     HttpTestServer server;
     ASSERT_TRUE(server.Listening());
@@ -61,20 +54,17 @@ TEST(ReplyMemory, HugeSurveyReplyIsDroppedWithoutHoldingItAndFetchedOnce) {
     net::DataSendWithReplyLimit("token=t", server.Url("/survey/1").c_str(), kCallbacks, 0, 0, "", 0, "",
                                 kSurveyLimit);
     ASSERT_TRUE(WaitForReplies(1));
-    const SIZE_T normalPeak = PeakWorkingSet();
+    const SIZE_T normalPeak = testing_support::PeakWorkingSet(::GetCurrentProcess());
     ASSERT_NE(0u, normalPeak);
 
     // A valid survey whose title is 300 MB long.
-    HttpReply huge = HttpReply::Answer(200, R"({"active":true,"surveyId":7,"survey":[{"title":")");
-    huge.fillBytes = 300 * kMegabyte;
-    huge.fillChar = 't';
-    huge.bodyTail = R"(","options":["x"]}]})";
-    server.SetReply(huge);
+    server.SetReply(HttpReply::Streamed(R"({"active":true,"surveyId":7,"survey":[{"title":")", 300 * kMegabyte, 't',
+                                        R"(","options":["x"]}]})"));
     server.ClearRequests();
     net::DataSendWithReplyLimit("token=t", server.Url("/survey/2").c_str(), kCallbacks, 0, 0, "", 0, "",
                                 kSurveyLimit);
     ASSERT_TRUE(WaitForReplies(2));
-    const SIZE_T hugePeak = PeakWorkingSet();
+    const SIZE_T hugePeak = testing_support::PeakWorkingSet(::GetCurrentProcess());
 
     std::printf("peak working set: %.1f MB after a normal survey, %.1f MB after a 300 MB reply\n",
                 normalPeak / double(kMegabyte), hugePeak / double(kMegabyte));

@@ -93,6 +93,14 @@ HttpReply HttpReply::Answer(int status, std::string body) {
     return reply;
 }
 
+HttpReply HttpReply::Streamed(std::string head, std::size_t fillBytes, char fillChar, std::string tail) {
+    HttpReply reply = Answer(200, std::move(head));
+    reply.fillBytes = fillBytes;
+    reply.fillChar = fillChar;
+    reply.bodyTail = std::move(tail);
+    return reply;
+}
+
 HttpReply HttpReply::NeverAnswer() {
     HttpReply reply;
     reply.action = Action::NeverAnswer;

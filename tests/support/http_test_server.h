@@ -72,6 +72,8 @@ struct HttpReply {
     std::string bodyTail;
 
     static HttpReply Answer(int status, std::string body);
+    // A 200 answer of head, fillBytes copies of fillChar (never held), tail.
+    static HttpReply Streamed(std::string head, std::size_t fillBytes, char fillChar, std::string tail);
     static HttpReply NeverAnswer();
     static HttpReply Reset();
 };

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <psapi.h>
 
 #include <cstdio>
 #include <functional>
@@ -256,10 +255,7 @@ std::string SurveyReplyOfSize(size_t bytes) {
 // The peak working set of a running program; 0 when it cannot be read.
 SIZE_T PeakWorkingSet(DWORD processId) {
     const base::unique_handle process(::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId));
-    PROCESS_MEMORY_COUNTERS counters{};
-    counters.cb = sizeof(counters);
-    if (!process || !::GetProcessMemoryInfo(process.get(), &counters, sizeof(counters))) return 0;
-    return counters.PeakWorkingSetSize;
+    return process ? testing_support::PeakWorkingSet(process.get()) : 0;
 }
 
 // A survey server that streams a valid survey of 300 MB (its title): page 1
@@ -280,11 +276,8 @@ TEST_F(QuestionnaireFlowTest, ThreeHundredMegabyteReplyIsNoSurveyFetchedOnceAndN
     }
     ASSERT_NE(normalPeak, 0u);
 
-    HttpReply huge = HttpReply::Answer(200, R"({"active":true,"surveyId":7,"survey":[{"title":")");
-    huge.fillBytes = 300 * kMegabyte;
-    huge.fillChar = 'T';
-    huge.bodyTail = R"(","options":["x"]}]})";
-    surveyServer.SetReply(huge);
+    surveyServer.SetReply(HttpReply::Streamed(R"({"active":true,"surveyId":7,"survey":[{"title":")",
+                                              300 * kMegabyte, 'T', R"(","options":["x"]}]})"));
     surveyServer.ClearRequests();
     auto wizard = Start();
     WaitForSurveyAnswered();
