@@ -55,10 +55,13 @@ ComPtr<IShellDispatch2> DesktopShellDispatch() {
     return shell;
 }
 
-// A VARIANT holding a BSTR copy of `text`; empty on allocation failure.
-void SetText(ScopedVariant& variant, const wchar_t* text) {
+// Makes the (empty) variant hold a BSTR copy of `text`; false when the copy
+// cannot be made.
+bool HoldText(ScopedVariant& variant, const wchar_t* text) {
     variant.get()->bstrVal = ::SysAllocString(text);
-    if (variant.get()->bstrVal != nullptr) variant.get()->vt = VT_BSTR;
+    if (variant.get()->bstrVal == nullptr) return false;
+    variant.get()->vt = VT_BSTR;
+    return true;
 }
 
 }  // namespace
@@ -67,13 +70,13 @@ bool OpenThroughDesktopShell(const std::wstring& address) {
     ComPtr<IShellDispatch2> shell = DesktopShellDispatch();
     if (!shell) return false;
     ScopedBstr file(address.c_str());
-    if (file.get() == nullptr) return false;
     ScopedVariant parameters;
-    SetText(parameters, L"");
     ScopedVariant directory;
-    SetText(directory, L"");
     ScopedVariant verb;
-    SetText(verb, L"open");
+    if (file.get() == nullptr || !HoldText(parameters, L"") || !HoldText(directory, L"") ||
+        !HoldText(verb, L"open")) {
+        return false;
+    }
     ScopedVariant show;
     show.get()->vt = VT_I4;
     show.get()->lVal = SW_SHOWNORMAL;  // the desktop starts the browser as for a click there
