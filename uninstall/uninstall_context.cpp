@@ -2,6 +2,7 @@
 
 #include "uninstall/config_reader.h"
 #include "uninstall/install_folder.h"
+#include "uninstall/protected_folders.h"
 #include "uninstall/startup_data.h"
 
 namespace {
@@ -16,6 +17,14 @@ CUninstallContext::CUninstallContext(const std::wstring& installDir) {
     installDir_ = installDir;
     installFolder_ = uninstall::OpenFolderNoFollow(installDir_);
     configPath_ = installDir_ + L"\\installedFileList.txt";
+    // Judged on the handle the walk would remove through, before anything is
+    // read or written: a refused folder leaves no statistics file and no
+    // handle to remove through; the window explains and the program ends.
+    folderVerdict_ = uninstall::CheckInstallFolder(installDir_, installFolder_.get());
+    if (folderVerdict_ != uninstall::InstallFolderVerdict::Allowed) {
+        installFolder_.reset();
+        return;
+    }
     if (!ReadConfig()) return;
     PrepareStartupData();
 }
@@ -33,6 +42,7 @@ bool CUninstallContext::ExtractResource(UINT resourceId, const wchar_t* resource
 
 void CUninstallContext::PrepareStartupData() {
     const std::wstring temp = uninstall::TempDirectory();
+    if (temp.empty()) return;  // no temporary folder at all: the statistics find no configuration
     serverListPath_ = temp + L"\\Serverlist.ini";
     ExtractResource(uninstall::kServerListResourceId, uninstall::kStatisticsResourceType, serverListPath_);
     ExtractResource(uninstall::kSystemInfoKeysResourceId, uninstall::kStatisticsResourceType,

@@ -12,6 +12,7 @@
 
 #include "base/unique_handle.h"
 #include "uninstall/event_sender.h"
+#include "uninstall/protected_folders.h"
 #include "uninstall/survey_info.h"
 #include "uninstall/uninstall_config.h"
 
@@ -46,6 +47,10 @@ public:
     // The installation directory as opened at start-up (never through a
     // link); invalid when it could not be opened. The walk removes through it.
     HANDLE InstallFolder() const { return installFolder_.get(); }
+    // Whether the installation directory may be uninstalled at all (a drive
+    // root, a system or profile folder, or one holding them, may not). Anything
+    // but Allowed leaves the configuration unread and the handle closed.
+    uninstall::InstallFolderVerdict FolderVerdict() const { return folderVerdict_; }
     const std::wstring& ConfigPath() const { return configPath_; }
     const std::wstring& ServerListPath() const { return serverListPath_; }
     const UninstallConfig& Config() const { return *config_; }
@@ -84,6 +89,7 @@ private:
     HWND mainWindow_ = nullptr;
     std::wstring installDir_;
     base::unique_hfile installFolder_;
+    uninstall::InstallFolderVerdict folderVerdict_ = uninstall::InstallFolderVerdict::Allowed;
     std::wstring configPath_;
     std::wstring serverListPath_;
     std::unique_ptr<UninstallConfig> config_;

@@ -39,6 +39,11 @@ public:
     // hands the executable's deletion to the interpreter at step 4, quits.
     void CloseWizard();
 
+    // The installation directory may not be uninstalled (a drive root, a
+    // system or profile folder): the constructor has said so in a message
+    // box, and the window must not be created.
+    bool StartRefused() const { return context_->FolderVerdict() != uninstall::InstallFolderVerdict::Allowed; }
+
     CUninstallContext& Context() { return *context_; }
     int Step() const { return step_; }
     uikit::CPaintManagerUI& PaintManager() { return paintManager_; }

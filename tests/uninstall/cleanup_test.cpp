@@ -81,6 +81,125 @@ INSTANTIATE_TEST_SUITE_P(
                   {{ShortcutStep::RemoveFile, L"D:\\Play.lnk"}, kGameSteps[3]}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---- which configured names are used --------------------------------------
+
+struct NameCase {
+    const wchar_t* name;
+    bool usable;
+};
+
+TEST(ConfinedNamesTest, ShortcutEntriesOnlyShortcutFilesBelowTheFolder) {
+    const NameCase cases[] = {
+        {L"Play.lnk", true},
+        {L"Play.LNK", true},
+        {L"Site.Url", true},
+        {L"Tools\\Editor.lnk", true},
+        {L"Tools/Editor.lnk", true},
+        {L"Tools\\\\Editor.lnk", true},
+        {L"游戏\\启动.lnk", true},
+        {L"", false},
+        {L"Play", false},
+        {L"Play.exe", false},
+        {L"Play.lnk.txt", false},
+        {L"..\\..\\..\\victim.txt", false},
+        {L"..\\Documents\\x.lnk", false},
+        {L"../x.lnk", false},
+        {L"Tools\\..\\..\\x.lnk", false},
+        {L".\\x.lnk", false},
+        {L"...\\x.lnk", false},
+        {L".. \\x.lnk", false},
+        {L"Tools.\\x.lnk", false},
+        {L"x.lnk.", false},
+        {L"x.lnk ", false},
+        {L"C:\\victim.lnk", false},
+        {L"C:victim.lnk", false},
+        {L"\\victim.lnk", false},
+        {L"/victim.lnk", false},
+        {L"\\\\server\\share\\x.lnk", false},
+        {L"\\\\?\\C:\\x.lnk", false},
+        {L"Play.lnk:stream", false},
+        {L"Play:x.lnk", false},
+        {L"nul.lnk", false},
+        {L"NUL .lnk", false},
+        {L"Tools\\con\\x.lnk", false},
+        {L"aux.txt\\x.lnk", false},
+        {L"com1.lnk", false},
+        {L"LPT9.url", false},
+        {L"conin$.lnk", false},
+        {L"p*.lnk", false},
+        {L"p?.lnk", false},
+        {L"a\"b.lnk", false},
+        {L"a<b.lnk", false},
+        {L"a|b.lnk", false},
+        {L"a\tb.lnk", false},
+    };
+    for (const NameCase& c : cases) {
+        EXPECT_EQ(uninstall::IsUsableShortcutEntry(c.name), c.usable) << ::testing::PrintToString(std::wstring(c.name));
+    }
+}
+
+TEST(ConfinedNamesTest, ChsNameOnlyAPlainNameOrAPathThatStaysBelowTheMakersFolder) {
+    const NameCase cases[] = {
+        {L"测试游戏", true},      {L"My Game 2", true},       {L"Series\\Game", true}, {L"Series/Game", true},
+        {L"Game.v2", true},       {L"com10", true},           {L"", false},             {L"..", false},
+        {L".", false},            {L"..\\Victim", false},    {L"../Victim", false},     {L"Game\\..\\..", false},
+        {L"C:\\Victim", false},  {L"\\Victim", false},      {L"Game:x", false},       {L"nul", false},
+        {L"Game.", false},        {L"Game ", false},          {L"Game\\", false},      {L"a*b", false},
+    };
+    for (const NameCase& c : cases) {
+        EXPECT_EQ(uninstall::IsUsableShortcutFolderName(c.name), c.usable)
+            << ::testing::PrintToString(std::wstring(c.name));
+    }
+}
+
+TEST(ConfinedNamesTest, EnNameOnlyOneKeyName) {
+    const NameCase cases[] = {
+        {L"TestGame", true},         {L"Test Game 2", true},  {L"Game.v2", true},  {L"a/b", true},
+        {L"", false},                {L".", false},           {L"..", false},     {L"OtherGame\\Details", false},
+        {L"..\\OtherGame", false},  {L"\\", false},         {L"Game\\", false}, {L"\\Game", false},
+    };
+    for (const NameCase& c : cases) {
+        EXPECT_EQ(uninstall::IsUsableRegistryKeyName(c.name), c.usable)
+            << ::testing::PrintToString(std::wstring(c.name));
+    }
+}
+
+TEST(ConfinedNamesTest, SeparatorsNormalised) {
+    EXPECT_EQ(uninstall::NormalizedSeparators(L"a//b\\\\c/"), L"a\\b\\c\\");
+    EXPECT_EQ(uninstall::NormalizedSeparators(L""), L"");
+}
+
+TEST(ShortcutStepsHostileTest, UnusableEntriesAreDroppedAndTheRestRuns) {
+    UninstallConfig config;
+    config.chsName = L"Game";
+    config.shortcuts = {L"..\\..\\..\\victim.txt", L"Tools\\Editor.lnk", L"..\\Documents\\x.lnk", L"C:\\x.lnk"};
+    EXPECT_EQ(uninstall::ShortcutSteps(config, L"P:", L"D:"),
+              (std::vector<ShortcutStep>{{ShortcutStep::RemoveFile, L"D:\\Tools\\Editor.lnk"},
+                                         {ShortcutStep::RemoveFile, L"P:\\Quorvane\\Game\\Tools\\Editor.lnk"},
+                                         kGameSteps[0], kGameSteps[1], kGameSteps[2], kGameSteps[3]}));
+}
+
+TEST(ShortcutStepsHostileTest, UnusableChsNameDropsTheStartMenuStepsAndItsDesktopShortcut) {
+    UninstallConfig config;
+    config.shortcuts = {L"Tools\\Editor.lnk"};
+    for (const wchar_t* chsName : {L"..\\Victim", L"", L"..", L"C:\\Victim", L"Game\\..\\.."}) {
+        config.chsName = chsName;
+        EXPECT_EQ(uninstall::ShortcutSteps(config, L"P:", L"D:"),
+                  (std::vector<ShortcutStep>{{ShortcutStep::RemoveFile, L"D:\\Tools\\Editor.lnk"}}))
+            << ::testing::PrintToString(std::wstring(chsName));
+    }
+}
+
+TEST(ShortcutStepsHostileTest, ChsNameWithAFolderPartStaysBelowTheMakersFolder) {
+    UninstallConfig config;
+    config.chsName = L"Series/Game";
+    EXPECT_EQ(uninstall::ShortcutSteps(config, L"P:", L"D:"),
+              (std::vector<ShortcutStep>{{ShortcutStep::RemoveFile, L"P:\\Quorvane\\Series\\Game\\Series\\Game.lnk"},
+                                         {ShortcutStep::RemoveFile, L"P:\\Quorvane\\Series\\Game\\卸载Series\\Game.lnk"},
+                                         {ShortcutStep::RemoveFolder, L"P:\\Quorvane\\Series\\Game\\"},
+                                         {ShortcutStep::RemoveFile, L"D:\\Series\\Game.lnk"}}));
+}
+
 // ---- registry --------------------------------------------------------------
 
 void FillFourValues(HKEY key) {
