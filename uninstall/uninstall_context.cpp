@@ -15,16 +15,22 @@ CUninstallContext::CUninstallContext(const std::wstring& installDir) {
     gContext = this;
     config_ = std::make_unique<UninstallConfig>();
     installDir_ = installDir;
-    installFolder_ = uninstall::OpenFolderNoFollow(installDir_);
-    configPath_ = installDir_ + L"\\installedFileList.txt";
-    // Judged on the handle the walk would remove through, before anything is
-    // read or written: a refused folder leaves no statistics file and no
-    // handle to remove through; the window explains and the program ends.
-    folderVerdict_ = uninstall::CheckInstallFolder(installDir_, installFolder_.get());
-    if (folderVerdict_ != uninstall::InstallFolderVerdict::Allowed) {
-        installFolder_.reset();
-        return;
+    {
+        // Held only while it is judged: an open handle would keep the folder's
+        // name alive after the walk removed it. The check judges this very
+        // handle, before anything is read or written; a refused folder keeps
+        // no identity, so no walk can match it, no statistics file is written,
+        // and the window explains and the program ends.
+        const base::unique_hfile folder = uninstall::OpenFolderNoFollow(installDir_);
+        folderVerdict_ = uninstall::CheckInstallFolder(installDir_, folder.get());
+        uninstall::FolderIdentity identity;
+        if (folderVerdict_ == uninstall::InstallFolderVerdict::Allowed && folder &&
+            uninstall::ReadFolderIdentity(folder.get(), identity)) {
+            installFolderIdentity_ = identity;
+        }
     }
+    configPath_ = installDir_ + L"\\installedFileList.txt";
+    if (folderVerdict_ != uninstall::InstallFolderVerdict::Allowed) return;
     if (!ReadConfig()) return;
     PrepareStartupData();
 }

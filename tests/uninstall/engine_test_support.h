@@ -110,7 +110,7 @@ public:
     std::wstring Root() const { return mapped_ ? std::wstring(1, letter_) + L":\\" : std::wstring(); }
 
 private:
-    std::wstring DeviceLink() const;
+    std::string DeviceLink() const;  // shell-quoted Unix path
     wchar_t letter_ = 0;
     bool mapped_ = false;
 };
