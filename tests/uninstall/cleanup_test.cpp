@@ -415,3 +415,146 @@ TEST(RemoveShortcutsTest, EntryWithAFolderPartIsDeletedBelowBothFoldersAndTheSub
 }
 
 }  // namespace
+
+// ---- hostile names against files and keys of others -------------------------
+
+namespace hostile {
+
+std::wstring FullPath(const std::wstring& path) {
+    wchar_t buffer[MAX_PATH] = {};
+    const DWORD length = ::GetFullPathNameW(path.c_str(), MAX_PATH, buffer, nullptr);
+    return length == 0 || length >= MAX_PATH ? std::wstring() : std::wstring(buffer, length);
+}
+
+// Files of others, planted where a hostile name would have reached; each is
+// created only where nothing was, and removed again at the end.
+class PlantedFiles {
+public:
+    void Plant(const std::wstring& path) {
+        const std::wstring full = FullPath(path);
+        ASSERT_FALSE(full.empty()) << ::testing::PrintToString(path);
+        if (FileExists(full)) return;  // never touch what was there already
+        const std::wstring folder = full.substr(0, full.find_last_of(L'\\'));
+        if (!FileExists(folder)) {
+            ASSERT_TRUE(MakeDirectories(folder)) << ::testing::PrintToString(folder);
+            folders_.push_back(folder);
+        }
+        ASSERT_TRUE(engine_test::MakeFile(full)) << ::testing::PrintToString(full);
+        files_.push_back(full);
+    }
+    void ExpectAllStay() const {
+        for (const std::wstring& file : files_) EXPECT_TRUE(FileExists(file)) << ::testing::PrintToString(file);
+        for (const std::wstring& folder : folders_) EXPECT_TRUE(FileExists(folder)) << ::testing::PrintToString(folder);
+    }
+    ~PlantedFiles() {
+        for (const std::wstring& file : files_) ::DeleteFileW(file.c_str());
+        for (auto it = folders_.rbegin(); it != folders_.rend(); ++it) ::RemoveDirectoryW(it->c_str());
+    }
+
+private:
+    std::vector<std::wstring> files_;
+    std::vector<std::wstring> folders_;
+};
+
+}  // namespace hostile
+
+TEST(HostileNamesTest, ShortcutEntriesThatReachOutsideDeleteNothingAndTheGamesEntryStillGoes) {
+    const std::wstring victim = engine_test::UniqueName(L"victim");
+    const std::wstring tools = engine_test::UniqueName(L"Tools");
+    const std::vector<std::wstring> hostileEntries = {
+        L"..\\..\\..\\" + victim + L".txt",   // the drive root from the desktop, "Start Menu" from the programs
+        L"..\\Documents\\" + victim + L".lnk",  // the public Documents
+        L"../" + victim + L".lnk",
+        L"..\\..\\" + victim + L".lnk",
+        L"Sub\\..\\..\\" + victim + L".lnk",
+        L"...\\" + victim + L".lnk",
+        L".\\" + victim + L"-dot.lnk",
+        L"\\" + victim + L"-root.lnk",
+        L"C:\\" + victim + L"-drive.lnk",
+        victim + L"-other.txt",
+        victim + L"-trail.lnk.",
+    };
+    std::vector<std::wstring> shortcuts = hostileEntries;
+    shortcuts.push_back(tools + L"\\Editor.lnk");
+    ShortcutTree tree = MakeShortcutTree(shortcuts);
+    ASSERT_TRUE(MakeDirectories(tree.programs + L"\\" + tools));
+    ASSERT_TRUE(MakeDirectories(tree.desktop + L"\\" + tools));
+    ASSERT_TRUE(engine_test::MakeFile(tree.programs + L"\\" + tools + L"\\Editor.lnk"));
+    ASSERT_TRUE(engine_test::MakeFile(tree.desktop + L"\\" + tools + L"\\Editor.lnk"));
+    hostile::PlantedFiles planted;
+    for (const std::wstring& entry : hostileEntries) {
+        for (const std::wstring& folder : {tree.desktop, tree.programs}) {
+            const std::wstring reached = folder + L"\\" + entry;
+            // Names Win32 refuses outright reach nothing to plant.
+            if (entry.find(L':') != std::wstring::npos) continue;
+            planted.Plant(reached);
+        }
+    }
+    planted.Plant(std::wstring(L"C:\\") + victim + L"-drive.lnk");
+    planted.Plant(tree.desktop + L"\\" + victim + L"-trail.lnk");
+    planted.Plant(tree.programs + L"\\" + victim + L"-trail.lnk");
+
+    uninstall::RemoveShortcuts(tree.config);
+
+    planted.ExpectAllStay();
+    EXPECT_FALSE(FileExists(tree.programs + L"\\" + tools + L"\\Editor.lnk"));
+    EXPECT_FALSE(FileExists(tree.desktop + L"\\" + tools + L"\\Editor.lnk"));
+    testing_support::RemoveTree(tree.programs);
+    ::RemoveDirectoryW((tree.desktop + L"\\" + tools).c_str());
+}
+
+TEST(HostileNamesTest, ChsNameThatReachesOutsideTheMakersFolderDeletesNothingThereAndTheDesktopEntryStillGoes) {
+    const std::wstring victim = engine_test::UniqueName(L"Victim");
+    const std::wstring tools = engine_test::UniqueName(L"Tools");
+    const std::wstring desktop = CommonFolder(CSIDL_COMMON_DESKTOPDIRECTORY);
+    const std::wstring programsRoot = CommonFolder(CSIDL_COMMON_PROGRAMS);
+    for (const std::wstring& chsName : {L"..\\" + victim, L"../" + victim, L"..\\..\\" + victim, L"C:\\" + victim,
+                                        L"Sub\\..\\..\\" + victim, std::wstring(L"..")}) {
+        SCOPED_TRACE(::testing::PrintToString(chsName));
+        UninstallConfig config;
+        config.chsName = chsName;
+        config.shortcuts = {tools + L"\\Editor.lnk"};
+        // What the names would reach: another program's Start-menu folder and
+        // its shortcuts, shortcuts beside the maker's folder, the public profile.
+        const std::wstring programs = programsRoot + L"\\Quorvane\\" + chsName;
+        hostile::PlantedFiles planted;
+        planted.Plant(programs + L"\\Other.lnk");
+        planted.Plant(programs + L"\\" + tools + L"\\Editor.lnk");
+        planted.Plant(programs + L"\\" + chsName + L".lnk");
+        planted.Plant(programs + L"\\卸载" + chsName + L".lnk");
+        if (chsName.find(L':') == std::wstring::npos) planted.Plant(desktop + L"\\" + chsName + L".lnk");
+        ASSERT_TRUE(MakeDirectories(desktop + L"\\" + tools));
+        ASSERT_TRUE(engine_test::MakeFile(desktop + L"\\" + tools + L"\\Editor.lnk"));
+
+        uninstall::RemoveShortcuts(config);
+
+        planted.ExpectAllStay();
+        EXPECT_FALSE(FileExists(desktop + L"\\" + tools + L"\\Editor.lnk"));
+        ::RemoveDirectoryW((desktop + L"\\" + tools).c_str());
+    }
+}
+
+TEST(HostileNamesTest, EnNameThatIsNotOneKeyNameTouchesNoKeyOfOthers) {
+    const std::wstring other = engine_test::UniqueName(L"OtherGame");
+    for (const std::wstring& enName : {other + L"\\Details", other + L"\\", L"\\" + other, other + L"\\..",
+                                       std::wstring(L".."), std::wstring(L".")}) {
+        SCOPED_TRACE(::testing::PrintToString(enName));
+        for (const std::wstring& root : {kListKey, kMakerKey}) {
+            base::unique_hkey details = CreateKey(root + other + L"\\Details");
+            ASSERT_TRUE(details);
+            FillFourValues(details.get());
+            base::unique_hkey game = CreateKey(root + other);
+            ASSERT_TRUE(game && SetText(game.get(), L"DisplayName", L"another game"));
+        }
+
+        uninstall::RemoveRegistryEntries(enName);
+
+        for (const std::wstring& root : {kListKey, kMakerKey}) {
+            EXPECT_EQ(ValueCount(root + other + L"\\Details"), 4u) << ::testing::PrintToString(root);
+            EXPECT_EQ(ValueCount(root + other), 1u) << ::testing::PrintToString(root);
+            EXPECT_TRUE(KeyExists(root));
+            ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, (root + other + L"\\Details").c_str());
+            ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, (root + other).c_str());
+        }
+    }
+}
