@@ -72,6 +72,64 @@ TEST(ProgramStart, GoodConfigurationOpensTheWindowAndWritesBothStatisticsFiles) 
     EXPECT_EQ(CloseWizard(window), 0u);
 }
 
+// Without a TEMP variable the working files go to the system's temporary
+// folder (here TMP), never to the root of the current drive.
+TEST(ProgramStart, WithoutTempTheWorkingFilesGoToTheSystemsTemporaryFolder) {
+    ScratchDir install(L"game");
+    ScratchDir tmp(L"tmp");
+    ScratchDir cwd(L"cwd");
+    ASSERT_TRUE(WriteUtf16File(install / L"installedFileList.txt", kGoodConfig));
+    const std::wstring driveRoot = cwd.Path().substr(0, 3);
+    const bool rootHadOne = FileExists(driveRoot + L"Serverlist.ini");
+    StartedProcess program;
+    {
+        ScopedEnvironment tmpVariable(L"TMP", tmp.Path());
+        ScopedEnvironment restored(L"TEMP", L"");
+        ::SetEnvironmentVariableW(L"TEMP", nullptr);
+        program = StartProcess(UninstExePath(), install.Path(), cwd.Path());
+    }
+    ASSERT_TRUE(program.process);
+    HWND window = WaitForProcessWindow(program.id, L"UIMainFrame");
+    ASSERT_NE(window, nullptr);
+    for (auto [name, id] : {std::pair{L"Serverlist.ini", 105u}, std::pair{L"SystemInfoKeys.xml", 104u}}) {
+        std::string written;
+        ASSERT_TRUE(ReadBytes(tmp / name, written)) << name;
+        EXPECT_TRUE(written == ExeResource(id)) << name;
+    }
+    if (!rootHadOne) EXPECT_FALSE(FileExists(driveRoot + L"Serverlist.ini"));
+    EXPECT_FALSE(FileExists(cwd / L"Serverlist.ini"));
+    EXPECT_EQ(CloseWizard(window), 0u);
+}
+
+// TEMP belongs to the user: hard links planted under the working files' names
+// to someone else's files leave those files as they were.
+TEST(ProgramStart, HardLinksPlantedInTempAreReplacedAndTheirTargetsStayUnchanged) {
+    ScratchDir install(L"game");
+    ScratchDir temp(L"temp");
+    ScratchDir others(L"others");
+    ASSERT_TRUE(WriteUtf16File(install / L"installedFileList.txt", kGoodConfig));
+    for (const wchar_t* name : {L"Serverlist.ini", L"SystemInfoKeys.xml"}) {
+        ASSERT_TRUE(WriteBytes(others / name, "another vendor's file"));
+        ASSERT_TRUE(::CreateHardLinkW((temp / name).c_str(), (others / name).c_str(), nullptr)) << name;
+    }
+    StartedProcess program;
+    {
+        ScopedEnvironment tempVariable(L"TEMP", temp.Path());
+        program = StartProcess(UninstExePath(), install.Path());
+    }
+    ASSERT_TRUE(program.process);
+    HWND window = WaitForProcessWindow(program.id, L"UIMainFrame");
+    ASSERT_NE(window, nullptr);
+    for (auto [name, id] : {std::pair{L"Serverlist.ini", 105u}, std::pair{L"SystemInfoKeys.xml", 104u}}) {
+        std::string written, target;
+        ASSERT_TRUE(ReadBytes(temp / name, written)) << name;
+        ASSERT_TRUE(ReadBytes(others / name, target)) << name;
+        EXPECT_TRUE(written == ExeResource(id)) << name;
+        EXPECT_EQ(target, "another vendor's file") << name;
+    }
+    EXPECT_EQ(CloseWizard(window), 0u);
+}
+
 struct BadConfigCase {
     const char* name;
     const wchar_t* config;  // nullptr: no file at all
