@@ -120,8 +120,8 @@ InstallFolderVerdict JudgeInstallFolder(const InstallFolderFacts& facts, const P
 }
 
 std::wstring ProtectedFolderMessage(const std::wstring& installDir) {
-    return L"游戏所在的文件夹“" + installDir +
-           L"”中还有其他程序或个人的文件，为了保护这些文件，卸载程序没有删除任何内容。请手动删除游戏的文件。";
+    return L"游戏所在的文件夹“" + installDir + L"”中还有其他程序或个人的文件，" +
+           L"为了保护这些文件，卸载程序没有删除任何内容。请手动删除游戏的文件。";
 }
 
 // ---- the Win32 edge --------------------------------------------------------
@@ -199,11 +199,14 @@ void AddProfileListFolders(std::vector<std::wstring>& paths) {
         if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kProfileListKey, 0, KEY_READ | view, list.put()) != ERROR_SUCCESS) {
             continue;
         }
-        for (const wchar_t* value : kProfileListFolderValues) paths.push_back(RegistryFolder(list.get(), nullptr, value));
+        for (const wchar_t* value : kProfileListFolderValues) {
+            paths.push_back(RegistryFolder(list.get(), nullptr, value));
+        }
         for (DWORD index = 0;; ++index) {
             wchar_t name[256];
             DWORD length = 256;
-            const LSTATUS status = ::RegEnumKeyExW(list.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
+            const LSTATUS status =
+                ::RegEnumKeyExW(list.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
             if (status == ERROR_MORE_DATA) continue;  // no profile subkey (a SID) is that long
             if (status != ERROR_SUCCESS) break;
             paths.push_back(RegistryFolder(list.get(), name, L"ProfileImagePath"));

@@ -36,6 +36,17 @@ std::wstring ProcessImage(DWORD processId) {
     return std::wstring(path, length);
 }
 
+// Both working files in `folder`, byte for byte as the executable carries them.
+void ExpectWorkingFilesIn(const ScratchDir& folder) {
+    for (auto [name, id] : {std::pair{L"Serverlist.ini", 105u}, std::pair{L"SystemInfoKeys.xml", 104u}}) {
+        std::string written;
+        ASSERT_TRUE(ReadBytes(folder / name, written)) << name;
+        const std::string resource = ExeResource(id);
+        ASSERT_FALSE(resource.empty());
+        EXPECT_TRUE(written == resource) << name;
+    }
+}
+
 // Ends a wizard through the system close command and returns the exit code.
 DWORD CloseWizard(HWND window) {
     DWORD processId = 0;
@@ -62,13 +73,7 @@ TEST(ProgramStart, GoodConfigurationOpensTheWindowAndWritesBothStatisticsFiles) 
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(WindowText(window), L"卸载程序");
 
-    for (auto [name, id] : {std::pair{L"Serverlist.ini", 105u}, std::pair{L"SystemInfoKeys.xml", 104u}}) {
-        std::string written;
-        ASSERT_TRUE(ReadBytes(temp / name, written)) << name;
-        const std::string resource = ExeResource(id);
-        ASSERT_FALSE(resource.empty());
-        EXPECT_TRUE(written == resource) << name;
-    }
+    ExpectWorkingFilesIn(temp);
     EXPECT_EQ(CloseWizard(window), 0u);
 }
 
@@ -91,11 +96,7 @@ TEST(ProgramStart, WithoutTempTheWorkingFilesGoToTheSystemsTemporaryFolder) {
     ASSERT_TRUE(program.process);
     HWND window = WaitForProcessWindow(program.id, L"UIMainFrame");
     ASSERT_NE(window, nullptr);
-    for (auto [name, id] : {std::pair{L"Serverlist.ini", 105u}, std::pair{L"SystemInfoKeys.xml", 104u}}) {
-        std::string written;
-        ASSERT_TRUE(ReadBytes(tmp / name, written)) << name;
-        EXPECT_TRUE(written == ExeResource(id)) << name;
-    }
+    ExpectWorkingFilesIn(tmp);
     if (!rootHadOne) EXPECT_FALSE(FileExists(driveRoot + L"Serverlist.ini"));
     EXPECT_FALSE(FileExists(cwd / L"Serverlist.ini"));
     EXPECT_EQ(CloseWizard(window), 0u);
@@ -120,11 +121,10 @@ TEST(ProgramStart, HardLinksPlantedInTempAreReplacedAndTheirTargetsStayUnchanged
     ASSERT_TRUE(program.process);
     HWND window = WaitForProcessWindow(program.id, L"UIMainFrame");
     ASSERT_NE(window, nullptr);
-    for (auto [name, id] : {std::pair{L"Serverlist.ini", 105u}, std::pair{L"SystemInfoKeys.xml", 104u}}) {
-        std::string written, target;
-        ASSERT_TRUE(ReadBytes(temp / name, written)) << name;
+    ExpectWorkingFilesIn(temp);
+    for (const wchar_t* name : {L"Serverlist.ini", L"SystemInfoKeys.xml"}) {
+        std::string target;
         ASSERT_TRUE(ReadBytes(others / name, target)) << name;
-        EXPECT_TRUE(written == ExeResource(id)) << name;
         EXPECT_EQ(target, "another vendor's file") << name;
     }
     EXPECT_EQ(CloseWizard(window), 0u);

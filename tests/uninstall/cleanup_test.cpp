@@ -193,10 +193,11 @@ TEST(ShortcutStepsHostileTest, UnusableChsNameDropsTheStartMenuStepsAndItsDeskto
 TEST(ShortcutStepsHostileTest, ChsNameWithAFolderPartStaysBelowTheMakersFolder) {
     UninstallConfig config;
     config.chsName = L"Series/Game";
+    const std::wstring programs = L"P:\\Quorvane\\Series\\Game\\";
     EXPECT_EQ(uninstall::ShortcutSteps(config, L"P:", L"D:"),
-              (std::vector<ShortcutStep>{{ShortcutStep::RemoveFile, L"P:\\Quorvane\\Series\\Game\\Series\\Game.lnk"},
-                                         {ShortcutStep::RemoveFile, L"P:\\Quorvane\\Series\\Game\\卸载Series\\Game.lnk"},
-                                         {ShortcutStep::RemoveFolder, L"P:\\Quorvane\\Series\\Game\\"},
+              (std::vector<ShortcutStep>{{ShortcutStep::RemoveFile, programs + L"Series\\Game.lnk"},
+                                         {ShortcutStep::RemoveFile, programs + L"卸载Series\\Game.lnk"},
+                                         {ShortcutStep::RemoveFolder, programs},
                                          {ShortcutStep::RemoveFile, L"D:\\Series\\Game.lnk"}}));
 }
 

@@ -18,15 +18,6 @@ namespace {
 using namespace wizard_e2e;
 using testing_support::FileExists;
 
-const std::wstring kUninstallList = L"SoftWare\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-const std::wstring kMaker = L"SoftWare\\Quorvane\\";
-
-std::wstring SpecialFolder(int csidl) {
-    wchar_t path[MAX_PATH] = {};
-    ::SHGetSpecialFolderPathW(nullptr, path, csidl, TRUE);
-    return path;
-}
-
 // Everything of the game outside its folder: both registry keys and its
 // shortcuts, so that the test can see none of them was touched.
 class GameTraces {

@@ -1,5 +1,7 @@
 #include "tests/wizard/wizard_session.h"
 
+#include <shlobj.h>
+
 #include <json/reader.h>
 
 #include <algorithm>
@@ -175,6 +177,11 @@ std::wstring MessageBoxText(HWND box) {
 
 bool WaitUntilGone(const std::wstring& path, DWORD timeoutMs) {
     return WaitFor([&] { return ::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES; }, timeoutMs);
+}
+
+std::wstring SpecialFolder(int csidl) {
+    wchar_t path[MAX_PATH] = {};
+    return ::SHGetSpecialFolderPathW(nullptr, path, csidl, TRUE) ? path : L"";
 }
 
 bool CreateKeyWithValues(const std::wstring& path, int valueCount) {
