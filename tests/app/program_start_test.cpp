@@ -4,8 +4,10 @@
 #include <windows.h>
 
 #include "app/relaunch.h"
+#include "base/text.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_process.h"
+#include "tests/support/unix_command.h"
 
 namespace {
 
@@ -59,6 +61,23 @@ DWORD CloseWizard(HWND window) {
     return code;
 }
 
+// Ends a started program that a failed expectation left running, so that it
+// cannot hold the test's output open.
+class EndsWithTheTest {
+public:
+    explicit EndsWithTheTest(const StartedProcess& program) : program_(program) {}
+    ~EndsWithTheTest() {
+        if (program_.process && ::WaitForSingleObject(program_.process.get(), 0) == WAIT_TIMEOUT) {
+            ::TerminateProcess(program_.process.get(), 1);
+        }
+    }
+    EndsWithTheTest(const EndsWithTheTest&) = delete;
+    EndsWithTheTest& operator=(const EndsWithTheTest&) = delete;
+
+private:
+    const StartedProcess& program_;
+};
+
 TEST(ProgramStart, GoodConfigurationOpensTheWindowAndWritesBothStatisticsFiles) {
     ScratchDir install(L"game");
     ScratchDir temp(L"temp");
@@ -69,6 +88,7 @@ TEST(ProgramStart, GoodConfigurationOpensTheWindowAndWritesBothStatisticsFiles) 
 
     auto program = StartProcess(UninstExePath(), install.Path());
     ASSERT_TRUE(program.process);
+    EndsWithTheTest ends(program);
     HWND window = WaitForProcessWindow(program.id, L"UIMainFrame");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(WindowText(window), L"卸载程序");
@@ -94,6 +114,7 @@ TEST(ProgramStart, WithoutTempTheWorkingFilesGoToTheSystemsTemporaryFolder) {
         program = StartProcess(UninstExePath(), install.Path(), cwd.Path());
     }
     ASSERT_TRUE(program.process);
+    EndsWithTheTest ends(program);
     HWND window = WaitForProcessWindow(program.id, L"UIMainFrame");
     ASSERT_NE(window, nullptr);
     ExpectWorkingFilesIn(tmp);
@@ -119,6 +140,7 @@ TEST(ProgramStart, HardLinksPlantedInTempAreReplacedAndTheirTargetsStayUnchanged
         program = StartProcess(UninstExePath(), install.Path());
     }
     ASSERT_TRUE(program.process);
+    EndsWithTheTest ends(program);
     HWND window = WaitForProcessWindow(program.id, L"UIMainFrame");
     ASSERT_NE(window, nullptr);
     ExpectWorkingFilesIn(temp);
@@ -128,6 +150,40 @@ TEST(ProgramStart, HardLinksPlantedInTempAreReplacedAndTheirTargetsStayUnchanged
         EXPECT_EQ(target, "another vendor's file") << name;
     }
     EXPECT_EQ(CloseWizard(window), 0u);
+}
+
+// A link to a file that the file system follows even when asked not to (a
+// Unix symbolic link under Wine, where removing it would remove its target):
+// the program neither removes nor writes through it, and its target stays.
+TEST(ProgramStart, ALinkPlantedInTempThatLeadsToAnotherFileLeavesThatFileAsItWas) {
+    ScratchDir install(L"game");
+    ScratchDir temp(L"temp");
+    ScratchDir others(L"others");
+    ASSERT_TRUE(WriteUtf16File(install / L"installedFileList.txt", kGoodConfig));
+    ASSERT_TRUE(WriteBytes(others / L"system.ini", "another vendor's file"));
+    // TEMP and the other folder are siblings below the test's own TEMP.
+    const std::wstring othersName = others.Path().substr(others.Path().find_last_of(L'\\') + 1);
+    const std::string unixTarget = "../" + base::ToUtf8(othersName) + "/system.ini";
+    if (RunUnixScript("ln -s " + ShellQuoted(unixTarget) + " Serverlist.ini", temp.Path()) != 0) {
+        GTEST_SKIP() << "no Unix side to make the link";
+    }
+    StartedProcess program;
+    {
+        ScopedEnvironment tempVariable(L"TEMP", temp.Path());
+        program = StartProcess(UninstExePath(), install.Path());
+    }
+    ASSERT_TRUE(program.process);
+    EndsWithTheTest ends(program);
+    HWND window = WaitForProcessWindow(program.id, L"UIMainFrame");
+    ASSERT_NE(window, nullptr);
+    std::string victim;
+    ASSERT_TRUE(ReadBytes(others / L"system.ini", victim));
+    EXPECT_EQ(victim, "another vendor's file");
+    std::string keys;
+    ASSERT_TRUE(ReadBytes(temp / L"SystemInfoKeys.xml", keys));
+    EXPECT_TRUE(keys == ExeResource(104));
+    EXPECT_EQ(CloseWizard(window), 0u);
+    RunUnixScript("rm -f Serverlist.ini", temp.Path());
 }
 
 struct BadConfigCase {
