@@ -61,23 +61,6 @@ DWORD CloseWizard(HWND window) {
     return code;
 }
 
-// Ends a started program that a failed expectation left running, so that it
-// cannot hold the test's output open.
-class EndsWithTheTest {
-public:
-    explicit EndsWithTheTest(const StartedProcess& program) : program_(program) {}
-    ~EndsWithTheTest() {
-        if (program_.process && ::WaitForSingleObject(program_.process.get(), 0) == WAIT_TIMEOUT) {
-            ::TerminateProcess(program_.process.get(), 1);
-        }
-    }
-    EndsWithTheTest(const EndsWithTheTest&) = delete;
-    EndsWithTheTest& operator=(const EndsWithTheTest&) = delete;
-
-private:
-    const StartedProcess& program_;
-};
-
 TEST(ProgramStart, GoodConfigurationOpensTheWindowAndWritesBothStatisticsFiles) {
     ScratchDir install(L"game");
     ScratchDir temp(L"temp");

@@ -72,6 +72,7 @@ protected:
             program = testing_support::StartProcess(workspace.Program(), installDir);
         }
         ASSERT_TRUE(program.process);
+        testing_support::EndsWithTheTest ends(program);
         HWND box = testing_support::WaitForProcessWindow(program.id, L"#32770", 30000, L"Error");
         ASSERT_NE(box, nullptr) << "no refusal box";
         const std::wstring text = MessageBoxText(box);
