@@ -61,6 +61,27 @@ DWORD CloseWizard(HWND window) {
     return code;
 }
 
+// The program started on `install` with TEMP set to `temp` (unset when
+// empty), waited for up to its window; a program that a failed expectation
+// left running ends with the object.
+class StartedWizard {
+public:
+    StartedWizard(const ScratchDir& install, const std::wstring& temp, const std::wstring& workingDir = L"") {
+        {
+            ScopedEnvironment tempVariable(L"TEMP", temp);
+            if (temp.empty()) ::SetEnvironmentVariableW(L"TEMP", nullptr);
+            program_ = StartProcess(UninstExePath(), install.Path(), workingDir);
+        }
+        if (program_.process) window_ = WaitForProcessWindow(program_.id, L"UIMainFrame");
+    }
+    HWND Window() const { return window_; }
+
+private:
+    StartedProcess program_;
+    EndsWithTheTest ends_{program_};
+    HWND window_ = nullptr;
+};
+
 TEST(ProgramStart, GoodConfigurationOpensTheWindowAndWritesBothStatisticsFiles) {
     ScratchDir install(L"game");
     ScratchDir temp(L"temp");
@@ -89,21 +110,13 @@ TEST(ProgramStart, WithoutTempTheWorkingFilesGoToTheSystemsTemporaryFolder) {
     ASSERT_TRUE(WriteUtf16File(install / L"installedFileList.txt", kGoodConfig));
     const std::wstring driveRoot = cwd.Path().substr(0, 3);
     const bool rootHadOne = FileExists(driveRoot + L"Serverlist.ini");
-    StartedProcess program;
-    {
-        ScopedEnvironment tmpVariable(L"TMP", tmp.Path());
-        ScopedEnvironment restored(L"TEMP", L"");
-        ::SetEnvironmentVariableW(L"TEMP", nullptr);
-        program = StartProcess(UninstExePath(), install.Path(), cwd.Path());
-    }
-    ASSERT_TRUE(program.process);
-    EndsWithTheTest ends(program);
-    HWND window = WaitForProcessWindow(program.id, L"UIMainFrame");
-    ASSERT_NE(window, nullptr);
+    ScopedEnvironment tmpVariable(L"TMP", tmp.Path());
+    StartedWizard wizard(install, L"", cwd.Path());
+    ASSERT_NE(wizard.Window(), nullptr);
     ExpectWorkingFilesIn(tmp);
     if (!rootHadOne) EXPECT_FALSE(FileExists(driveRoot + L"Serverlist.ini"));
     EXPECT_FALSE(FileExists(cwd / L"Serverlist.ini"));
-    EXPECT_EQ(CloseWizard(window), 0u);
+    EXPECT_EQ(CloseWizard(wizard.Window()), 0u);
 }
 
 // TEMP belongs to the user: hard links planted under the working files' names
@@ -117,22 +130,15 @@ TEST(ProgramStart, HardLinksPlantedInTempAreReplacedAndTheirTargetsStayUnchanged
         ASSERT_TRUE(WriteBytes(others / name, "another vendor's file"));
         ASSERT_TRUE(::CreateHardLinkW((temp / name).c_str(), (others / name).c_str(), nullptr)) << name;
     }
-    StartedProcess program;
-    {
-        ScopedEnvironment tempVariable(L"TEMP", temp.Path());
-        program = StartProcess(UninstExePath(), install.Path());
-    }
-    ASSERT_TRUE(program.process);
-    EndsWithTheTest ends(program);
-    HWND window = WaitForProcessWindow(program.id, L"UIMainFrame");
-    ASSERT_NE(window, nullptr);
+    StartedWizard wizard(install, temp.Path());
+    ASSERT_NE(wizard.Window(), nullptr);
     ExpectWorkingFilesIn(temp);
     for (const wchar_t* name : {L"Serverlist.ini", L"SystemInfoKeys.xml"}) {
         std::string target;
         ASSERT_TRUE(ReadBytes(others / name, target)) << name;
         EXPECT_EQ(target, "another vendor's file") << name;
     }
-    EXPECT_EQ(CloseWizard(window), 0u);
+    EXPECT_EQ(CloseWizard(wizard.Window()), 0u);
 }
 
 // A link to a file that the file system follows even when asked not to (a
@@ -150,22 +156,15 @@ TEST(ProgramStart, ALinkPlantedInTempThatLeadsToAnotherFileLeavesThatFileAsItWas
     if (RunUnixScript("ln -s " + ShellQuoted(unixTarget) + " Serverlist.ini", temp.Path()) != 0) {
         GTEST_SKIP() << "no Unix side to make the link";
     }
-    StartedProcess program;
-    {
-        ScopedEnvironment tempVariable(L"TEMP", temp.Path());
-        program = StartProcess(UninstExePath(), install.Path());
-    }
-    ASSERT_TRUE(program.process);
-    EndsWithTheTest ends(program);
-    HWND window = WaitForProcessWindow(program.id, L"UIMainFrame");
-    ASSERT_NE(window, nullptr);
+    StartedWizard wizard(install, temp.Path());
+    ASSERT_NE(wizard.Window(), nullptr);
     std::string victim;
     ASSERT_TRUE(ReadBytes(others / L"system.ini", victim));
     EXPECT_EQ(victim, "another vendor's file");
     std::string keys;
     ASSERT_TRUE(ReadBytes(temp / L"SystemInfoKeys.xml", keys));
     EXPECT_TRUE(keys == ExeResource(104));
-    EXPECT_EQ(CloseWizard(window), 0u);
+    EXPECT_EQ(CloseWizard(wizard.Window()), 0u);
     RunUnixScript("rm -f Serverlist.ini", temp.Path());
 }
 
