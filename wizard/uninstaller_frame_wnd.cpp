@@ -46,6 +46,12 @@ std::unique_ptr<uikit::CControlUI> CDialogBuilderCallbackEx::CreateControl(std::
 
 CUninstallerFrameWnd::CUninstallerFrameWnd(const std::wstring& installDir) {
     context_ = std::make_unique<CUninstallContext>(installDir);
+    if (StartRefused()) {
+        // Shown before any window exists; the entry point then ends the
+        // program without creating the wizard.
+        ::MessageBoxW(nullptr, uninstall::ProtectedFolderMessage(installDir).c_str(), L"Error", MB_OK);
+        return;
+    }
     // The font travels inside the executable so that the skin's texts render
     // on systems that lack the layouts' face.
     context_->SetFontHandle(

@@ -48,6 +48,10 @@ public:
 
     // Says that no window could be created and asks the message loop to end.
     static void ReportWindowFailure();
+    // The installation directory may not be uninstalled (a drive root, a
+    // system or profile folder): the constructor has said so in a message
+    // box, and the window must not be created.
+    bool StartRefused() const { return context_->FolderVerdict() != uninstall::InstallFolderVerdict::Allowed; }
 
     CUninstallContext& Context() { return *context_; }
     int Step() const { return step_; }

@@ -243,7 +243,7 @@ TEST_F(QuestionnaireFlowTest, LineBreaksAndRunsOfBlanksArriveAsSingleBlanks) {
 TEST_F(QuestionnaireFlowTest, AWorkerThatCannotStartEndsTheProgramWithAMessageAndRemovesNothing) {
     auto wizard = OpenFirstExample();
     ASSERT_TRUE(wizard);
-    const std::wstring uninstallEntry = L"SoftWare\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + config.enName;
+    const std::wstring uninstallEntry = kUninstallList + config.enName;
     ASSERT_TRUE(CreateKeyWithValues(uninstallEntry, 1));
     // No room left for a thread's stack (2 MB): the worker cannot start.
     // (The start is reported only after the worker has started.)

@@ -22,15 +22,7 @@ using namespace wizard_e2e;
 
 constexpr DWORD kEventWaitMs = 60000;
 constexpr DWORD kExitWaitMs = 60000;
-const std::wstring kUninstallList = L"SoftWare\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-const std::wstring kMaker = L"SoftWare\\Quorvane\\";
 constexpr RECT kCloseButtonArea = {725, 30, 760, 65};
-
-std::wstring SpecialFolder(int csidl) {
-    wchar_t path[MAX_PATH] = {};
-    ::SHGetSpecialFolderPathW(nullptr, path, csidl, TRUE);
-    return path;
-}
 
 std::string Utf8(const std::wstring& text) { return base::ToUtf8(text); }
 

@@ -1,5 +1,7 @@
 #include "tests/wizard/wizard_session.h"
 
+#include <shlobj.h>
+
 #include <json/reader.h>
 
 #include <algorithm>
@@ -215,6 +217,11 @@ bool WaitUntilGone(const std::wstring& path, DWORD timeoutMs) {
 
 bool WaitUntilFewerEntries(const std::wstring& root, size_t count, DWORD timeoutMs) {
     return WaitFor([&] { return TreeEntries(root).size() < count; }, timeoutMs, 20);
+}
+
+std::wstring SpecialFolder(int csidl) {
+    wchar_t path[MAX_PATH] = {};
+    return ::SHGetSpecialFolderPathW(nullptr, path, csidl, TRUE) ? path : L"";
 }
 
 bool CreateKeyWithValues(const std::wstring& path, int valueCount) {

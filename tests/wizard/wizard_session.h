@@ -149,6 +149,13 @@ bool WaitUntilGone(const std::wstring& path, DWORD timeoutMs);
 // (the walk has begun); false after timeoutMs.
 bool WaitUntilFewerEntries(const std::wstring& root, size_t count, DWORD timeoutMs);
 
+// The game's registry keys live below these keys of HKEY_LOCAL_MACHINE.
+inline const std::wstring kUninstallList = L"SoftWare\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+inline const std::wstring kMaker = L"SoftWare\\Quorvane\\";
+
+// A special folder (CSIDL_...), created when missing; empty when unknown.
+std::wstring SpecialFolder(int csidl);
+
 // Registry helpers below HKEY_LOCAL_MACHINE (the program's view).
 bool CreateKeyWithValues(const std::wstring& path, int valueCount);
 void DeleteKeyTree(const std::wstring& path);
