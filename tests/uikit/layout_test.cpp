@@ -116,7 +116,7 @@ protected:
             << builder.GetLastError();
     }
     void Show(int page) {
-        uikit_test::ShowPage(manager, page);
+        wizard::ShowWizardPage(manager, page);
         uikit_test::LayOut(manager, RECT{0, 0, 800, 495});
     }
     RECT Pos(const std::wstring& name) {
