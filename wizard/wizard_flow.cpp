@@ -10,12 +10,6 @@ bool operator==(const Command& a, const Command& b) {
 
 namespace {
 
-Command Report(ReportKind kind) {
-    Command command{CommandKind::Report};
-    command.report = kind;
-    return command;
-}
-
 CloseSource SourceOf(FlowInput input) {
     switch (input) {
     case FlowInput::CloseMessage:
@@ -30,30 +24,26 @@ CloseSource SourceOf(FlowInput input) {
 }  // namespace
 
 void WizardFlow::ShowPage(std::vector<Command>& commands, int page) {
-    Command command{CommandKind::ShowPage};
-    command.page = page;
-    commands.push_back(command);
+    commands.push_back(ShowPageCommand(page));
     step_ = page;
 }
 
 void WizardFlow::BeginUninstall(std::vector<Command>& commands, StartReport order) {
-    if (order == StartReport::BeforeWorker) commands.push_back(Report(ReportKind::Started));
+    if (order == StartReport::BeforeWorker) commands.push_back(ReportCommand(ReportKind::Started));
     ShowPage(commands, 3);
     // A worker that runs already is not started twice.
     if (!workerStarted_) {
         commands.push_back(Command{CommandKind::StartWorker});
         workerStarted_ = true;
     }
-    if (order == StartReport::AfterWorker) commands.push_back(Report(ReportKind::Started));
+    if (order == StartReport::AfterWorker) commands.push_back(ReportCommand(ReportKind::Started));
 }
 
 void WizardFlow::Close(std::vector<Command>& commands) {
     if (closing_) return;
     closing_ = true;
-    Command command{CommandKind::Close};
-    command.selfDelete = step_ == 4 ? SelfDelete::Yes : SelfDelete::No;
-    selfDelete_ = command.selfDelete;
-    commands.push_back(command);
+    selfDelete_ = step_ == 4 ? SelfDelete::Yes : SelfDelete::No;
+    commands.push_back(CloseCommand(selfDelete_));
 }
 
 std::vector<Command> WizardFlow::CloseRequest(FlowInput source) {
@@ -66,7 +56,7 @@ std::vector<Command> WizardFlow::CloseRequest(FlowInput source) {
         commands.push_back(Command{CommandKind::EndLoop});
         break;
     case CloseAction::ReportCancelAndClose:
-        commands.push_back(Report(ReportKind::Cancelled));
+        commands.push_back(ReportCommand(ReportKind::Cancelled));
         Close(commands);
         break;
     case CloseAction::CloseWizard:
@@ -115,7 +105,7 @@ std::vector<Command> WizardFlow::Handle(const FlowEvent& event) {
         break;
     case FlowInput::Cancel:
         if (closing_) break;
-        commands.push_back(Report(ReportKind::Cancelled));
+        commands.push_back(ReportCommand(ReportKind::Cancelled));
         Close(commands);
         break;
     case FlowInput::CloseButton:

@@ -63,6 +63,11 @@ struct Command {
 };
 
 bool operator==(const Command& a, const Command& b);
+inline Command ShowPageCommand(int page) { return Command{CommandKind::ShowPage, page}; }
+inline Command ReportCommand(ReportKind report) { return Command{CommandKind::Report, 0, report}; }
+inline Command CloseCommand(SelfDelete selfDelete) {
+    return Command{CommandKind::Close, 0, ReportKind::Started, selfDelete};
+}
 
 class WizardFlow {
 public:

@@ -34,35 +34,9 @@ using wizard::SelfDelete;
 
 FlowEvent In(FlowInput input) { return FlowEvent{input}; }
 
-FlowEvent Survey(bool hasQuestions) {
-    FlowEvent event{FlowInput::SurveyArrived};
-    event.surveyHasQuestions = hasQuestions;
-    return event;
-}
-
-FlowEvent Submit(std::size_t otherReasonLength) {
-    FlowEvent event{FlowInput::Submit};
-    event.otherReasonLength = otherReasonLength;
-    return event;
-}
-
-Command Page(int page) {
-    Command command{CommandKind::ShowPage};
-    command.page = page;
-    return command;
-}
-
-Command Reported(ReportKind kind) {
-    Command command{CommandKind::Report};
-    command.report = kind;
-    return command;
-}
-
-Command Closed(SelfDelete selfDelete) {
-    Command command{CommandKind::Close};
-    command.selfDelete = selfDelete;
-    return command;
-}
+FlowEvent Survey(bool hasQuestions) { return FlowEvent{FlowInput::SurveyArrived, 0, hasQuestions}; }
+FlowEvent Submit(std::size_t otherReasonLength) { return FlowEvent{FlowInput::Submit, otherReasonLength}; }
+Command Page(int page) { return wizard::ShowPageCommand(page); }
 
 const Command kBuild{CommandKind::BuildQuestionnaire};
 const Command kStartWorker{CommandKind::StartWorker};
@@ -70,10 +44,10 @@ const Command kWarn{CommandKind::WarnFreeText};
 const Command kForget{CommandKind::ForgetAnswers};
 const Command kTellNotStarted{CommandKind::TellNotStarted};
 const Command kEndLoop{CommandKind::EndLoop};
-const Command kStarted = Reported(ReportKind::Started);
-const Command kCancelled = Reported(ReportKind::Cancelled);
-const Command kClose = Closed(SelfDelete::No);
-const Command kCloseAndDelete = Closed(SelfDelete::Yes);
+const Command kStarted = wizard::ReportCommand(ReportKind::Started);
+const Command kCancelled = wizard::ReportCommand(ReportKind::Cancelled);
+const Command kClose = wizard::CloseCommand(SelfDelete::No);
+const Command kCloseAndDelete = wizard::CloseCommand(SelfDelete::Yes);
 
 // The inputs that lead to each page.
 const std::vector<FlowEvent> kOnFarewell = {};
