@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/unique_handle.h"
@@ -46,6 +47,10 @@ public:
     // The installation directory as opened at start-up (never through a
     // link); invalid when it could not be opened. The walk removes through it.
     HANDLE InstallFolder() const { return installFolder_.get(); }
+    // Hands that handle to the walk, which removes the directory through it
+    // and closes it (with it the directory's name goes, where the system
+    // has no POSIX deletion). InstallFolder() is invalid afterwards.
+    base::unique_hfile TakeInstallFolder() { return std::move(installFolder_); }
     const std::wstring& ConfigPath() const { return configPath_; }
     const std::wstring& ServerListPath() const { return serverListPath_; }
     const UninstallConfig& Config() const { return *config_; }

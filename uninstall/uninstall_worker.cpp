@@ -10,14 +10,15 @@ namespace uninstall {
 
 namespace {
 
-void RemoveInstalledFiles(const CUninstallContext& context, IUninstallProgress& progress,
-                          IUninstallReporter& reporter) {
+// The walk starts from the installation directory as the context opened it at
+// start-up, never from its path; without that handle nothing is removed.
+void RemoveInstalledFiles(CUninstallContext& context, IUninstallProgress& progress, IUninstallReporter& reporter) {
     const UninstallConfig& config = context.Config();
     const SkipSet skipDirs(config.skipDirs.begin(), config.skipDirs.end());
     const SkipSet skipFiles(config.skipFiles.begin(), config.skipFiles.end());
-    const RemovalSinks sinks{CountFiles(context.InstallDir()), progress, reporter};
+    const RemovalSinks sinks{CountFiles(context.InstallFolder()), progress, reporter};
     int counter = 0;
-    RemoveTree(context.InstallDir(), counter, skipDirs, skipFiles, sinks);
+    RemoveTree(context.TakeInstallFolder(), context.InstallDir(), counter, skipDirs, skipFiles, sinks);
 }
 
 // The uninstall worker thread: owns its copy of the job.

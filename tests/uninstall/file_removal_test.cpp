@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/text.h"
 #include "base/unique_handle.h"
 #include "tests/support/test_files.h"
 #include "tests/uninstall/engine_test_support.h"
+#include "uninstall/config_reader.h"
 #include "uninstall/file_removal.h"
+#include "uninstall/folder_handles.h"
+#include "uninstall/install_folder.h"
 
 namespace {
 
@@ -22,39 +26,109 @@ using uninstall::SkipSet;
 
 // ---- the walk's decisions -------------------------------------------------
 
-struct ClassifyCase {
+struct ListedNameCase {
     const char* name;
-    const wchar_t* fileName;
-    DWORD attributes;
-    uninstall::EntryKind kind;
+    std::wstring listed;
+    uninstall::ListedName verdict;
 };
 
-class ClassifyEntryTest : public ::testing::TestWithParam<ClassifyCase> {};
+class ClassifyListedNameTest : public ::testing::TestWithParam<ListedNameCase> {};
 
-TEST_P(ClassifyEntryTest, DecidesWhatTheWalkDoes) {
-    WIN32_FIND_DATAW entry = {};
-    wcscpy(entry.cFileName, GetParam().fileName);
-    entry.dwFileAttributes = GetParam().attributes;
-    EXPECT_EQ(uninstall::ClassifyEntry(entry), GetParam().kind);
+TEST_P(ClassifyListedNameTest, OpensOnlyNamesThatStayInTheirFolder) {
+    EXPECT_EQ(uninstall::ClassifyListedName(GetParam().listed), GetParam().verdict);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ClassifyEntryTest,
-    ::testing::Values(ClassifyCase{"DotIsSelf", L".", FILE_ATTRIBUTE_DIRECTORY, uninstall::EntryKind::Self},
-                      ClassifyCase{"DotDotIsSelf", L"..", FILE_ATTRIBUTE_DIRECTORY, uninstall::EntryKind::Self},
-                      ClassifyCase{"PlainFile", L"a.txt", FILE_ATTRIBUTE_ARCHIVE, uninstall::EntryKind::File},
-                      ClassifyCase{"ReadOnlyHiddenFile", L"h", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN,
-                                   uninstall::EntryKind::File},
-                      ClassifyCase{"Folder", L"Data", FILE_ATTRIBUTE_DIRECTORY, uninstall::EntryKind::Directory},
-                      ClassifyCase{"DotPrefixedFolder", L"...", FILE_ATTRIBUTE_DIRECTORY,
-                                   uninstall::EntryKind::Directory},
-                      ClassifyCase{"JunctionOrFolderLinkIsNeverEntered", L"Link",
-                                   FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT,
-                                   uninstall::EntryKind::Link},
-                      ClassifyCase{"FileLinkIsDeletedLikeAFile", L"l.txt",
-                                   FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_REPARSE_POINT,
-                                   uninstall::EntryKind::File}),
+    Cases, ClassifyListedNameTest,
+    ::testing::Values(ListedNameCase{"DotIsSelf", L".", uninstall::ListedName::Self},
+                      ListedNameCase{"DotDotIsSelf", L"..", uninstall::ListedName::Self},
+                      ListedNameCase{"PlainFile", L"a.txt", uninstall::ListedName::Openable},
+                      ListedNameCase{"DotPrefixedName", L"...", uninstall::ListedName::Openable},
+                      ListedNameCase{"TrailingDotAndSpace", L"readme. ", uninstall::ListedName::Openable},
+                      ListedNameCase{"DeviceName", L"con", uninstall::ListedName::Openable},
+                      ListedNameCase{"ChineseName", L"存档", uninstall::ListedName::Openable},
+                      ListedNameCase{"ClimbingBackslashes", L"..\\..\\victim.txt", uninstall::ListedName::Unsafe},
+                      ListedNameCase{"ForwardSlash", L"a/b", uninstall::ListedName::Unsafe},
+                      ListedNameCase{"LoneBackslash", L"\\", uninstall::ListedName::Unsafe},
+                      ListedNameCase{"EmptyWouldOpenTheFolderItself", L"", uninstall::ListedName::Unsafe}),
     [](const auto& info) { return std::string(info.param.name); });
+
+constexpr DWORD kFolder = FILE_ATTRIBUTE_DIRECTORY;
+constexpr DWORD kLink = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+
+struct FolderVerdictCase {
+    const char* name;
+    uninstall::ObjectFacts listed;
+    uninstall::ObjectFacts opened;
+    uninstall::FolderVerdict verdict;
+};
+
+class JudgeOpenedFolderTest : public ::testing::TestWithParam<FolderVerdictCase> {};
+
+TEST_P(JudgeOpenedFolderTest, EntersOnlyTheFolderThatWasListed) {
+    EXPECT_EQ(uninstall::JudgeOpenedFolder(GetParam().listed, GetParam().opened), GetParam().verdict);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JudgeOpenedFolderTest,
+    ::testing::Values(
+        FolderVerdictCase{"FolderAsListedIsEntered", {kFolder, 7}, {kFolder, 7}, uninstall::FolderVerdict::Enter},
+        FolderVerdictCase{"HiddenReadOnlyFolderIsEntered", {kFolder | FILE_ATTRIBUTE_HIDDEN, 7},
+                          {kFolder | FILE_ATTRIBUTE_READONLY, 7}, uninstall::FolderVerdict::Enter},
+        FolderVerdictCase{"NoFileIdInTheListingTrustsTheHandle", {kFolder, 0}, {kFolder, 5},
+                          uninstall::FolderVerdict::Enter},
+        FolderVerdictCase{"FolderReplacedAfterListingIsLeft", {kFolder, 7}, {kFolder, 9},
+                          uninstall::FolderVerdict::Leave},
+        FolderVerdictCase{"LinkOpenedAsItselfIsRemovedAsLink", {kLink, 7}, {kLink, 7},
+                          uninstall::FolderVerdict::RemoveAsLink},
+        FolderVerdictCase{"LinkInPlaceOfAListedFolderIsRemovedAsLink", {kFolder, 0}, {kLink, 5},
+                          uninstall::FolderVerdict::RemoveAsLink},
+        FolderVerdictCase{"ListedLinkThatTheOpenFollowedIsLeft", {kLink, 9}, {kFolder, 9},
+                          uninstall::FolderVerdict::Leave},
+        FolderVerdictCase{"LinkReplacedAfterListingIsLeft", {kLink, 7}, {kLink, 8}, uninstall::FolderVerdict::Leave},
+        FolderVerdictCase{"FolderThatBecameAFileIsLeft", {kFolder, 7}, {FILE_ATTRIBUTE_ARCHIVE, 7},
+                          uninstall::FolderVerdict::Leave},
+        FolderVerdictCase{"FileListingIsNoFolder", {FILE_ATTRIBUTE_ARCHIVE, 7}, {kFolder, 7},
+                          uninstall::FolderVerdict::Leave}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct FailedDeletionCase {
+    const char* name;
+    DWORD error;
+    bool firstAttempt;
+    uninstall::FailedDeletion next;
+};
+
+class JudgeFailedDeletionTest : public ::testing::TestWithParam<FailedDeletionCase> {};
+
+TEST_P(JudgeFailedDeletionTest, RetriesOnlyAfterAccessDenied) {
+    EXPECT_EQ(uninstall::JudgeFailedDeletion(GetParam().error, GetParam().firstAttempt), GetParam().next);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JudgeFailedDeletionTest,
+    ::testing::Values(
+        FailedDeletionCase{"AccessDeniedFirst", ERROR_ACCESS_DENIED, true,
+                           uninstall::FailedDeletion::RetryAfterClearingAttributes},
+        FailedDeletionCase{"AccessDeniedAgain", ERROR_ACCESS_DENIED, false, uninstall::FailedDeletion::Report},
+        FailedDeletionCase{"SharingViolationKeepsAttributes", ERROR_SHARING_VIOLATION, true,
+                           uninstall::FailedDeletion::Report},
+        FailedDeletionCase{"VanishedFile", ERROR_FILE_NOT_FOUND, true, uninstall::FailedDeletion::Forget},
+        FailedDeletionCase{"VanishedFileOnRetry", ERROR_FILE_NOT_FOUND, false, uninstall::FailedDeletion::Forget},
+        FailedDeletionCase{"VanishedPath", ERROR_PATH_NOT_FOUND, true, uninstall::FailedDeletion::Forget},
+        FailedDeletionCase{"BeingDeletedBySomeoneElse", ERROR_DELETE_PENDING, true,
+                           uninstall::FailedDeletion::Forget},
+        FailedDeletionCase{"OtherFailure", ERROR_INVALID_NAME, true, uninstall::FailedDeletion::Report}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MeansNoPosixDeletionTest, FallsBackOnlyWhenTheSystemLacksPosixDeletion) {
+    for (DWORD error : {ERROR_INVALID_PARAMETER, ERROR_NOT_SUPPORTED, ERROR_INVALID_FUNCTION}) {
+        EXPECT_TRUE(uninstall::MeansNoPosixDeletion(error)) << error;
+    }
+    for (DWORD error : {ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION, ERROR_DIR_NOT_EMPTY, ERROR_FILE_NOT_FOUND}) {
+        EXPECT_FALSE(uninstall::MeansNoPosixDeletion(error)) << error;
+    }
+}
 
 struct PercentCase {
     int counter;
@@ -114,15 +188,36 @@ struct Walk {
     int counter = 0;
 };
 
+// The walk as the worker runs it: from the installation directory opened
+// without following a link, counted, then removed through that handle.
+void RunWalk(const std::wstring& installDir, uninstall::IUninstallProgress& progress,
+             uninstall::IUninstallReporter& reporter, int& total, int& counter, const SkipSet& skipDirs,
+             const SkipSet& skipFiles) {
+    base::unique_hfile folder = uninstall::OpenFolderNoFollow(installDir);
+    total = uninstall::CountFiles(folder.get());
+    const uninstall::RemovalSinks sinks{total, progress, reporter};
+    uninstall::RemoveTree(std::move(folder), installDir, counter, skipDirs, skipFiles, sinks);
+}
+
 void RunWalk(const std::wstring& installDir, Walk& walk, const SkipSet& skipDirs = {}, const SkipSet& skipFiles = {}) {
-    walk.total = uninstall::CountFiles(installDir);
-    const uninstall::RemovalSinks sinks{walk.total, walk.progress, walk.reporter};
-    uninstall::RemoveTree(installDir, walk.counter, skipDirs, skipFiles, sinks);
+    RunWalk(installDir, walk.progress, walk.reporter, walk.total, walk.counter, skipDirs, skipFiles);
 }
 
 // Skip-list entries as the configuration reader builds them.
 std::wstring SkipEntry(const ScratchDir& dir, const std::wstring& relative) {
-    return base::LowerAsciiLetters(dir.Path() + L"\\" + relative);
+    std::wstring entry;
+    EXPECT_TRUE(uninstall::SkipListEntry(dir.Path(), relative, entry)) << ::testing::PrintToString(relative);
+    return entry;
+}
+
+// The entries the configuration reader keeps of `values`.
+SkipSet SkipEntries(const ScratchDir& dir, const std::vector<std::wstring>& values) {
+    SkipSet entries;
+    for (const std::wstring& value : values) {
+        std::wstring entry;
+        if (uninstall::SkipListEntry(dir.Path(), value, entry)) entries.insert(entry);
+    }
+    return entries;
 }
 
 TEST(RemoveTreeTest, FourFilesShowZeroTwentyFiveFiftySeventyFive) {
@@ -196,9 +291,8 @@ TEST_P(RemoveTreeSkipTest, LeavesExactlyWhatTheSkipListsName) {
         ASSERT_TRUE(MakeDirectories(base::DirectoryOf(install / file)));
         ASSERT_TRUE(MakeFile(install / file));
     }
-    SkipSet skipDirs, skipFiles;
-    for (const std::wstring& dir : c.skipDirs) skipDirs.insert(SkipEntry(install, dir));
-    for (const std::wstring& file : c.skipFiles) skipFiles.insert(SkipEntry(install, file));
+    const SkipSet skipDirs = SkipEntries(install, c.skipDirs);
+    const SkipSet skipFiles = SkipEntries(install, c.skipFiles);
     Walk walk;
     RunWalk(install.Path(), walk, skipDirs, skipFiles);
     EXPECT_EQ(walk.total, static_cast<int>(c.files.size()));
@@ -229,13 +323,22 @@ INSTANTIATE_TEST_SUITE_P(
                  {0, 33},
                  {L"SAVE\\Slot.SAV", L"Bin\\LAUNCHER.exe"},
                  true},
-        SkipCase{"EntriesWithTrailingOrForwardSlashNeverMatch",
+        // Configured entries are normalised to the form the walk builds, so
+        // these match where the raw text never could.
+        SkipCase{"EntriesWithTrailingOrForwardSlashMatchOnceNormalised",
                  {L"Save\\Sub\\a", L"Logs\\b"},
                  {L"Save/Sub", L"Logs\\"},
                  {},
-                 {0, 50},
                  {},
-                 false}),
+                 {L"Save\\Sub\\a", L"Logs\\b"},
+                 true},
+        SkipCase{"LeadingDotSegmentMatchesAndClimbingEntryIsIgnored",
+                 {L"Bin\\a.exe", L"Bin\\b.exe"},
+                 {},
+                 {L".\\Bin\\a.exe", L"Bin\\..\\Bin\\b.exe"},
+                 {0, 50},
+                 {L"Bin\\a.exe"},
+                 true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RemoveTreeTest, ReadOnlyHiddenAndSystemFilesGoOnTheSecondAttemptWithoutReport) {
@@ -330,7 +433,9 @@ TEST(RemoveTreeTest, SkippedLinkIsLeftAlone) {
     EXPECT_TRUE(FileExists(root / L"Outside\\keep.txt"));
 }
 
-TEST(RemoveTreeTest, DirectoryWhosePatternExceeds259CharactersIsLeftUntouched) {
+// The walk hands no path to the system, so a folder whose search pattern
+// (path + "\\*.*") would pass 259 characters is emptied like any other.
+TEST(RemoveTreeTest, DirectoryWhosePatternExceeds259CharactersIsRemovedLikeAnyOther) {
     ScratchDir root(L"Long");
     std::wstring parent = root / L"Game";
     while (parent.size() < 200) parent += L"\\abcdefghij";
@@ -339,9 +444,82 @@ TEST(RemoveTreeTest, DirectoryWhosePatternExceeds259CharactersIsLeftUntouched) {
     ASSERT_TRUE(MakeFile(deep + L"\\f"));
     Walk walk;
     RunWalk(root / L"Game", walk);
-    EXPECT_EQ(walk.total, 0);
-    EXPECT_TRUE(walk.progress.percents.empty());
-    EXPECT_TRUE(FileExists(deep + L"\\f"));
+    EXPECT_EQ(walk.total, 1);
+    EXPECT_EQ(walk.progress.percents, (std::vector<int>{0}));
+    EXPECT_TRUE(walk.reporter.FileErrors().empty());
+    EXPECT_FALSE(FileExists(root / L"Game"));
+}
+
+// ---- names and paths that Win32 path handling would bend -------------------
+
+// A path the system takes as it stands: no trailing dots or spaces dropped, no
+// device names, no length limit.
+std::wstring Verbatim(const std::wstring& path) { return L"\\\\?\\" + path; }
+
+struct AwkwardNameCase {
+    const char* name;
+    std::wstring folder;  // below the installation, "" for none; may be long
+    std::wstring file;
+};
+
+class RemoveTreeAwkwardNameTest : public ::testing::TestWithParam<AwkwardNameCase> {};
+
+TEST_P(RemoveTreeAwkwardNameTest, IsRemovedLikeAnyOtherWithoutReport) {
+    ScratchDir root(L"Awkward");
+    const std::wstring install = root / L"Game";
+    const std::wstring folder = GetParam().folder.empty() ? install : install + L"\\" + GetParam().folder;
+    ASSERT_TRUE(MakeDirectories(Verbatim(folder)));
+    const std::wstring file = folder + L"\\" + GetParam().file;
+    ASSERT_TRUE(MakeFile(Verbatim(file)));
+    ASSERT_TRUE(MakeFile(install + L"\\plain.dat"));
+    ASSERT_TRUE(FileExists(Verbatim(file)));
+    Walk walk;
+    RunWalk(install, walk);
+    EXPECT_EQ(walk.total, 2);
+    EXPECT_EQ(walk.progress.percents, (std::vector<int>{0, 50}));
+    EXPECT_TRUE(walk.reporter.FileErrors().empty());
+    EXPECT_FALSE(FileExists(Verbatim(file)));
+    EXPECT_FALSE(FileExists(Verbatim(install)));
+}
+
+// Folders of 30 characters each until the path passes `length` characters.
+std::wstring FoldersLongerThan(size_t length) {
+    std::wstring path = L"Levels";
+    while (path.size() <= length) path += L"\\level-of-a-deep-tree-" + std::to_wstring(path.size());
+    return path;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RemoveTreeAwkwardNameTest,
+    ::testing::Values(AwkwardNameCase{"TrailingDot", L"", L"readme."},
+                      AwkwardNameCase{"TrailingSpace", L"", L"notes.txt "},
+                      AwkwardNameCase{"TrailingDotsAndSpaces", L"", L"x. . "},
+                      AwkwardNameCase{"FolderWithTrailingDot", L"Data.", L"f.dat"},
+                      AwkwardNameCase{"FolderWithTrailingSpace", L"Data ", L"f.dat"},
+                      AwkwardNameCase{"DeviceCon", L"", L"con"},
+                      AwkwardNameCase{"DeviceNul", L"", L"nul"},
+                      AwkwardNameCase{"DeviceAuxWithExtension", L"", L"aux.txt"},
+                      AwkwardNameCase{"DeviceCom1", L"", L"com1"},
+                      AwkwardNameCase{"DeviceLpt1InAFolder", L"Logs", L"LPT1.log"},
+                      AwkwardNameCase{"PathOver300Characters", FoldersLongerThan(300), L"deep.dat"},
+                      AwkwardNameCase{"BelowAFolderWhosePatternPasses259", FoldersLongerThan(259),
+                                      std::wstring(200, L'n') + L".dat"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// [SkipFile] names the file exactly: a neighbour whose name only adds a
+// trailing space (the same file to Win32 path handling) goes, the listed one
+// stays.
+TEST(RemoveTreeTest, SkippedFileStaysBesideANameWithATrailingSpace) {
+    ScratchDir install(L"SkipSpace");
+    ASSERT_TRUE(MakeFile(install / L"keep.txt"));
+    ASSERT_TRUE(MakeFile(Verbatim(install / L"keep.txt ")));
+    Walk walk;
+    RunWalk(install.Path(), walk, {}, SkipEntries(install, {L"keep.txt"}));
+    EXPECT_EQ(walk.total, 2);
+    EXPECT_EQ(walk.progress.percents, (std::vector<int>{0, 50}));
+    EXPECT_TRUE(walk.reporter.FileErrors().empty());
+    EXPECT_TRUE(FileExists(Verbatim(install / L"keep.txt")));
+    EXPECT_FALSE(FileExists(Verbatim(install / L"keep.txt ")));
 }
 
 }  // namespace
