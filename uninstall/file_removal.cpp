@@ -20,7 +20,9 @@ bool IsVanished(DWORD error) {
 // Opens a listed folder entry and judges it; `child` holds the handle.
 FolderVerdict OpenListedFolder(HANDLE parent, const ListedEntry& entry, ACCESS_MASK access,
                                base::unique_hfile& child) {
-    if (OpenChild(parent, entry.name, ChildKind::Folder, access, child) != 0) return FolderVerdict::Leave;
+    if (OpenChild(parent, entry.name, ChildKind::Folder, access, OnClose::Keep, child) != 0) {
+        return FolderVerdict::Leave;
+    }
     HandleFacts opened;
     if (!ReadHandleFacts(child.get(), opened)) return FolderVerdict::Leave;
     return JudgeOpenedFolder({entry.attributes, entry.fileId}, {opened.attributes, opened.fileId});
@@ -94,26 +96,39 @@ private:
         }
     }
 
-    // Deletes a listed file through its own handle; 0 or the error to report.
+    // Deletes a listed file through its own handle, once more after clearing
+    // its attributes when the first attempt was denied; 0 or the error to report.
     DWORD RemoveFile(HANDLE parent, std::wstring_view name) {
-        base::unique_hfile file;
-        bool canClearAttributes = true;
-        DWORD error = OpenChild(parent, name, ChildKind::NonFolder, DELETE | FILE_WRITE_ATTRIBUTES, file);
-        if (error == ERROR_ACCESS_DENIED) {  // allowed to delete it, perhaps, if not to change it
-            canClearAttributes = false;
-            error = OpenChild(parent, name, ChildKind::NonFolder, DELETE, file);
-        }
-        if (error != 0) return JudgeFailedDeletion(error, false) == FailedDeletion::Forget ? 0 : error;
-        error = deleter_.Delete(file.get());
+        DWORD error = DeleteChild(parent, name);
         if (error == 0) return 0;
         switch (JudgeFailedDeletion(error, true)) {
         case FailedDeletion::Forget: return 0;
         case FailedDeletion::Report: return error;
         case FailedDeletion::RetryAfterClearingAttributes: break;
         }
-        if (!canClearAttributes || ClearAttributes(file.get()) != 0) return error;
-        error = deleter_.Delete(file.get());
+        error = DeleteAfterClearingAttributes(parent, name);
         return error == 0 || JudgeFailedDeletion(error, false) == FailedDeletion::Forget ? 0 : error;
+    }
+
+    // Opens the file by name relative to its folder and deletes it through
+    // that handle: with the open itself where the classic disposition is all
+    // the system has (one call less per file), else by POSIX disposition.
+    // The file's name goes when the handle closes, at the latest.
+    DWORD DeleteChild(HANDLE parent, std::wstring_view name) {
+        base::unique_hfile file;
+        if (deleter_.LacksPosixDeletion()) {
+            return OpenChild(parent, name, ChildKind::NonFolder, DELETE, OnClose::Delete, file);
+        }
+        const DWORD error = OpenChild(parent, name, ChildKind::NonFolder, DELETE, OnClose::Keep, file);
+        return error != 0 ? error : deleter_.Delete(file.get());
+    }
+
+    DWORD DeleteAfterClearingAttributes(HANDLE parent, std::wstring_view name) {
+        base::unique_hfile file;
+        DWORD error =
+            OpenChild(parent, name, ChildKind::NonFolder, DELETE | FILE_WRITE_ATTRIBUTES, OnClose::Keep, file);
+        if (error == 0) error = ClearAttributes(file.get());
+        return error != 0 ? error : deleter_.Delete(file.get());
     }
 
     void Report(const std::wstring& path, DWORD error) {

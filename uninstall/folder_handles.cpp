@@ -11,6 +11,8 @@ namespace {
 constexpr DWORD kListingBufferBytes = 64 * 1024;
 
 constexpr NTSTATUS kStatusDeletePending = static_cast<NTSTATUS>(0xC0000056L);
+// FILE_INTERNAL_INFORMATION: the file id as one 64-bit number.
+constexpr auto kFileInternalInformation = static_cast<FILE_INFORMATION_CLASS>(6);
 
 // Declared by the newer SDKs only (Windows 10); the system ignores what it
 // does not know and says so through the result.
@@ -50,7 +52,8 @@ bool DirectoryListing::Next(ListedEntry& entry) {
     return true;
 }
 
-DWORD OpenChild(HANDLE parent, std::wstring_view name, ChildKind kind, ACCESS_MASK access, base::unique_hfile& child) {
+DWORD OpenChild(HANDLE parent, std::wstring_view name, ChildKind kind, ACCESS_MASK access, OnClose onClose,
+                base::unique_hfile& child) {
     child.reset();
     UNICODE_STRING ntName;
     ntName.Buffer = const_cast<wchar_t*>(name.data());
@@ -61,7 +64,8 @@ DWORD OpenChild(HANDLE parent, std::wstring_view name, ChildKind kind, ACCESS_MA
     IO_STATUS_BLOCK io = {};
     HANDLE opened = nullptr;
     const ULONG options = FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT |
-                          (kind == ChildKind::Folder ? FILE_DIRECTORY_FILE : FILE_NON_DIRECTORY_FILE);
+                          (kind == ChildKind::Folder ? FILE_DIRECTORY_FILE : FILE_NON_DIRECTORY_FILE) |
+                          (onClose == OnClose::Delete ? FILE_DELETE_ON_CLOSE : 0);
     const NTSTATUS status =
         ::NtCreateFile(&opened, access | SYNCHRONIZE, &attributes, &io, nullptr, 0,
                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN, options, nullptr, 0);
@@ -73,13 +77,16 @@ DWORD OpenChild(HANDLE parent, std::wstring_view name, ChildKind kind, ACCESS_MA
 
 bool ReadHandleFacts(HANDLE object, HandleFacts& facts) {
     FILE_ATTRIBUTE_TAG_INFO tag = {};
-    BY_HANDLE_FILE_INFORMATION info = {};
-    if (!::GetFileInformationByHandleEx(object, FileAttributeTagInfo, &tag, sizeof(tag)) ||
-        !::GetFileInformationByHandle(object, &info)) {
+    if (!::GetFileInformationByHandleEx(object, FileAttributeTagInfo, &tag, sizeof(tag))) return false;
+    // The file id alone, the number the listing gives (GetFileInformationByHandle
+    // would ask for the volume too, which costs more than all the rest).
+    LARGE_INTEGER fileId = {};
+    IO_STATUS_BLOCK io = {};
+    if (!NT_SUCCESS(::NtQueryInformationFile(object, &io, &fileId, sizeof(fileId), kFileInternalInformation))) {
         return false;
     }
     facts.attributes = tag.FileAttributes;
-    facts.fileId = (static_cast<ULONGLONG>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    facts.fileId = static_cast<ULONGLONG>(fileId.QuadPart);
     return true;
 }
 

@@ -42,14 +42,18 @@ private:
     bool finished_ = false;
 };
 
-// How a child is opened: a folder for listing and deletion, or anything that
-// is not a folder, for deletion and attribute changes.
+// What a child is opened as: a folder, or anything that is not a folder.
 enum class ChildKind { Folder, NonFolder };
+// Whether closing the handle deletes the child (FILE_DELETE_ON_CLOSE: the
+// classic disposition given with the open, which then fails where the child
+// cannot be deleted, for instance because it is read-only).
+enum class OnClose { Keep, Delete };
 
 // Opens the entry `name` of `parent` by that bare name, never following a
 // reparse point where the system can avoid it. Returns 0 or the Win32 error;
 // a file being deleted by someone else gives ERROR_DELETE_PENDING.
-DWORD OpenChild(HANDLE parent, std::wstring_view name, ChildKind kind, ACCESS_MASK access, base::unique_hfile& child);
+DWORD OpenChild(HANDLE parent, std::wstring_view name, ChildKind kind, ACCESS_MASK access, OnClose onClose,
+                base::unique_hfile& child);
 
 // What a handle says about the object it names.
 struct HandleFacts {
@@ -70,6 +74,9 @@ DWORD ClearAttributes(HANDLE object);
 class HandleDeleter {
 public:
     DWORD Delete(HANDLE object);  // 0 or the Win32 error
+    // Known after a first deletion: then deleting with the open itself
+    // (OnClose::Delete) does the same with one call less.
+    bool LacksPosixDeletion() const { return posixUnavailable_; }
 
 private:
     bool posixUnavailable_ = false;
