@@ -55,13 +55,21 @@ public:
         : counter_(counter), skipDirs_(skipDirs), skipFiles_(skipFiles), sinks_(sinks) {}
 
     // Empties `folder` (whose lower-cased path is `lowered`) and deletes it
-    // through its handle, unless not even its listing could be read.
+    // through its handle, which needs DELETE access, unless not even its
+    // listing could be read.
     void RemoveFolder(HANDLE folder, const std::wstring& lowered) {
         if (RemoveBelow(folder, lowered)) deleter_.Delete(folder);  // fails silently while something is left
     }
 
-    // A link given as the folder to empty: removed as the link, never entered.
-    void RemoveLink(HANDLE link) { deleter_.Delete(link); }
+    // The installation directory, opened without DELETE access: emptied, then
+    // opened once more as itself (an empty name relative to its handle) to be
+    // deleted. A link given as the directory is removed as the link, never
+    // entered.
+    void RemoveTop(HANDLE folder, const HandleFacts& facts, const std::wstring& lowered) {
+        if (!IsLink(facts.attributes) && !RemoveBelow(folder, lowered)) return;
+        base::unique_hfile self;
+        if (OpenChild(folder, L"", ChildKind::Folder, DELETE, OnClose::Keep, self) == 0) deleter_.Delete(self.get());
+    }
 
 private:
     bool RemoveBelow(HANDLE folder, const std::wstring& lowered) {
@@ -205,12 +213,7 @@ void RemoveTree(base::unique_hfile folder, const std::wstring& directory, int& c
                 const SkipSet& skipFiles, const RemovalSinks& sinks) {
     HandleFacts facts;
     if (!folder || !ReadHandleFacts(folder.get(), facts)) return;
-    Removal removal(counter, skipDirs, skipFiles, sinks);
-    if (IsLink(facts.attributes)) {
-        removal.RemoveLink(folder.get());
-    } else {
-        removal.RemoveFolder(folder.get(), base::LowerAsciiLetters(directory));
-    }
+    Removal(counter, skipDirs, skipFiles, sinks).RemoveTop(folder.get(), facts, base::LowerAsciiLetters(directory));
 }
 
 }  // namespace uninstall

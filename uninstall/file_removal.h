@@ -79,13 +79,14 @@ struct RemovalSinks {
 };
 
 // Deletes what it may below `folder` (a handle from OpenFolderNoFollow), then
-// the folder itself through that handle, which is closed on return: the
-// folder's name goes at the latest then. `directory` is the folder's path as
+// the folder itself, opened again relative to that handle; the handle is
+// closed on return, and the folder's name goes at the latest then. An
+// invalid handle removes nothing. `directory` is the folder's path as
 // given: paths below it are built as directory + "\" + listed name and
 // lower-cased (A-Z) for the skip tests and the failure reports, and are never
 // handed to the system. `counter` counts the files reached; each reached file
 // (deleted, skipped or undeletable) is reported with the percentage taken
-// before the counter moves. An invalid handle removes nothing.
+// before the counter moves.
 void RemoveTree(base::unique_hfile folder, const std::wstring& directory, int& counter, const SkipSet& skipDirs,
                 const SkipSet& skipFiles, const RemovalSinks& sinks);
 

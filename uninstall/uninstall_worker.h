@@ -17,7 +17,7 @@ namespace uninstall {
 // What the worker needs; all three outlive the worker (the window and the
 // context live until the process ends).
 struct UninstallJob {
-    CUninstallContext* context = nullptr;  // the walk takes its installation-folder handle
+    const CUninstallContext* context = nullptr;
     IUninstallProgress* progress = nullptr;  // normally a ProgressHandover
     IUninstallReporter* reporter = nullptr;
 };
