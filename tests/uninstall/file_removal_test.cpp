@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "base/text.h"
 #include "base/unique_handle.h"
 #include "tests/support/test_files.h"
+#include "tests/support/unix_command.h"
 #include "tests/uninstall/engine_test_support.h"
 #include "uninstall/config_reader.h"
 #include "uninstall/file_removal.h"
@@ -521,5 +523,152 @@ TEST(RemoveTreeTest, SkippedFileStaysBesideANameWithATrailingSpace) {
     EXPECT_TRUE(FileExists(Verbatim(install / L"keep.txt")));
     EXPECT_FALSE(FileExists(Verbatim(install / L"keep.txt ")));
 }
+
+// ---- what the walk meets from the Unix side ---------------------------------
+// Wine shows Unix names and links as they are; these tests run where there is
+// a Unix side and are skipped elsewhere.
+
+bool HasUnixSide(const std::wstring& directory) { return testing_support::RunUnixScript("true", directory) == 0; }
+
+std::string Quoted(const std::wstring& text) { return testing_support::ShellQuoted(base::ToUtf8(text)); }
+
+std::wstring UnixPath(std::wstring path) {
+    std::replace(path.begin(), path.end(), L'\\', L'/');
+    return path;
+}
+
+// The names in a folder as a listing shows them.
+std::vector<std::wstring> ListedNames(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW data;
+    base::unique_hfind find(::FindFirstFileW((folder + L"\\*").c_str(), &data));
+    if (!find) return names;
+    do {
+        const std::wstring name = data.cFileName;
+        if (name != L"." && name != L"..") names.push_back(name);
+    } while (::FindNextFileW(find.get(), &data));
+    return names;
+}
+
+TEST(RemoveTreeTest, UnixNameThatClimbsOutOfItsFolderIsLeftAndReportedAndNothingOutsideIsTouched) {
+    ScratchDir root(L"Climb");
+    if (!HasUnixSide(root.Path())) GTEST_SKIP() << "no Unix side to make such a name";
+    const std::wstring install = root / L"Game";
+    ASSERT_TRUE(MakeDirectories(install + L"\\Sub"));
+    ASSERT_TRUE(MakeFile(install + L"\\Sub\\plain.dat"));
+    ASSERT_TRUE(MakeFile(root / L"victim.txt"));  // where Sub\..\..\victim.txt would lead
+    const std::wstring climbing = L"..\\..\\victim.txt";
+    ASSERT_EQ(testing_support::RunUnixScript("echo x > " + Quoted(L"Game/Sub/" + climbing), root.Path()), 0);
+    ASSERT_EQ(ListedNames(install + L"\\Sub").size(), 2u);
+    Walk walk;
+    RunWalk(install, walk);
+    EXPECT_EQ(walk.total, 2);
+    EXPECT_EQ(walk.progress.percents, (std::vector<int>{0, 50}));
+    EXPECT_EQ(walk.reporter.FileErrors(),
+              (std::vector<std::wstring>{L"victim.txt," + engine_test::MessageOf(ERROR_INVALID_NAME)}));
+    EXPECT_TRUE(FileExists(root / L"victim.txt"));
+    EXPECT_EQ(ListedNames(install + L"\\Sub"), (std::vector<std::wstring>{climbing}));
+    testing_support::RunUnixScript("rm -f " + Quoted(L"Game/Sub/" + climbing), root.Path());
+}
+
+// Progress that runs `action` once, when the `trigger`-th file is reached:
+// the walk is then at that file, on its own thread of work.
+class TriggeringProgress : public RecordingProgress {
+public:
+    TriggeringProgress(size_t trigger, std::function<void()> action) : trigger_(trigger), action_(std::move(action)) {}
+    void OnFileReached(int percent) override {
+        RecordingProgress::OnFileReached(percent);
+        if (percents.size() == trigger_) action_();
+    }
+
+private:
+    size_t trigger_;
+    std::function<void()> action_;
+};
+
+std::wstring NumberedName(int i) {
+    wchar_t name[16];
+    swprintf(name, 16, L"f%05d.dat", i);
+    return name;
+}
+
+bool MakeNumberedFiles(const std::wstring& folder, int count) {
+    if (!MakeDirectories(folder)) return false;
+    for (int i = 0; i < count; ++i) {
+        if (!MakeFile(folder + L"\\" + NumberedName(i))) return false;
+    }
+    return true;
+}
+
+int CountNumberedFiles(const std::wstring& folder, int count) {
+    int present = 0;
+    for (int i = 0; i < count; ++i) present += FileExists(folder + L"\\" + NumberedName(i)) ? 1 : 0;
+    return present;
+}
+
+constexpr int kSwapFiles = 2000;
+constexpr size_t kSwapAt = 100;
+
+struct SwapCase {
+    const char* name;
+    std::wstring swapped;      // below the scratch root: the folder moved aside and replaced by a link
+    std::wstring walkedFirst;  // a folder of 150 files the walk reaches before `swapped`, or ""
+};
+
+class RemoveTreeSwapTest : public ::testing::TestWithParam<SwapCase> {};
+
+// Someone moves a folder of the game aside and puts a Unix symbolic link to a
+// folder of someone else's files with the same names in its place, while the
+// walk is inside that folder or before it enters it.
+TEST_P(RemoveTreeSwapTest, SomeoneElsesFilesBehindTheLinkAreNeverLost) {
+    const SwapCase& c = GetParam();
+    ScratchDir root(L"Swap");
+    if (!HasUnixSide(root.Path())) GTEST_SKIP() << "no Unix side to make the link";
+    const std::wstring install = root / L"Game";
+    ASSERT_TRUE(MakeNumberedFiles(root / c.swapped, kSwapFiles));
+    if (!c.walkedFirst.empty()) {
+        ASSERT_TRUE(MakeNumberedFiles(root / c.walkedFirst, 150));
+    }
+    ASSERT_TRUE(MakeNumberedFiles(root / L"Victim", kSwapFiles));
+
+    const size_t depth = std::count(c.swapped.begin(), c.swapped.end(), L'\\');
+    std::string target;
+    for (size_t i = 0; i < depth; ++i) target += "../";
+    target += "Victim";
+    const std::string swap = "mv " + Quoted(UnixPath(c.swapped)) + " Moved && ln -s " + target + " " +
+                             Quoted(UnixPath(c.swapped));
+    int swapResult = -1;
+    int untouchedAtSwap = -1;
+    TriggeringProgress progress(kSwapAt, [&] {
+        untouchedAtSwap = CountNumberedFiles(root / c.swapped, kSwapFiles);
+        swapResult = testing_support::RunUnixScript(swap, root.Path());
+    });
+    RecordingReporter reporter;
+    int total = 0, counter = 0;
+    RunWalk(install, progress, reporter, total, counter, {}, {});
+
+    ASSERT_EQ(swapResult, 0);
+    const DWORD linkAttributes = ::GetFileAttributesW((root / c.swapped).c_str());
+    EXPECT_NE(linkAttributes & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+    EXPECT_EQ(CountNumberedFiles(root / L"Victim", kSwapFiles), kSwapFiles);
+    if (c.walkedFirst.empty()) {
+        // The walk was inside: what it had reached before went from the game's folder.
+        EXPECT_LE(untouchedAtSwap, kSwapFiles - static_cast<int>(kSwapAt) + 1);
+        EXPECT_LE(CountNumberedFiles(root / L"Moved", kSwapFiles), kSwapFiles - static_cast<int>(kSwapAt) + 1);
+    } else {
+        // Not entered yet: the walk left the link and never reached the moved folder either.
+        EXPECT_EQ(untouchedAtSwap, kSwapFiles);
+        EXPECT_EQ(CountNumberedFiles(root / L"Moved", kSwapFiles), kSwapFiles);
+        EXPECT_EQ(CountNumberedFiles(root / c.walkedFirst, 150), 0);
+    }
+    testing_support::RunUnixScript("rm -f " + Quoted(UnixPath(c.swapped)), root.Path());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RemoveTreeSwapTest,
+    ::testing::Values(SwapCase{"InstallationFolderWhileTheWalkIsInside", L"Game", L""},
+                      SwapCase{"SubfolderWhileTheWalkIsInside", L"Game\\Data", L""},
+                      SwapCase{"SubfolderBeforeTheWalkEntersIt", L"Game\\Data", L"Game\\Aaa"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
