@@ -435,6 +435,21 @@ TEST(RemoveTreeTest, SkippedLinkIsLeftAlone) {
     EXPECT_TRUE(FileExists(root / L"Outside\\keep.txt"));
 }
 
+// More entries than one read of the listing returns, deleted while listed.
+TEST(RemoveTreeTest, ThousandsOfFilesInOneFolderAreAllReachedAndRemoved) {
+    ScratchDir root(L"Many");
+    const std::wstring install = root / L"Game";
+    ASSERT_TRUE(MakeDirectories(install));
+    for (int i = 0; i < 3000; ++i) ASSERT_TRUE(MakeFile(install + L"\\file-with-a-longer-name-" + std::to_wstring(i)));
+    Walk walk;
+    RunWalk(install, walk);
+    EXPECT_EQ(walk.total, 3000);
+    EXPECT_EQ(walk.counter, 3000);
+    EXPECT_EQ(walk.progress.percents.size(), 3000u);
+    EXPECT_TRUE(walk.reporter.FileErrors().empty());
+    EXPECT_FALSE(FileExists(install));
+}
+
 // The walk hands no path to the system, so a folder whose search pattern
 // (path + "\\*.*") would pass 259 characters is emptied like any other.
 TEST(RemoveTreeTest, DirectoryWhosePatternExceeds259CharactersIsRemovedLikeAnyOther) {
