@@ -377,6 +377,60 @@ TEST(RemoveTreeTest, FileHeldOpenWithoutSharingIsReportedWithLowerCasedNameAndSt
     EXPECT_FALSE(FileExists(install + L"\\Data\\free.dat"));
 }
 
+// Only a denied deletion is retried after clearing the attributes: a file in
+// use elsewhere keeps read-only and hidden.
+TEST(RemoveTreeTest, FileHeldOpenKeepsItsAttributes) {
+    ScratchDir root(L"HeldAttributes");
+    const std::wstring install = root / L"Game";
+    ASSERT_TRUE(MakeDirectories(install));
+    const std::wstring held = install + L"\\Held.cfg";
+    ASSERT_TRUE(MakeFile(held, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+    Walk walk;
+    {
+        base::unique_hfile holder(
+            ::CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(holder);
+        RunWalk(install, walk);
+    }
+    EXPECT_EQ(walk.reporter.FileErrors(),
+              (std::vector<std::wstring>{L"held.cfg," + engine_test::MessageOf(ERROR_SHARING_VIOLATION)}));
+    EXPECT_EQ(::GetFileAttributesW(held.c_str()) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN),
+              static_cast<DWORD>(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+}
+
+// Progress that runs `action` once, when the `trigger`-th file is reached:
+// the walk is then at that file, on its own thread of work.
+class TriggeringProgress : public RecordingProgress {
+public:
+    TriggeringProgress(size_t trigger, std::function<void()> action) : trigger_(trigger), action_(std::move(action)) {}
+    void OnFileReached(int percent) override {
+        RecordingProgress::OnFileReached(percent);
+        if (percents.size() == trigger_) action_();
+    }
+
+private:
+    size_t trigger_;
+    std::function<void()> action_;
+};
+
+// Files someone else deletes after the walk listed them are no failure.
+TEST(RemoveTreeTest, FilesThatVanishDuringTheWalkAreNotReported) {
+    ScratchDir root(L"Vanish");
+    const std::wstring install = root / L"Game";
+    ASSERT_TRUE(MakeDirectories(install));
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(MakeFile(install + L"\\f" + std::to_wstring(i)));
+    int vanished = 0;
+    TriggeringProgress progress(1, [&] {
+        for (int i = 0; i < 10; ++i) vanished += ::DeleteFileW((install + L"\\f" + std::to_wstring(i)).c_str()) ? 1 : 0;
+    });
+    RecordingReporter reporter;
+    int total = 0, counter = 0;
+    RunWalk(install, progress, reporter, total, counter, {}, {});
+    EXPECT_EQ(vanished, 9);
+    EXPECT_TRUE(reporter.FileErrors().empty());
+    EXPECT_FALSE(FileExists(install));
+}
+
 TEST(RemoveTreeTest, ChineseNameOfAnUndeletableFileSurvivesTheGbkConversion) {
     ScratchDir root(L"Gbk");
     const std::wstring install = root / L"游戏";
@@ -585,21 +639,6 @@ TEST(RemoveTreeTest, UnixNameThatClimbsOutOfItsFolderIsLeftAndReportedAndNothing
     EXPECT_EQ(ListedNames(install + L"\\Sub"), (std::vector<std::wstring>{climbing}));
     testing_support::RunUnixScript("rm -f " + Quoted(L"Game/Sub/" + climbing), root.Path());
 }
-
-// Progress that runs `action` once, when the `trigger`-th file is reached:
-// the walk is then at that file, on its own thread of work.
-class TriggeringProgress : public RecordingProgress {
-public:
-    TriggeringProgress(size_t trigger, std::function<void()> action) : trigger_(trigger), action_(std::move(action)) {}
-    void OnFileReached(int percent) override {
-        RecordingProgress::OnFileReached(percent);
-        if (percents.size() == trigger_) action_();
-    }
-
-private:
-    size_t trigger_;
-    std::function<void()> action_;
-};
 
 std::wstring NumberedName(int i) {
     wchar_t name[16];
