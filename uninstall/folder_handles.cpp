@@ -11,6 +11,7 @@ namespace {
 constexpr DWORD kListingBufferBytes = 64 * 1024;
 
 constexpr NTSTATUS kStatusDeletePending = static_cast<NTSTATUS>(0xC0000056L);
+bool Succeeded(NTSTATUS status) { return status >= 0; }
 // FILE_INTERNAL_INFORMATION: the file id as one 64-bit number.
 constexpr auto kFileInternalInformation = static_cast<FILE_INFORMATION_CLASS>(6);
 
@@ -26,7 +27,7 @@ struct DispositionInfoEx {
 }  // namespace
 
 DirectoryListing::DirectoryListing(HANDLE folder)
-    : folder_(folder), buffer_(new ULONGLONG[kListingBufferBytes / sizeof(ULONGLONG)]) {
+    : folder_(folder), buffer_(std::make_unique<ULONGLONG[]>(kListingBufferBytes / sizeof(ULONGLONG))) {
     opened_ = Fill(true);
 }
 
@@ -70,7 +71,7 @@ DWORD OpenChild(HANDLE parent, std::wstring_view name, ChildKind kind, ACCESS_MA
         ::NtCreateFile(&opened, access | SYNCHRONIZE, &attributes, &io, nullptr, 0,
                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN, options, nullptr, 0);
     if (status == kStatusDeletePending) return ERROR_DELETE_PENDING;
-    if (!NT_SUCCESS(status)) return ::RtlNtStatusToDosError(status);
+    if (!Succeeded(status)) return ::RtlNtStatusToDosError(status);
     child.reset(opened);
     return 0;
 }
@@ -82,7 +83,7 @@ bool ReadHandleFacts(HANDLE object, HandleFacts& facts) {
     // would ask for the volume too, which costs more than all the rest).
     LARGE_INTEGER fileId = {};
     IO_STATUS_BLOCK io = {};
-    if (!NT_SUCCESS(::NtQueryInformationFile(object, &io, &fileId, sizeof(fileId), kFileInternalInformation))) {
+    if (!Succeeded(::NtQueryInformationFile(object, &io, &fileId, sizeof(fileId), kFileInternalInformation))) {
         return false;
     }
     facts.attributes = tag.FileAttributes;
