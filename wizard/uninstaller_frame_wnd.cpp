@@ -198,41 +198,31 @@ void CUninstallerFrameWnd::Notify(uikit::TNotifyUI& msg) {
 }
 
 void CUninstallerFrameWnd::OnClick(uikit::CControlUI* sender) {
-    if (sender == closeButton_) {
-        OnFlowClick(wizard::FlowInput::CloseButton);
-    } else if (sender == cancel1_ || sender == cancel2_) {
-        OnFlowClick(wizard::FlowInput::Cancel);
-    } else if (sender == continue_) {
-        OnFlowClick(wizard::FlowInput::Continue);
-    } else if (sender == submit_) {
-        OnFlowClick(wizard::FlowInput::Submit);
-    } else if (sender == finish_) {
-        OnFlowClick(wizard::FlowInput::Finish);
-    } else {
-        // Neither minimising nor a link changes the flow; one that fails
-        // (out of memory, most likely) stays without effect.
-        try {
-            if (sender == minimiseButton_) {
-                SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
-            } else if (sender == logo_) {
-                OpenWebAddress(context_->Config().website);
-            } else {
-                for (uikit::CControlUI* link : gameLinks_) {
-                    if (sender == link) OpenWebAddress(link->GetUserData());
-                }
-            }
-        } catch (...) {
-        }
+    if (std::optional<wizard::FlowEvent> event = EventForControl(sender)) OnFlowClick(*event);
+}
+
+std::optional<wizard::FlowEvent> CUninstallerFrameWnd::EventForControl(const uikit::CControlUI* sender) const {
+    using wizard::FlowInput;
+    if (sender == closeButton_) return wizard::FlowEvent{FlowInput::CloseButton};
+    if (sender == minimiseButton_) return wizard::FlowEvent{FlowInput::Minimise};
+    if (sender == cancel1_ || sender == cancel2_) return wizard::FlowEvent{FlowInput::Cancel};
+    if (sender == continue_) return wizard::FlowEvent{FlowInput::Continue};
+    if (sender == submit_) return wizard::FlowEvent{FlowInput::Submit};
+    if (sender == finish_) return wizard::FlowEvent{FlowInput::Finish};
+    if (sender == logo_) return wizard::FlowEvent{FlowInput::OpenWebsite};
+    for (int k = 0; k < 4; ++k) {
+        if (sender == gameLinks_[k]) return wizard::FlowEvent{FlowInput::OpenGameLink, 0, false, k + 1};
     }
+    return std::nullopt;
 }
 
 // A click whose handling failed (out of memory, most likely) still does what
 // the user asked for where that can be done: the way on leads to the
 // uninstall without the questionnaire, whose answers are optional, and every
-// way out closes.
-void CUninstallerFrameWnd::OnFlowClick(wizard::FlowInput input) {
+// way out closes. Only a link that did not open stays without effect.
+void CUninstallerFrameWnd::OnFlowClick(wizard::FlowEvent event) {
+    const wizard::FlowInput input = event.input;
     try {
-        wizard::FlowEvent event{input};
         if (input == wizard::FlowInput::Submit) {
             wizard::QuestionnaireAnswers answers;
             try {
@@ -247,8 +237,12 @@ void CUninstallerFrameWnd::OnFlowClick(wizard::FlowInput input) {
         }
         Dispatch(event);
     } catch (...) {
-        const bool wayOn = input == wizard::FlowInput::Continue || input == wizard::FlowInput::Submit;
-        Dispatch({wayOn ? wizard::FlowInput::AnswersLost : input});
+        if (input == wizard::FlowInput::Continue || input == wizard::FlowInput::Submit) {
+            Dispatch({wizard::FlowInput::AnswersLost});
+        } else if (input != wizard::FlowInput::Minimise && input != wizard::FlowInput::OpenWebsite &&
+                   input != wizard::FlowInput::OpenGameLink) {
+            Dispatch({input});
+        }
     }
 }
 
@@ -289,6 +283,16 @@ bool CUninstallerFrameWnd::Execute(const wizard::Command& command) {
         return true;
     case wizard::CommandKind::EndLoop:
         ::PostQuitMessage(0);
+        return true;
+    case wizard::CommandKind::Minimise:
+        SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        return true;
+    case wizard::CommandKind::OpenAddress:
+        if (command.link == 0) {
+            OpenWebAddress(context_->Config().website);
+        } else if (command.link <= 4 && gameLinks_[command.link - 1] != nullptr) {
+            OpenWebAddress(gameLinks_[command.link - 1]->GetUserData());
+        }
         return true;
     }
     return true;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/unique_handle.h"
@@ -72,7 +73,9 @@ private:
     void OnSurveyReady(WPARAM survey);
 
     void OnClick(uikit::CControlUI* sender);
-    void OnFlowClick(wizard::FlowInput input);
+    // The flow's input for a click on `sender`; none for a control of no meaning.
+    std::optional<wizard::FlowEvent> EventForControl(const uikit::CControlUI* sender) const;
+    void OnFlowClick(wizard::FlowEvent event);
     // Hands an input to the flow and carries out its commands in order.
     void Dispatch(const wizard::FlowEvent& event);
     // False when the command failed; its failure has been handed back.

@@ -5,7 +5,8 @@
 namespace wizard {
 
 bool operator==(const Command& a, const Command& b) {
-    return a.kind == b.kind && a.page == b.page && a.report == b.report && a.selfDelete == b.selfDelete;
+    return a.kind == b.kind && a.page == b.page && a.report == b.report && a.selfDelete == b.selfDelete &&
+           a.link == b.link;
 }
 
 namespace {
@@ -122,6 +123,15 @@ std::vector<Command> WizardFlow::Handle(const FlowEvent& event) {
         break;
     case FlowInput::WorkerDone:
         ShowPage(commands, 4);
+        break;
+    case FlowInput::Minimise:
+        commands.push_back(Command{CommandKind::Minimise});
+        break;
+    case FlowInput::OpenWebsite:
+        commands.push_back(OpenAddressCommand(0));
+        break;
+    case FlowInput::OpenGameLink:
+        commands.push_back(OpenAddressCommand(event.link));
         break;
     case FlowInput::Escape:
         break;

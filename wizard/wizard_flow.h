@@ -25,6 +25,9 @@ enum class FlowInput {
     CloseMessage,    // WM_CLOSE: the task manager, taskkill without /F, a launcher
     SystemClose,     // SC_CLOSE: Alt+F4, the system menu
     Finish,          // UnistallFinished
+    Minimise,        // UninstallBtnMin
+    OpenWebsite,     // UninstallLogo
+    OpenGameLink,    // Game01..Game04, with the link's number
     SurveyArrived,   // the window took its copy of the survey
     WorkerDone,      // the worker handed over the switch to page 4
     Escape,          // the Esc key; no command yet
@@ -38,6 +41,7 @@ struct FlowEvent {
     FlowInput input;
     std::size_t otherReasonLength = 0;  // Submit: UTF-16 units of the free text
     bool surveyHasQuestions = false;    // SurveyArrived: the copy holds at least one question
+    int link = 0;                       // OpenGameLink: 1..4
 };
 
 enum class ReportKind { Started, Cancelled };  // "12040000", "12050000"
@@ -53,6 +57,8 @@ enum class CommandKind {
     TellNotStarted,      // the uninstall could not start; nothing was removed
     Close,               // the close sequence; `selfDelete` after the message loop
     EndLoop,             // end the message loop and nothing else
+    Minimise,            // SC_MINIMIZE to the window
+    OpenAddress,         // the game's web site (`link` 0) or game link `link` in the browser
 };
 
 struct Command {
@@ -60,6 +66,7 @@ struct Command {
     int page = 0;
     ReportKind report = ReportKind::Started;
     SelfDelete selfDelete = SelfDelete::No;
+    int link = 0;
 };
 
 bool operator==(const Command& a, const Command& b);
@@ -67,6 +74,9 @@ inline Command ShowPageCommand(int page) { return Command{CommandKind::ShowPage,
 inline Command ReportCommand(ReportKind report) { return Command{CommandKind::Report, 0, report}; }
 inline Command CloseCommand(SelfDelete selfDelete) {
     return Command{CommandKind::Close, 0, ReportKind::Started, selfDelete};
+}
+inline Command OpenAddressCommand(int link) {
+    return Command{CommandKind::OpenAddress, 0, ReportKind::Started, SelfDelete::No, link};
 }
 
 class WizardFlow {

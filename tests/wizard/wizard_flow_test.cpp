@@ -10,12 +10,14 @@ namespace wizard {
 // Lets a failed expectation print the commands.
 void PrintTo(const Command& command, std::ostream* out) {
     static const char* const kinds[] = {"ShowPage", "BuildQuestionnaire", "Report", "StartWorker", "WarnFreeText",
-                                        "ForgetAnswers", "TellNotStarted", "Close", "EndLoop"};
+                                        "ForgetAnswers", "TellNotStarted", "Close", "EndLoop", "Minimise",
+                                        "OpenAddress"};
     *out << kinds[static_cast<int>(command.kind)];
     if (command.kind == CommandKind::ShowPage) *out << "(" << command.page << ")";
     if (command.kind == CommandKind::Report) {
         *out << (command.report == ReportKind::Started ? "(started)" : "(cancelled)");
     }
+    if (command.kind == CommandKind::OpenAddress) *out << "(" << command.link << ")";
     if (command.kind == CommandKind::Close) {
         *out << (command.selfDelete == SelfDelete::Yes ? "(self-delete)" : "(no self-delete)");
     }
@@ -44,6 +46,7 @@ const Command kWarn{CommandKind::WarnFreeText};
 const Command kForget{CommandKind::ForgetAnswers};
 const Command kTellNotStarted{CommandKind::TellNotStarted};
 const Command kEndLoop{CommandKind::EndLoop};
+const Command kMinimise{CommandKind::Minimise};
 const Command kStarted = wizard::ReportCommand(ReportKind::Started);
 const Command kCancelled = wizard::ReportCommand(ReportKind::Cancelled);
 const Command kClose = wizard::CloseCommand(SelfDelete::No);
@@ -92,6 +95,12 @@ const Row kRows[] = {
     {"submit within the limit after a refused one proceeds", {Survey(true), In(FlowInput::Continue), Submit(141)},
      Submit(3), {Page(3), kStartWorker, kStarted}, 3, false},
     {"finish closes and deletes the program", kOnFinished, In(FlowInput::Finish), {kCloseAndDelete}, 4, true},
+    {"minimise on the farewell page minimises", kOnFarewell, In(FlowInput::Minimise), {kMinimise}, 0, false},
+    {"minimise while the uninstall runs minimises", kOnProgress, In(FlowInput::Minimise), {kMinimise}, 3, false},
+    {"the logo opens the game's web site", kOnFarewell, In(FlowInput::OpenWebsite),
+     {wizard::OpenAddressCommand(0)}, 0, false},
+    {"a game link opens its own address", kOnFinished, FlowEvent{FlowInput::OpenGameLink, 0, false, 3},
+     {wizard::OpenAddressCommand(3)}, 4, false},
 
     // Messages.
     {"WM_CLOSE on the farewell page acts as its close button", kOnFarewell, In(FlowInput::CloseMessage),
