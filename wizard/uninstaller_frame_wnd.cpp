@@ -15,6 +15,7 @@
 #include "wizard/desktop_shell.h"
 #include "wizard/questionnaire_page.h"
 #include "wizard/web_address.h"
+#include "wizard/window_messages.h"
 #include "wizard/wizard_pages.h"
 
 namespace {
@@ -102,8 +103,8 @@ void CUninstallerFrameWnd::InitWindow() {
 }
 
 LRESULT CUninstallerFrameWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_CREATE:
+    switch (wizard::RouteMessage(message, wParam)) {
+    case wizard::MessageRoute::Create:
         // A window left with half its layout could never be closed through
         // its pages: failing the creation lets the entry point say so and end.
         try {
@@ -111,54 +112,44 @@ LRESULT CUninstallerFrameWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM 
         } catch (...) {
             return -1;
         }
-    case WM_CLOSE:
+    case wizard::MessageRoute::CloseRequest:
         // The task manager, taskkill, a launcher closing its games: the same
         // as the close button of the page shown, never the window's
         // destruction.
         Dispatch({wizard::FlowInput::CloseMessage});
         return 0;
-    case WM_GETMINMAXINFO:
+    case wizard::MessageRoute::SystemClose:
+        Dispatch({wizard::FlowInput::SystemClose});
+        return 0;
+    case wizard::MessageRoute::SystemCommand:
+        return OnSysCommandOther(wParam, lParam);
+    case wizard::MessageRoute::MinMaxInfo:
         OnGetMinMaxInfo(*reinterpret_cast<MINMAXINFO*>(lParam));
         return 0;
-    case WM_NCACTIVATE:
+    case wizard::MessageRoute::NcActivate:
         if (::IsIconic(GetHWND())) return DefaultHandling(message, wParam, lParam);
-        return wParam == 0 ? 1 : 0;
-    case WM_NCCALCSIZE:
-    case WM_NCPAINT:
+        return wizard::NcActivateResult(wParam);
+    case wizard::MessageRoute::NoFrame:
         return 0;
-    case WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) == SC_CLOSE) {
-            Dispatch({wizard::FlowInput::SystemClose});
-            return 0;
-        }
-        return OnSysCommandOther(wParam, lParam);
-    case kSurveyReadyMessage:
+    case wizard::MessageRoute::SurveyReady:
         OnSurveyReady(wParam);
         return 0;
-    case uninstall::kProgressHandoverMessage:
+    case wizard::MessageRoute::ProgressHandover:
         if (handover_) handover_->Drain(*this);
         return 0;
-    default:
-        // WM_DESTROY ends the message loop; WM_SIZE rounds the corners the
-        // layout asks for; WM_NCHITTEST drags by the caption band.
-        return uikit::CLayoutWindow::HandleMessage(message, wParam, lParam);
+    case wizard::MessageRoute::LayoutWindow:
+        break;
     }
+    // WM_DESTROY ends the message loop; WM_SIZE rounds the corners the
+    // layout asks for; WM_NCHITTEST drags by the caption band.
+    return uikit::CLayoutWindow::HandleMessage(message, wParam, lParam);
 }
 
 void CUninstallerFrameWnd::OnGetMinMaxInfo(MINMAXINFO& info) {
     MONITORINFO monitor = {};
     monitor.cbSize = sizeof(monitor);
     ::GetMonitorInfoW(::MonitorFromWindow(GetHWND(), MONITOR_DEFAULTTOPRIMARY), &monitor);
-    RECT work = monitor.rcWork;
-    ::OffsetRect(&work, -monitor.rcMonitor.left, -monitor.rcMonitor.top);
-    info.ptMaxPosition = {work.left, work.top};
-    info.ptMaxSize = {work.right, work.bottom};
-    const SIZE minimum = PaintManager().GetMinInfo();
-    const SIZE maximum = PaintManager().GetMaxInfo();
-    if (minimum.cx > 0) info.ptMinTrackSize.x = minimum.cx;
-    if (minimum.cy > 0) info.ptMinTrackSize.y = minimum.cy;
-    if (maximum.cx > 0) info.ptMaxTrackSize.x = maximum.cx;
-    if (maximum.cy > 0) info.ptMaxTrackSize.y = maximum.cy;
+    wizard::ApplyMinMaxInfo(info, monitor, PaintManager().GetMinInfo(), PaintManager().GetMaxInfo());
 }
 
 LRESULT CUninstallerFrameWnd::OnSysCommandOther(WPARAM wParam, LPARAM lParam) {
@@ -174,7 +165,7 @@ LRESULT CUninstallerFrameWnd::OnSysCommandOther(WPARAM wParam, LPARAM lParam) {
 }
 
 void CUninstallerFrameWnd::OnSurveyArrived(const SurveyInfo& survey) {
-    ::PostMessageW(GetHWND(), kSurveyReadyMessage, reinterpret_cast<WPARAM>(&survey), 0);
+    ::PostMessageW(GetHWND(), wizard::kSurveyReadyMessage, reinterpret_cast<WPARAM>(&survey), 0);
 }
 
 // Any program of the same user can post this message with any parameter:

@@ -22,10 +22,6 @@
 #include "uninstall/uninstall_context.h"
 #include "wizard/wizard_flow.h"
 
-// Posted to the window when the survey has arrived; the first parameter is
-// the address of the context's SurveyInfo.
-constexpr UINT kSurveyReadyMessage = WM_USER + 1;
-
 // Answers the custom element "ComputerExamine" of the layouts; every other
 // unknown element yields no control.
 class CDialogBuilderCallbackEx : public uikit::IDialogBuilderCallback {
