@@ -1,7 +1,6 @@
 #include "wizard/uninstaller_frame_wnd.h"
 
 #include <shellapi.h>
-#include <windowsx.h>
 
 #include "base/text.h"
 #include "skin/resource_ids.h"

@@ -124,14 +124,7 @@ protected:
         EXPECT_NE(control, nullptr) << "no control " << std::string(name.begin(), name.end());
         return control != nullptr ? control->GetPos() : RECT{-1, -1, -1, -1};
     }
-    void HideEmptyGameLinks() {
-        for (int k = 1; k <= 4; ++k) {
-            const std::wstring game = L"Game0" + std::to_wstring(k);
-            if (!manager.FindControl(game)->GetUserData().empty()) continue;
-            manager.FindControl(game)->SetVisible(false);
-            manager.FindControl(game + L"Control")->SetVisible(false);
-        }
-    }
+    void HideEmptyGameLinks() { wizard::HideEmptyGameLinks(manager); }
     CPaintManagerUI manager;
 };
 
