@@ -18,7 +18,9 @@
 namespace machine {
 
 // Runs `query` on `services` (forward-only, return-immediately) and hands
-// every object to `visit`. Returns S_OK, or the failing result of ExecQuery.
+// every object to `visit`. Returns S_OK, the failing result of ExecQuery, or
+// WBEM_E_TIMED_OUT when the objects have not all arrived within 5 s (those
+// visited by then stay visited).
 HRESULT ForEachWmiObject(IWbemServices* services, const wchar_t* query,
                          const std::function<void(IWbemClassObject&)>& visit);
 
