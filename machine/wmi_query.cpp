@@ -124,7 +124,7 @@ bool ReadCount64(IWbemClassObject& object, const wchar_t* name, std::uint64_t& n
 
 void SetTextMember(Json::Value& entry, const char* key, IWbemClassObject& object, const wchar_t* property) {
     std::wstring text;
-    if (ReadText(object, property, text)) entry[key] = base::ToAnsi(text);
+    if (ReadText(object, property, text)) entry[key] = base::ToGbk(text);
 }
 
 }  // namespace machine

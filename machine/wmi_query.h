@@ -43,7 +43,8 @@ bool ReadUInt32(IWbemClassObject& object, const wchar_t* name, std::uint32_t& nu
 bool ReadInt32(IWbemClassObject& object, const wchar_t* name, long& number);
 bool ReadCount64(IWbemClassObject& object, const wchar_t* name, std::uint64_t& number);
 
-// entry[key] = the text property in the ANSI code page, when it can be read.
+// entry[key] = the text property in GBK (the record is read back as GBK,
+// whatever the ANSI code page), when it can be read.
 void SetTextMember(Json::Value& entry, const char* key, IWbemClassObject& object, const wchar_t* property);
 
 }  // namespace machine

@@ -77,7 +77,7 @@ TEST(SessionIdTest, EachObjectHasItsOwnEightDigitUpperHexId) {
     EXPECT_NE(first.SessionId(), second.SessionId());
 }
 
-TEST(SessionIdTest, SetSessionIdStoresTheNarrowTextUnchangedAndTheWideOneAsAnsi) {
+TEST(SessionIdTest, SetSessionIdStoresTheNarrowTextUnchangedAndTheWideOneAsGbk) {
     CDataStatisticsImp service;
     service.SetSessionId("s\xD6\xD0-1");
     EXPECT_EQ(service.SessionId(), "s\xD6\xD0-1");
