@@ -31,4 +31,7 @@ void CUninstallContext::SendFinishEvent(int surveyMask, const std::wstring& othe
     SendEvent(stats::kEventFinished, answer.c_str(), survey_.surveyId, reason.empty() ? nullptr : reason.c_str());
 }
 
-void CUninstallContext::WaitEventThreads() { events_.WaitAll(kCloseWaitMs); }
+void CUninstallContext::WaitEventThreads(DWORD closeStartTick) {
+    const DWORD spent = ::GetTickCount() - closeStartTick;
+    events_.WaitAll(spent < kCloseWaitMs ? kCloseWaitMs - spent : 0);
+}

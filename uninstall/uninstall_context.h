@@ -66,9 +66,10 @@ public:
     // "12060000" with the questionnaire's answer: the selection mask as 20
     // characters and the free-text answer (sent as GBK when not empty).
     void SendFinishEvent(int surveyMask, const std::wstring& otherReason);
-    // Waits for the events sent so far, 10 s in all from the call; events
-    // not started by then are dropped, those still sending are abandoned.
-    void WaitEventThreads();
+    // Waits for the events sent so far, until 10 s after the close began
+    // (its GetTickCount); events not started by then are dropped, those still
+    // sending are abandoned.
+    void WaitEventThreads(DWORD closeStartTick = ::GetTickCount());
 
     // Asks the survey server for a questionnaire; the reply arrives later on
     // another thread and is handed to the window with kSurveyReadyMessage.

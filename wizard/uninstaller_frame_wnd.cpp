@@ -280,12 +280,13 @@ void CUninstallerFrameWnd::ReportUninstallFinished() {
 }
 
 void CUninstallerFrameWnd::CloseWizard() {
+    const DWORD closeStarted = ::GetTickCount();  // the events get 10 s from here, hiding included
     ShowWindow(SW_HIDE);
     if (HANDLE font = context_->FontHandle()) {
         ::RemoveFontMemResourceEx(font);
         context_->SetFontHandle(nullptr);
     }
-    context_->WaitEventThreads();
+    context_->WaitEventThreads(closeStarted);
     if (step_ == 4) app::LaunchSelfDelete();
     ::PostQuitMessage(0);
 }

@@ -275,22 +275,6 @@ TEST_F(UninstallFlowTest, CloseButtonOnPage4DeletesTheProgramWithoutReport) {
     EXPECT_EQ(Sorted(stats.Codes()), (std::vector<std::string>{"12040000", "12060000"}));
 }
 
-// Files opened by this process without any sharing, so the program's
-// deletions fail with a sharing violation.
-class HeldFiles {
-public:
-    void Hold(const std::wstring& path) {
-        engine_test::MakeFile(path);
-        handles_.emplace_back(::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
-    }
-    bool AllOpen() const {
-        return std::all_of(handles_.begin(), handles_.end(), [](const base::unique_hfile& file) { return bool(file); });
-    }
-
-private:
-    std::vector<base::unique_hfile> handles_;
-};
-
 TEST_F(UninstallFlowTest, AFileHeldOpenIsReportedWithItsLowerCasedNameAndTheSharingViolation) {
     HeldFiles held;
     ::CreateDirectoryW(workspace.Game(L"Bin").c_str(), nullptr);
@@ -319,6 +303,43 @@ TEST_F(UninstallFlowTest, AFileHeldOpenIsReportedWithItsLowerCasedNameAndTheShar
     EXPECT_FALSE(testing_support::FileExists(workspace.Game(L"Free.dat")));
 }
 
+size_t CountOf(const std::vector<std::string>& codes, const std::string& code) {
+    return static_cast<size_t>(std::count(codes.begin(), codes.end(), code));
+}
+
+TEST_F(UninstallFlowTest, WithFortyFilesInUseAndASlowServerTheFinishIsSentAtOnceAndTheCloseTakesTenSeconds) {
+    constexpr size_t kFiles = 40;
+    stats.DelayFileReports(3000);
+    HeldFiles held;
+    for (size_t i = 0; i < kFiles; ++i) held.Hold(workspace.Game(L"held" + std::to_wstring(i) + L".dat"));
+    workspace.WriteConfig(config);
+    ASSERT_TRUE(held.AllOpen());
+
+    Wizard wizard(workspace);
+    ASSERT_TRUE(wizard.HasWindow());
+    wizard.Click(kContinue);
+    ASSERT_TRUE(stats.WaitForCode("12990201", kEventWaitMs));
+    const DWORD firstReport = ::GetTickCount();
+    ASSERT_TRUE(stats.WaitForCode("12060000", kEventWaitMs)) << "page 4 never reached";
+    const DWORD finishAfter = ::GetTickCount() - firstReport;
+    const size_t reportsBeforeFinish = CountOf(stats.Codes(), "12990201");
+    // Behind forty reports of 3 s each on four threads it would come after 30 s.
+    EXPECT_LT(finishAfter, 10000u);
+    EXPECT_LT(reportsBeforeFinish, kFiles) << "every report was in before the finish";
+
+    wizard.Click(kFinish);
+    const DWORD finishClicked = ::GetTickCount();
+    EXPECT_EQ(wizard.WaitForExit(12000), 0u) << "still running 12 s after finish";
+    std::printf("finish event %.1f s after the first file report; exit %.1f s after finish; %u of %u reports sent\n",
+                finishAfter / 1000.0, (::GetTickCount() - finishClicked) / 1000.0,
+                static_cast<unsigned>(CountOf(stats.Codes(), "12990201")), static_cast<unsigned>(kFiles));
+    EXPECT_TRUE(WaitUntilGone(workspace.Program(), 30000));
+    const std::vector<ReceivedEvent> events = stats.Events();
+    const ReceivedEvent* finished = Find(events, "12060000");
+    ASSERT_NE(finished, nullptr);
+    ExpectUninstallEventMembers(*finished, config);
+}
+
 TEST_F(UninstallFlowTest, FiveThousandFilesHeldOpenGiveFiveThousandEventsAndPage4) {
     constexpr int kFiles = 5000;
     HeldFiles held;
@@ -341,12 +362,15 @@ TEST_F(UninstallFlowTest, FiveThousandFilesHeldOpenGiveFiveThousandEventsAndPage
     Wizard wizard(workspace);
     ASSERT_TRUE(wizard.HasWindow());
     wizard.Click(kContinue);
-    bool finished = false;
-    for (int minute = 1; minute <= 40 && !finished; ++minute) {
-        finished = stats.WaitForCode("12060000", 60000);
+    // The finish goes out at once; the close waits for the file reports only
+    // 10 s, so finish is clicked when every one of them is in.
+    ASSERT_TRUE(stats.WaitForCode("12060000", kEventWaitMs)) << "page 4 never reached";
+    bool allReported = false;
+    for (int minute = 1; minute <= 40 && !allReported; ++minute) {
+        allReported = stats.WaitForEvents(kFiles + 2, 60000);
         std::printf("%d min: %u events received\n", minute, static_cast<unsigned>(stats.RequestCount()));
     }
-    ASSERT_TRUE(finished) << "page 4 never reached";
+    ASSERT_TRUE(allReported) << "not every file was reported";
     wizard.Click(kFinish);
     EXPECT_EQ(wizard.WaitForExit(900000), 0u);
     std::printf("5,000 held files: %.1f s from start to exit\n", (::GetTickCount() - start) / 1000.0);
