@@ -3,8 +3,8 @@
 #include <atomic>
 
 #include "base/text.h"
-#include "machine/wmi_process_state.h"
 #include "machine/hardware_names.h"
+#include "machine/wmi_process_state.h"
 
 namespace machine {
 

@@ -80,16 +80,18 @@ void EventSender::RunGuarded(const std::function<void()>& submission) {
     }
 }
 
-void EventSender::RunQueuedHere(std::unique_lock<std::mutex>& guard) {
-    while (!pending_.empty()) {
-        Pending next = std::move(pending_.front());
-        pending_.pop_front();
-        guard.unlock();
-        RunGuarded(next.submission);
-        guard.lock();
-        outcomes_[next.index] = Outcome::Finished;
-    }
+void EventSender::RunFront(std::unique_lock<std::mutex>& guard) {
+    Pending next = std::move(pending_.front());
+    pending_.pop_front();
+    guard.unlock();
+    RunGuarded(next.submission);
+    guard.lock();
+    outcomes_[next.index] = Outcome::Finished;
     changed_.notify_all();
+}
+
+void EventSender::RunQueuedHere(std::unique_lock<std::mutex>& guard) {
+    while (!pending_.empty()) RunFront(guard);
 }
 
 unsigned __stdcall EventSender::OwnThreadMain(void* argument) {
@@ -119,13 +121,7 @@ void EventSender::RunPending() {
             --idleThreads_;
             if (!more) break;
         }
-        Pending next = std::move(pending_.front());
-        pending_.pop_front();
-        guard.unlock();
-        RunGuarded(next.submission);
-        guard.lock();
-        outcomes_[next.index] = Outcome::Finished;
-        changed_.notify_all();
+        RunFront(guard);
     }
     --liveThreads_;
     changed_.notify_all();  // a destructor may be waiting for the last thread

@@ -73,6 +73,8 @@ private:
     // False only when a thread was needed and could not be started.
     bool StartSharedThreadIfNeeded(std::unique_lock<std::mutex>& guard);
     void RunPending();
+    // Runs the first queued submission with the lock released.
+    void RunFront(std::unique_lock<std::mutex>& guard);
     void RunQueuedHere(std::unique_lock<std::mutex>& guard);
     static void RunGuarded(const std::function<void()>& submission);
 

@@ -102,8 +102,10 @@ TEST_F(EventSubmitTest, TheInfoIsOneJsonObjectLibraryMembersThenLineFeedThenTheC
 
     EXPECT_EQ(library, "{\"Mac\":\"" + macList + "\",\"MachId\":\"" + machId + "\",\"OS\":\"" + osText +
                            "\",\"Sessionid\":\"" + service.SessionId() + "\"");
-    EXPECT_TRUE(std::regex_match(parsed["MachId"].asString(), std::regex("[0-9A-F]{16}"))) << parsed["MachId"].asString();
-    EXPECT_TRUE(std::regex_match(parsed["Sessionid"].asString(), std::regex("[0-9A-F]{8}"))) << parsed["Sessionid"].asString();
+    const std::string machIdMember = parsed["MachId"].asString();
+    const std::string sessionMember = parsed["Sessionid"].asString();
+    EXPECT_TRUE(std::regex_match(machIdMember, std::regex("[0-9A-F]{16}"))) << machIdMember;
+    EXPECT_TRUE(std::regex_match(sessionMember, std::regex("[0-9A-F]{8}"))) << sessionMember;
     const std::string mac = "[0-9a-f]{2}(-[0-9a-f]{2}){5}";
     EXPECT_TRUE(std::regex_match(parsed["Mac"].asString(), std::regex("(" + mac + "(;" + mac + ")*)?")))
         << parsed["Mac"].asString();
