@@ -131,6 +131,16 @@ protected:
 
     void SetUp() override { ASSERT_TRUE(workspace.Ready()) << base::ToUtf8(workspace.Error()); }
 
+    // The wizard on the game as it stands, continue clicked; nullptr when
+    // no window came.
+    std::unique_ptr<Wizard> StartAndContinue() {
+        workspace.WriteConfig(config);
+        auto wizard = std::make_unique<Wizard>(workspace);
+        if (!wizard->HasWindow()) return nullptr;
+        wizard->Click(kContinue);
+        return wizard;
+    }
+
     // A one-file game uninstalled up to page 4, both reports received;
     // nullptr when that did not happen.
     std::unique_ptr<Wizard> UninstallToPage4() {
@@ -312,12 +322,11 @@ TEST_F(UninstallFlowTest, WithFortyFilesInUseAndASlowServerTheFinishIsSentAtOnce
     stats.DelayFileReports(3000);
     HeldFiles held;
     for (size_t i = 0; i < kFiles; ++i) held.Hold(workspace.Game(L"held" + std::to_wstring(i) + L".dat"));
-    workspace.WriteConfig(config);
     ASSERT_TRUE(held.AllOpen());
 
-    Wizard wizard(workspace);
-    ASSERT_TRUE(wizard.HasWindow());
-    wizard.Click(kContinue);
+    std::unique_ptr<Wizard> started = StartAndContinue();
+    ASSERT_TRUE(started);
+    Wizard& wizard = *started;
     ASSERT_TRUE(stats.WaitForCode("12990201", kEventWaitMs));
     const DWORD firstReport = ::GetTickCount();
     ASSERT_TRUE(stats.WaitForCode("12060000", kEventWaitMs)) << "page 4 never reached";
