@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
+cmake -S . -B "$build" -DUNINST_BUILD_BENCHES=ON >/dev/null
 cmake --build "$build" --target uikit_first_paint_bench >/dev/null
 set +e  # the environment script tolerates failures of its own steps
 source scripts/wine-env.sh "$build"

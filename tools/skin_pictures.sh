@@ -9,6 +9,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 out=${2:-$build/skin-pictures}
 carrier=${3:-$build/app/uninst.exe}
+cmake -S . -B "$build" -DUNINST_BUILD_TOOLS=ON >/dev/null
 cmake --build "$build" --target skin_pictures >/dev/null
 if [ -z "${3:-}" ]; then
     cmake --build "$build" --target uninst >/dev/null || echo "uninst.exe did not build; using the one there is" >&2

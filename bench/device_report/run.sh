@@ -3,6 +3,7 @@
 #   bash bench/device_report/run.sh [build-dir]
 cd "$(dirname "$0")/../.." || exit 1
 build=${1:-build}
+cmake -S . -B "$build" -DUNINST_BUILD_BENCHES=ON >/dev/null || exit 1
 cmake --build "$build" --target device_report_bench || exit 1
 # Not under `set -e`: the environment script's wineserver start fails
 # harmlessly when a server is already running.

@@ -10,6 +10,7 @@
 cd "$(dirname "$0")/../.."
 build=${1:-build}
 rounds=${2:-5}
+cmake -S . -B "$build" -DUNINST_BUILD_BENCHES=ON >/dev/null || exit 1
 cmake --build "$build" --target engine_bench >/dev/null || exit 1
 source scripts/wine-env.sh "$build"  # before set -e: it tolerates a running wineserver
 set -e

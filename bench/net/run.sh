@@ -15,6 +15,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build}
 count=${2:-200}
+cmake -S . -B "$build" -DUNINST_BUILD_BENCHES=ON >/dev/null
 cmake --build "$build" --target net_bench >/dev/null
 set +eu  # the environment script tolerates failures of its own steps
 source scripts/wine-env.sh "$build"
