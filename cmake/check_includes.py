@@ -38,7 +38,6 @@ COMPILED_TYPES = ("STATIC_LIBRARY", "SHARED_LIBRARY", "MODULE_LIBRARY", "OBJECT_
 LIBRARY_TYPES = ("STATIC_LIBRARY", "SHARED_LIBRARY", "MODULE_LIBRARY", "OBJECT_LIBRARY", "INTERFACE_LIBRARY")
 FLAGS_TARGET = "uninst_build_flags"
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
-LINK_ONLY = re.compile(r"^\$<LINK_ONLY:([^>]+)>$")
 
 
 class Target:
@@ -70,6 +69,7 @@ def read_table(path):
             elif key == "link":
                 target.direct = [item for item in items if not item.startswith("$<")]
             elif key == "interface":
+                # A private dependency of a static library is there as $<LINK_ONLY:...>: not handed on.
                 target.public = [item for item in items if not item.startswith("$<")]
                 if target.type == "INTERFACE_LIBRARY":
                     target.direct = target.public
@@ -77,7 +77,7 @@ def read_table(path):
 
 
 def includes_of(root, relative):
-    """(line number, included path relative to root) of each quoted include that names a file of the tree."""
+    """(line number, path as spelled, path from the root) of each quoted include that names a file of the tree."""
     found = []
     folder = os.path.dirname(relative)
     try:
