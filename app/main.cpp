@@ -25,6 +25,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
     frame->Create(nullptr, L"卸载程序", WS_VISIBLE | WS_OVERLAPPEDWINDOW, 0, 0, 0, 800, 572);
     frame->CenterWindow();
     frame->ShowWindow(SW_SHOW);
+    // Started by the relaunch, the window is the one the user is waiting for:
+    // it comes up active, in front, taking the first click.
+    ::SetForegroundWindow(frame->GetHWND());
     uikit::CWindowWnd::MessageLoop();
 
     ::CoUninitialize();
