@@ -9,17 +9,33 @@ function(uninst_module name)
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
 
-# The Windows form of a path on this machine, for handing paths to programs
-# that run under Wine (drive Z: is the Unix root there). On Windows the path
-# is already native.
+# The Windows form of a path of the build tree, for handing paths to programs
+# that run under Wine. The test prefix reaches nothing of this machine but the
+# build folder, as drive Y: (scripts/wine-env.sh), so a test input from
+# elsewhere is first copied into the build tree (uninst_stage_file). On
+# Windows the path is already native.
 function(uninst_windows_path out path)
     if(CMAKE_HOST_WIN32)
         file(TO_NATIVE_PATH "${path}" native)
     else()
-        string(REPLACE "/" "\\" native "${path}")
-        set(native "Z:${native}")
+        file(RELATIVE_PATH relative "${CMAKE_BINARY_DIR}" "${path}")
+        if(relative MATCHES "^\\.\\./" OR IS_ABSOLUTE "${relative}")
+            message(FATAL_ERROR "${path} is outside the build folder, which is all the test prefix reaches; "
+                                "copy it in with uninst_stage_file")
+        endif()
+        string(REPLACE "/" "\\" native "${relative}")
+        set(native "Y:\\${native}")
     endif()
     set(${out} "${native}" PARENT_SCOPE)
+endfunction()
+
+# Copies a test input from outside the build tree into it (again whenever the
+# original changes) and sets `out` to the copy's path.
+function(uninst_stage_file out path)
+    get_filename_component(name "${path}" NAME)
+    set(copy "${CMAKE_BINARY_DIR}/test-inputs/${name}")
+    configure_file("${path}" "${copy}" COPYONLY)
+    set(${out} "${copy}" PARENT_SCOPE)
 endfunction()
 
 # System DLLs outside Windows' KnownDLLs list that uninst.exe (or a library it

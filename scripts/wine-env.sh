@@ -19,10 +19,36 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot -i >/dev/null 2>&1
     wineserver -w
 fi
+# Tests delete on purpose, so the prefix must not reach this machine's own
+# files: Wine's Z: drive (the Unix root) and every other drive letter but C:
+# go, the profile folders Wine links to the home folder become real folders,
+# and Y: is the build folder alone, where the test programs and their inputs
+# are. Done on every use, so that an older prefix is made safe as well.
+_uninst_sandbox_prefix() {
+    local link target
+    for link in "$WINEPREFIX"/dosdevices/*:; do
+        [ -L "$link" ] || continue
+        case "${link##*/}" in c:) ;; *) rm -f "$link" ;; esac
+    done
+    ln -s "$_uninst_build" "$WINEPREFIX/dosdevices/y:"
+    find "$WINEPREFIX/drive_c/users" -maxdepth 4 -type l 2>/dev/null | while read -r link; do
+        target=$(readlink -f "$link" || true)
+        case "$target" in "$WINEPREFIX"/*) continue ;; esac
+        rm -f "$link" && mkdir -p "$link"
+    done
+    if [ -e "$WINEPREFIX/dosdevices/z:" ] || find "$WINEPREFIX/drive_c/users" -maxdepth 4 -type l 2>/dev/null \
+            | while read -r link; do case "$(readlink -f "$link")" in "$WINEPREFIX"/*) ;; *) echo "$link" ;; esac; done \
+            | grep -q .; then
+        echo "wine-env: the prefix $WINEPREFIX still reaches outside itself" >&2
+        return 1
+    fi
+}
+_uninst_sandbox_prefix || return 1 2>/dev/null || exit 1
 # A persistent server saves a second on every program start. The first
 # program of a prefix starts Wine's background services; they are started
 # here with their output sent nowhere, or they would hold the first test's
 # output pipe open and that test would never seem to end.
 wineserver -p >/dev/null 2>&1
 wine cmd.exe /c exit 0 </dev/null >/dev/null 2>&1 || true
+unset -f _uninst_sandbox_prefix
 unset _uninst_build _i

@@ -16,5 +16,12 @@ fi
 set +e  # the environment script tolerates failures of its own steps
 source scripts/wine-env.sh "$build"
 set -e
-mkdir -p "$out"
-wine "$build/tools/skin_pictures/skin_pictures.exe" "$(winepath -w "$carrier")" "$(winepath -w "$out")"
+# The prefix reaches only the build folder: the tool writes there and the
+# pictures are copied out afterwards; a carrier from elsewhere is copied in.
+stage="$build/skin-pictures.stage"
+rm -rf "$stage"; mkdir -p "$stage" "$out"
+cp "$carrier" "$stage/carrier.exe"
+wine "$build/tools/skin_pictures/skin_pictures.exe" "$(winepath -w "$stage/carrier.exe")" "$(winepath -w "$stage")"
+rm -f "$stage/carrier.exe"
+cp "$stage"/* "$out"/
+rm -rf "$stage"

@@ -4,7 +4,7 @@ namespace uninstall {
 
 base::unique_hfile OpenFolderNoFollow(const std::wstring& path) {
     if (path.empty()) return {};
-    const DWORD access = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | DELETE | SYNCHRONIZE;
+    const DWORD access = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
     const DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     return base::unique_hfile(::CreateFileW(path.c_str(), access, sharing, nullptr, OPEN_EXISTING,
                                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));

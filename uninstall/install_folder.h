@@ -1,7 +1,7 @@
-// The installation directory opened once, at start-up, without following a
-// link. The protected-folder check judges this handle and the walk removes
-// through it, so a path swapped for a link in between cannot change which
-// folder is checked and which is emptied.
+// The installation directory as the program found it at start-up, opened
+// without following a link: its identity is what the protected-folder check
+// judged, and the walk removes only a folder of that identity, so a path
+// swapped for a link in between cannot change which folder is emptied.
 #pragma once
 
 #include <windows.h>
@@ -12,9 +12,13 @@
 
 namespace uninstall {
 
-// Opens a folder for listing, reading its attributes and deleting it, never
-// through a reparse point (a link is opened as the link itself). Others may
-// go on reading, writing and deleting. Invalid when it cannot be opened.
+// Opens a folder for listing and reading its attributes, never through a
+// reparse point (a link is opened as the link itself). Others may go on
+// reading, writing and deleting. The handle carries no DELETE access: while
+// it is open, every other open of the folder that does not share deletion
+// (FindFirstFileW's among them) would fail. To remove the folder, open it
+// again relative to this handle (an empty name) with DELETE access.
+// Invalid when it cannot be opened.
 base::unique_hfile OpenFolderNoFollow(const std::wstring& path);
 
 // Which file object a handle names: equal identities are the same folder,

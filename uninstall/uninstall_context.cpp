@@ -1,7 +1,6 @@
 #include "uninstall/uninstall_context.h"
 
 #include "uninstall/config_reader.h"
-#include "uninstall/install_folder.h"
 #include "uninstall/startup_data.h"
 
 namespace {
@@ -14,7 +13,13 @@ CUninstallContext::CUninstallContext(const std::wstring& installDir) {
     gContext = this;
     config_ = std::make_unique<UninstallConfig>();
     installDir_ = installDir;
-    installFolder_ = uninstall::OpenFolderNoFollow(installDir_);
+    {
+        // Held only while it is judged: an open handle would keep the folder's
+        // name alive after the walk removed it.
+        const base::unique_hfile folder = uninstall::OpenFolderNoFollow(installDir_);
+        uninstall::FolderIdentity identity;
+        if (folder && uninstall::ReadFolderIdentity(folder.get(), identity)) installFolderIdentity_ = identity;
+    }
     configPath_ = installDir_ + L"\\installedFileList.txt";
     if (!ReadConfig()) return;
     PrepareStartupData();

@@ -7,11 +7,12 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "base/unique_handle.h"
 #include "uninstall/event_sender.h"
+#include "uninstall/install_folder.h"
 #include "uninstall/survey_info.h"
 #include "uninstall/uninstall_config.h"
 
@@ -43,9 +44,10 @@ public:
     void CleanUp() const;
 
     const std::wstring& InstallDir() const { return installDir_; }
-    // The installation directory as opened at start-up (never through a
-    // link); invalid when it could not be opened. The walk removes through it.
-    HANDLE InstallFolder() const { return installFolder_.get(); }
+    // The identity of the installation directory, read at start-up from the
+    // folder itself (never through a link); empty when it could not be
+    // opened. The walk removes a folder only when it still has this identity.
+    const std::optional<uninstall::FolderIdentity>& InstallFolderIdentity() const { return installFolderIdentity_; }
     const std::wstring& ConfigPath() const { return configPath_; }
     const std::wstring& ServerListPath() const { return serverListPath_; }
     const UninstallConfig& Config() const { return *config_; }
@@ -83,7 +85,7 @@ private:
     uninstall::EventSender events_;  // the event threads; safe to use from any thread
     HWND mainWindow_ = nullptr;
     std::wstring installDir_;
-    base::unique_hfile installFolder_;
+    std::optional<uninstall::FolderIdentity> installFolderIdentity_;
     std::wstring configPath_;
     std::wstring serverListPath_;
     std::unique_ptr<UninstallConfig> config_;

@@ -4,7 +4,9 @@
 
 #include <atomic>
 
+#include "base/text.h"
 #include "base/unique_handle.h"
+#include "tests/support/unix_command.h"
 
 namespace engine_test {
 
@@ -93,30 +95,15 @@ bool MakeFile(const std::wstring& path, DWORD attributes) {
 
 namespace {
 
-// Starts a Unix program through Wine's loader in `directory`; false on
-// Windows, where there is none.
-bool RunUnixCommand(const wchar_t* program, std::wstring commandLine, const std::wstring& directory) {
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION info = {};
-    if (!::CreateProcessW(program, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, directory.c_str(), &startup,
-                          &info)) {
-        return false;
-    }
-    base::unique_handle process(info.hProcess);
-    base::unique_handle thread(info.hThread);
-    ::WaitForSingleObject(process.get(), 10000);  // Wine's handle of a Unix program does not wait: callers poll
-    return true;
-}
-
 std::wstring FolderOf(const std::wstring& path) { return path.substr(0, path.find_last_of(L'\\')); }
 std::wstring NameOf(const std::wstring& path) { return path.substr(path.find_last_of(L'\\') + 1); }
 
-std::wstring UnixRelative(std::wstring name) {
-    for (wchar_t& c : name) {
-        if (c == L'\\') c = L'/';
+std::string UnixRelative(const std::wstring& name) {
+    std::string unix = base::ToUtf8(name);
+    for (char& c : unix) {
+        if (c == '\\') c = '/';
     }
-    return name;
+    return testing_support::ShellQuoted(unix);
 }
 
 }  // namespace
@@ -127,17 +114,17 @@ ScopedDirectoryLink::ScopedDirectoryLink(const std::wstring& linkPath, const std
     ::CreateSymbolicLinkW(linkPath.c_str(), target.c_str(),
                           SYMBOLIC_LINK_FLAG_DIRECTORY | 0x2 /* SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE */);
     if (IsLink()) return;
-    unixLink_ = RunUnixCommand(L"Z:\\bin\\ln", L"ln -s " + UnixRelative(targetName) + L" " + NameOf(linkPath),
-                               FolderOf(linkPath));
-    // Wine hands a Unix program over without a handle that waits for it.
-    for (int i = 0; unixLink_ && i < 500 && !IsLink(); ++i) ::Sleep(10);
+    const std::string name = testing_support::ShellQuoted(base::ToUtf8(NameOf(linkPath)));
+    unixLink_ =
+        testing_support::RunUnixScript("ln -s " + UnixRelative(targetName) + " " + name, FolderOf(linkPath)) == 0;
 }
 
 ScopedDirectoryLink::~ScopedDirectoryLink() {
     if (!IsLink()) return;
     if (::RemoveDirectoryW(linkPath_.c_str())) return;
-    if (!unixLink_ || !RunUnixCommand(L"Z:\\bin\\rm", L"rm -f " + NameOf(linkPath_), FolderOf(linkPath_))) return;
-    for (int i = 0; i < 500 && IsLink(); ++i) ::Sleep(10);
+    if (!unixLink_) return;
+    testing_support::RunUnixScript("rm -f " + testing_support::ShellQuoted(base::ToUtf8(NameOf(linkPath_))),
+                                   FolderOf(linkPath_));
 }
 
 bool ScopedDirectoryLink::IsLink() const {
