@@ -4,7 +4,7 @@
 #include <io.h>
 #include <shlobj.h>
 
-#include <cstring>
+#include <cwchar>
 #include <mutex>
 
 #include "net/make_directories.h"
@@ -12,10 +12,26 @@
 namespace net {
 namespace {
 
-constexpr char kJarFileName[] = "\\VazeClientCookie.txt";
+constexpr wchar_t kJarFileName[] = L"\\VazeClientCookie.txt";
 
 // Plain storage, so that it outlives every transfer thread at process exit.
-char jarPath[MAX_PATH + sizeof(kJarFileName)];
+// The UTF-8 form may take three bytes for each UTF-16 unit.
+wchar_t jarWidePath[MAX_PATH + sizeof(kJarFileName) / sizeof(wchar_t)];
+char jarUtf8Path[3 * (MAX_PATH + sizeof(kJarFileName) / sizeof(wchar_t))];
+
+void ComputeJarPaths() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        wchar_t folder[MAX_PATH] = {};
+        if (!::SHGetSpecialFolderPathW(nullptr, folder, CSIDL_COOKIES, FALSE)) folder[0] = L'\0';
+        folder[MAX_PATH - 1] = L'\0';
+        std::wcscpy(jarWidePath, folder);
+        std::wcscat(jarWidePath, kJarFileName);
+        if (::WideCharToMultiByte(CP_UTF8, 0, jarWidePath, -1, jarUtf8Path, sizeof(jarUtf8Path), nullptr,
+                                  nullptr) == 0)
+            jarUtf8Path[0] = '\0';
+    });
+}
 
 bool HasCookie(const char* cookie) { return cookie != nullptr && cookie[0] != '\0'; }
 
@@ -26,16 +42,14 @@ void UseJar(CURL* handle, const std::string& path) {
 
 }  // namespace
 
+std::wstring CookieJarWidePath() {
+    ComputeJarPaths();
+    return jarWidePath;
+}
+
 std::string CookieJarPath() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        char folder[MAX_PATH] = {};
-        if (!::SHGetSpecialFolderPathA(nullptr, folder, CSIDL_COOKIES, FALSE)) folder[0] = '\0';
-        folder[MAX_PATH - 1] = '\0';
-        std::strcpy(jarPath, folder);
-        std::strcat(jarPath, kJarFileName);
-    });
-    return jarPath;
+    ComputeJarPaths();
+    return jarUtf8Path;
 }
 
 void ApplyCookieRuleCreatingFolders(CURL* handle, const char* cookie) {
@@ -43,9 +57,9 @@ void ApplyCookieRuleCreatingFolders(CURL* handle, const char* cookie) {
         ::curl_easy_setopt(handle, CURLOPT_COOKIE, cookie);
         return;
     }
-    const std::string path = CookieJarPath();
-    if (::_access(path.c_str(), 0) != 0 && !MakeParentDirectories(path.c_str())) return;
-    UseJar(handle, path);
+    const std::wstring path = CookieJarWidePath();
+    if (::_waccess(path.c_str(), 0) != 0 && !MakeParentDirectories(path.c_str())) return;
+    UseJar(handle, CookieJarPath());
 }
 
 void ApplyCookieRule(CURL* handle, const char* cookie) {

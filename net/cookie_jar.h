@@ -10,7 +10,13 @@ namespace net {
 
 // The current user's cookies folder followed by "\VazeClientCookie.txt"; just
 // the file name with its backslash when the folder is unknown. Computed on
-// first use and kept for the life of the process.
+// first use and kept for the life of the process. The folder comes from the
+// wide shell call, so a profile whose name the ANSI code page cannot spell
+// still gets its jar.
+std::wstring CookieJarWidePath();
+
+// The same path in UTF-8: libcurl is built with Unicode file names and takes
+// every file name in that form.
 std::string CookieJarPath();
 
 // For requests that may create the jar: a non-empty cookie is sent as the

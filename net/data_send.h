@@ -3,15 +3,18 @@
 // modules loaded into the process can use them too.
 //
 // A request queued with DataSend is performed by the client's sender thread,
-// one at a time in queue order; a failed one is tried once more on the
-// sender's next pass. Its result is handed to the dispatcher thread, which
-// calls the callback at the request's index in the callback table, one call
-// at a time in the order results were queued. A callback never runs on the
+// one at a time in queue order, each within net::kRequestTimeLimitMs; a
+// failed one is tried once more on the sender's next pass, except a reply the
+// client could not keep (beyond its size limit or beyond memory): fetching it
+// again would only meet the same end. Its result is handed to the dispatcher
+// thread, which calls the callback at the request's index in the callback
+// table, one call at a time in the order results were queued. A callback never runs on the
 // thread that queued the request, and it is not told whether the transfer
 // failed (after two failures it gets the second attempt's response, usually
 // empty).
 #pragma once
 
+#include <cstddef>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -47,6 +50,7 @@ public:
         int includeHeaders = 0;
         std::string cookie;  // empty: the cookie jar
         std::string tag;
+        std::size_t maxReplyBytes = net::kUnlimitedReply;
     };
     struct Result {
         std::string response;
@@ -100,3 +104,15 @@ UNINST_DATASEND_API void FileDownload(const char* url, const wchar_t* filePath, 
                                       net::ProgressCallback progress, void* progressData);
 
 }  // extern "C"
+
+namespace net {
+
+// DataSend for callers inside the program that know how long a real reply can
+// be: a reply longer than maxReplyBytes is abandoned as soon as it passes the
+// limit, without being kept or fetched again, and reaches the callback as an
+// empty response.
+void DataSendWithReplyLimit(const char* body, const char* url, const DataSendCallback* callbacks, int callbackIndex,
+                            int method, const char* cookie, int includeHeaders, const char* tag,
+                            std::size_t maxReplyBytes);
+
+}  // namespace net

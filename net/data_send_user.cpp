@@ -25,11 +25,19 @@ void WaitForWork(HANDLE queued, bool workInHand, DWORD passMs) {
 std::string TextOrEmpty(const char* text) { return text != nullptr ? text : ""; }
 
 int Perform(const IDataSendUser::Request& request, std::string& response) {
+    net::RequestLimits limits;
+    limits.maxReplyBytes = request.maxReplyBytes;
     if (request.method != 0)
         return net::PostForm(request.cookie.c_str(), request.url.c_str(), request.body.c_str(), response,
-                             request.includeHeaders);
+                             request.includeHeaders, limits);
     const std::string address = request.body.empty() ? request.url : request.url + "?" + request.body;
-    return net::HttpGet(address.c_str(), response, request.cookie.c_str(), request.includeHeaders);
+    return net::HttpGet(address.c_str(), response, request.cookie.c_str(), request.includeHeaders, limits);
+}
+
+// A reply that was not kept (over its limit, or beyond memory) would end the
+// same way when fetched again.
+bool WorthRetrying(int result, const IDataSendUser::Request& request) {
+    return result != 0 && !net::ReplyWasNotKept(result) && request.attempts != 1;
 }
 
 }  // namespace
@@ -100,7 +108,7 @@ void IDataSendUser::SendPass(std::deque<Request>& pending) {
     for (auto it = pending.begin(); it != pending.end();) {
         std::string response;
         const int result = Perform(*it, response);
-        if (result != 0 && it->attempts != 1) {
+        if (WorthRetrying(result, *it)) {
             ++it->attempts;
             ++it;
             continue;
@@ -135,6 +143,13 @@ void IDataSendUser::Deliver(Result& result) const {
 
 void DataSend(const char* body, const char* url, const DataSendCallback* callbacks, int callbackIndex, int method,
               const char* cookie, int includeHeaders, const char* tag) {
+    net::DataSendWithReplyLimit(body, url, callbacks, callbackIndex, method, cookie, includeHeaders, tag,
+                                net::kUnlimitedReply);
+}
+
+void net::DataSendWithReplyLimit(const char* body, const char* url, const DataSendCallback* callbacks,
+                                 int callbackIndex, int method, const char* cookie, int includeHeaders,
+                                 const char* tag, std::size_t maxReplyBytes) {
     try {
         IDataSendUser* user = IDataSendUser::GetInstance(callbacks);
         if (user == nullptr || url == nullptr || url[0] == '\0') return;
@@ -146,6 +161,7 @@ void DataSend(const char* body, const char* url, const DataSendCallback* callbac
         request.includeHeaders = includeHeaders;
         request.cookie = TextOrEmpty(cookie);
         request.tag = TextOrEmpty(tag);
+        request.maxReplyBytes = maxReplyBytes;
         user->QueueRequest(std::move(request));
     } catch (...) {  // nothing leaves an exported function
     }

@@ -1,7 +1,11 @@
 #include "net/http_request.h"
 
+#include <curl/curl.h>  // before windows.h: it brings winsock2.h
+#include <windows.h>
+
 #include <cstdio>
 
+#include "base/text.h"
 #include "net/cookie_jar.h"
 #include "net/curl_handles.h"
 #include "net/make_directories.h"
@@ -56,9 +60,23 @@ void CollectInto(CURL* handle, std::string& response) {
     ::curl_easy_setopt(handle, CURLOPT_WRITEDATA, &response);
 }
 
+// `bounded` must outlive the transfer.
+void CollectWithin(CURL* handle, const RequestLimits& limits, BoundedText& bounded) {
+    if (limits.maxReplyBytes == kUnlimitedReply) {
+        CollectInto(handle, *bounded.text);
+    } else {
+        ::curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &AppendWithinLimit);
+        ::curl_easy_setopt(handle, CURLOPT_WRITEDATA, &bounded);
+    }
+    ::curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, limits.timeLimitMs);
+}
+
 }  // namespace
 
-int PostForm(const char* cookie, const char* url, const char* body, std::string& response, int includeHeaders) {
+bool ReplyWasNotKept(int result) { return result == CURLE_WRITE_ERROR; }
+
+int PostForm(const char* cookie, const char* url, const char* body, std::string& response, int includeHeaders,
+             const RequestLimits& limits) {
     const unique_curl_slist headers(::curl_slist_append(nullptr, kFormContentType));  // outlives the handle
     const unique_curl handle = NewEasyHandle();
     if (!handle) return CURLE_BAD_FUNCTION_ARGUMENT;  // what every call on a missing handle gives
@@ -69,19 +87,22 @@ int PostForm(const char* cookie, const char* url, const char* body, std::string&
     ::curl_easy_setopt(h, CURLOPT_POSTFIELDS, BodyOrEmpty(body));
     if (includeHeaders != 0) ::curl_easy_setopt(h, CURLOPT_HEADER, 1L);
     ApplyCookieRuleCreatingFolders(h, cookie);
-    CollectInto(h, response);
+    BoundedText bounded{&response, limits.maxReplyBytes};
+    CollectWithin(h, limits, bounded);
     ::curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     return ::curl_easy_perform(h);
 }
 
-int HttpGet(const char* url, std::string& response, const char* cookie, int includeHeaders) {
+int HttpGet(const char* url, std::string& response, const char* cookie, int includeHeaders,
+            const RequestLimits& limits) {
     const unique_curl handle = NewEasyHandle();
     if (!handle) return CURLE_BAD_FUNCTION_ARGUMENT;
     CURL* h = handle.get();
     ::curl_easy_setopt(h, CURLOPT_URL, url);
     if (includeHeaders != 0) ::curl_easy_setopt(h, CURLOPT_HEADER, 1L);
     ApplyCookieRuleCreatingFolders(h, cookie);
-    CollectInto(h, response);
+    BoundedText bounded{&response, limits.maxReplyBytes};
+    CollectWithin(h, limits, bounded);
     ::curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     return ::curl_easy_perform(h);
 }
@@ -98,7 +119,9 @@ int UploadFile(void* progressData, const char* url, const char* cookie, const ch
     curl_mimepart* part = ::curl_mime_addpart(form.get());
     if (part == nullptr) return CURLE_OUT_OF_MEMORY;
     ::curl_mime_name(part, "fileKey");
-    const CURLcode fileResult = ::curl_mime_filedata(part, filePath);
+    // libcurl opens the file (and takes the part's file name) from UTF-8.
+    const std::string utf8Path = filePath != nullptr ? base::ToUtf8(base::FromCodePage(filePath, CP_ACP)) : "";
+    const CURLcode fileResult = ::curl_mime_filedata(part, filePath != nullptr ? utf8Path.c_str() : nullptr);
     if (fileResult != CURLE_OK) {  // unreadable file: fails as the transfer would
         ReportUploadFailure(fileResult);
         return fileResult;

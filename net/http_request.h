@@ -10,9 +10,33 @@
 // means the cookie jar.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace net {
+
+// Time limit of a whole PostForm or HttpGet exchange, connecting included. The
+// program's replies are a few kilobytes; a minute carries one even over a link
+// of a few kilobytes a second after a slow name lookup and handshake, while a
+// server that accepts and then stays silent holds the caller (the data-send
+// sender, whose queue waits behind it) for a bounded time instead of for the
+// rest of the process.
+constexpr long kRequestTimeLimitMs = 60 * 1000;
+
+constexpr std::size_t kUnlimitedReply = static_cast<std::size_t>(-1);
+
+// What a PostForm or HttpGet may take. A reply longer than maxReplyBytes
+// (headers included when asked for) is abandoned as it passes the limit: the
+// response text comes back empty, and the result is libcurl's write error, as
+// for a reply that does not fit into memory.
+struct RequestLimits {
+    long timeLimitMs = kRequestTimeLimitMs;
+    std::size_t maxReplyBytes = kUnlimitedReply;
+};
+
+// True for the result of a PostForm or HttpGet whose reply was abandoned for
+// its size (over maxReplyBytes, or more than memory could hold).
+bool ReplyWasNotKept(int result);
 
 // libcurl's progress-callback form: (progress data, download total, downloaded,
 // upload total, uploaded); a non-zero return aborts the transfer.
@@ -22,13 +46,16 @@ using ProgressCallback = int (*)(void* progressData, double downloadTotal, doubl
 // Form POST with "Content-Type:application/x-www-form-urlencoded;charset=UTF-8".
 // The body goes out unchanged (the caller encodes it). With includeHeaders
 // non-zero the response starts with the status line and headers.
-int PostForm(const char* cookie, const char* url, const char* body, std::string& response, int includeHeaders);
+int PostForm(const char* cookie, const char* url, const char* body, std::string& response, int includeHeaders,
+             const RequestLimits& limits = RequestLimits());
 
 // Plain GET of `url`, which already carries its query.
-int HttpGet(const char* url, std::string& response, const char* cookie, int includeHeaders);
+int HttpGet(const char* url, std::string& response, const char* cookie, int includeHeaders,
+            const RequestLimits& limits = RequestLimits());
 
-// Multipart upload of the file at `filePath` as the part "fileKey". A failed
-// transfer writes "curl_easy_perform() failed: <reason>\n" to stderr.
+// Multipart upload of the file at `filePath` (in the ANSI code page) as the
+// part "fileKey". A failed transfer writes
+// "curl_easy_perform() failed: <reason>\n" to stderr.
 int UploadFile(void* progressData, const char* url, const char* cookie, const char* filePath,
                std::string& response, ProgressCallback progress);
 

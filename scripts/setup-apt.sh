@@ -14,9 +14,15 @@ enable_source_entries() {
     if [ -f "$src" ]; then
         # Same archives, same suites, source packages instead of binaries.
         sed -e 's/^Types:.*/Types: deb-src/' "$src" | $SUDO tee "$out" >/dev/null
-    elif [ -f /etc/apt/sources.list ]; then
+    elif [ -f /etc/apt/sources.list ] && grep -qE '^deb ' /etc/apt/sources.list; then
         grep -E '^deb ' /etc/apt/sources.list | sed -e 's/^deb /deb-src /' \
             | $SUDO tee /etc/apt/sources.list.d/uninst-deb-src.list >/dev/null
+    else
+        # Without them the dependency build cannot fetch Debian's sources and
+        # would fail much later with a less helpful message.
+        echo "setup-apt: no Debian package sources found (neither $src nor 'deb' lines in" \
+             "/etc/apt/sources.list) to derive the source entries from" >&2
+        return 1
     fi
 }
 
@@ -26,6 +32,7 @@ packages=(
     cmake ninja-build pkg-config dpkg-dev python3
     wine wine32:i386 xvfb xdotool x11-utils imagemagick
     fonts-droid-fallback fonts-wqy-microhei fonts-dejavu-core zip unzip curl
+    locales libc-bin
 )
 
 stamp=/var/lib/uninst-apt.stamp
@@ -38,5 +45,6 @@ fi
 enable_source_entries
 $SUDO dpkg --add-architecture i386
 $SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${packages[@]}"
+# Through env: sudo would drop the variable from the environment.
+$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${packages[@]}"
 echo "$want" | $SUDO tee "$stamp" >/dev/null

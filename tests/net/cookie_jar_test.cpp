@@ -1,7 +1,6 @@
 #include "net/cookie_jar.h"
 
 #include <windows.h>
-#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +9,7 @@
 
 #include "base/text.h"
 #include "net/http_request.h"
+#include "tests/net/cookie_folder_redirect.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/test_files.h"
 
@@ -19,7 +19,7 @@ using testing_support::HttpReply;
 using testing_support::HttpTestServer;
 using testing_support::ScratchDir;
 
-std::wstring JarPath() { return base::FromCodePage(net::CookieJarPath(), CP_ACP); }
+std::wstring JarPath() { return net::CookieJarWidePath(); }
 
 std::string JarBytes() {
     std::string bytes;
@@ -33,10 +33,13 @@ HttpReply SettingCookie(const std::string& cookie) {
     return reply;
 }
 
+// The cookies folder is the redirected one, whose name the ANSI code page
+// cannot spell: libcurl gets the path in UTF-8.
 TEST(CookieJarPath, IsTheCookiesFolderAndTheFileName) {
-    char folder[MAX_PATH] = {};
-    ASSERT_TRUE(::SHGetSpecialFolderPathA(nullptr, folder, CSIDL_COOKIES, FALSE));
-    EXPECT_EQ(std::string(folder) + "\\VazeClientCookie.txt", net::CookieJarPath());
+    const std::wstring expected = net_testing::RedirectedCookiesFolder() + L"\\VazeClientCookie.txt";
+    EXPECT_EQ(expected, net::CookieJarWidePath());
+    EXPECT_EQ(base::ToUtf8(expected), net::CookieJarPath());
+    EXPECT_NE(std::string::npos, net::CookieJarPath().find("\xe6\x9b\xb2\xe5\xa5\x87"));  // its first two letters
     EXPECT_EQ(net::CookieJarPath(), net::CookieJarPath());
 }
 
@@ -70,11 +73,12 @@ const CookieUser kCookieUsers[] = {
 
 // The jar's whole life in one sequence, because the jar is one file for the
 // process: made with its folder, read, rewritten, and left alone whenever an
-// explicit cookie is given.
+// explicit cookie is given. The folder is the redirected one (see
+// cookie_folder_redirect.h), never the user's own.
 TEST(CookieRules, JarIsCreatedReadRewrittenAndUntouchedWhenACookieIsGiven) {
     const std::wstring jar = JarPath();
     const std::wstring jarFolder = base::DirectoryOf(jar);
-    ASSERT_FALSE(jarFolder.empty());
+    ASSERT_EQ(net_testing::RedirectedCookiesFolder(), jarFolder);
     ASSERT_TRUE(testing_support::RemoveTree(jarFolder));
     ASSERT_FALSE(testing_support::FileExists(jarFolder));
 

@@ -199,6 +199,37 @@ TEST_F(DataSendTest, FailureIsRetriedOnceAndReachesTheCallbackOnce) {
     }
 }
 
+TEST_F(DataSendTest, ReplyOverItsLimitReachesTheCallbackEmptyAndIsNotFetchedAgain) {
+    struct Case {
+        const char* name;
+        std::size_t replyBytes;
+        std::size_t limit;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"at_the_limit", 64, 64, true},
+        {"one_byte_over", 65, 64, false},
+        {"unlimited", 200 * 1024, net::kUnlimitedReply, true},
+    };
+    for (int method = 0; method <= 1; ++method) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (method ? " (POST)" : " (GET)"));
+            server.ClearRequests();
+            server.SetReply(HttpReply::Answer(200, std::string(c.replyBytes, 'r')));
+            const std::string tag = std::string("limit-") + c.name + std::to_string(method);
+            net::DataSendWithReplyLimit("q=1", server.Url("/limited").c_str(), kTable, 0, method, "", 0, tag.c_str(),
+                                        c.limit);
+            ASSERT_TRUE(deliveries.WaitForTag(tag));
+            // A second fetch would have come before the delivery.
+            EXPECT_EQ(1u, OnPath(server.Requests(), "/limited").size());
+            const auto got = deliveries.WithTag(tag);
+            ASSERT_EQ(1u, got.size());
+            EXPECT_EQ(c.kept ? std::string(c.replyBytes, 'r') : std::string(), got[0].response);
+            EXPECT_EQ("q=1", got[0].body);
+        }
+    }
+}
+
 TEST_F(DataSendTest, RetriedRequestIsDeliveredAfterThoseBehindItThatSucceeded) {
     auto counter = std::make_shared<std::atomic<int>>(0);
     server.SetHandler([counter](const RecordedRequest& r) {

@@ -93,6 +93,14 @@ HttpReply HttpReply::Answer(int status, std::string body) {
     return reply;
 }
 
+HttpReply HttpReply::Streamed(std::string head, std::size_t fillBytes, char fillChar, std::string tail) {
+    HttpReply reply = Answer(200, std::move(head));
+    reply.fillBytes = fillBytes;
+    reply.fillChar = fillChar;
+    reply.bodyTail = std::move(tail);
+    return reply;
+}
+
 HttpReply HttpReply::NeverAnswer() {
     HttpReply reply;
     reply.action = Action::NeverAnswer;
@@ -197,6 +205,16 @@ bool HttpTestServer::SendAll(std::uintptr_t socket, const char* data, std::size_
         if (sent <= 0) return false;
         data += sent;
         size -= static_cast<std::size_t>(sent);
+    }
+    return true;
+}
+
+bool HttpTestServer::SendFill(std::uintptr_t socket, char fillChar, std::size_t size) {
+    const std::string piece(64 * 1024, fillChar);
+    while (size > 0) {
+        const std::size_t now = std::min(size, piece.size());
+        if (!SendAll(socket, piece.data(), now)) return false;
+        size -= now;
     }
     return true;
 }
@@ -343,7 +361,8 @@ void HttpTestServer::Serve(std::uintptr_t rawSocket) {
     }
 
     std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + ReasonPhrase(reply.status) + "\r\n";
-    head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+    const std::size_t length = reply.body.size() + reply.fillBytes + reply.bodyTail.size();
+    head += "Content-Length: " + std::to_string(length) + "\r\n";
     head += "Connection: close\r\n";
     for (const auto& cookie : reply.setCookies) head += "Set-Cookie: " + cookie + "\r\n";
     for (const auto& [name, value] : reply.headers) head += name + ": " + value + "\r\n";
@@ -356,6 +375,8 @@ void HttpTestServer::Serve(std::uintptr_t rawSocket) {
         Pause(reply.pauseMs);
         if (!SendAll(socket.get(), reply.body.data() + firstPart, reply.body.size() - firstPart)) return;
     }
+    if (!SendFill(socket.get(), reply.fillChar, reply.fillBytes)) return;
+    if (!SendAll(socket.get(), reply.bodyTail.data(), reply.bodyTail.size())) return;
     ::shutdown(socket.get(), SD_SEND);
     // Let the client read everything before the socket closes.
     char drain[512];

@@ -64,8 +64,16 @@ struct HttpReply {
     // rest (a slow body, for transfers aborted midway).
     std::size_t pauseAfterBytes = static_cast<std::size_t>(-1);
     unsigned pauseMs = 0;
+    // A long body that is never held in memory: after `body` come fillBytes
+    // copies of fillChar, generated piece by piece as they are sent, and then
+    // bodyTail. Content-Length counts all three.
+    std::size_t fillBytes = 0;
+    char fillChar = ' ';
+    std::string bodyTail;
 
     static HttpReply Answer(int status, std::string body);
+    // A 200 answer of head, fillBytes copies of fillChar (never held), tail.
+    static HttpReply Streamed(std::string head, std::size_t fillBytes, char fillChar, std::string tail);
     static HttpReply NeverAnswer();
     static HttpReply Reset();
 };
@@ -103,6 +111,7 @@ private:
     bool WaitReady(std::uintptr_t socket, Direction direction);
     bool WaitReadable(std::uintptr_t socket);
     bool SendAll(std::uintptr_t socket, const char* data, std::size_t size);
+    bool SendFill(std::uintptr_t socket, char fillChar, std::size_t size);
     void Pause(unsigned ms);
     void ReapFinished();
 

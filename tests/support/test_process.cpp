@@ -1,5 +1,7 @@
 #include "tests/support/test_process.h"
 
+#include <psapi.h>
+
 #include <vector>
 
 #include "base/module_path.h"
@@ -78,5 +80,12 @@ std::wstring WindowText(HWND window) {
 }
 
 std::wstring SelfPath() { return base::ModuleFileName(); }
+
+SIZE_T PeakWorkingSet(HANDLE process) {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof(counters);
+    if (!::GetProcessMemoryInfo(process, &counters, sizeof(counters))) return 0;
+    return counters.PeakWorkingSetSize;
+}
 
 }  // namespace testing_support

@@ -30,6 +30,10 @@ HWND WaitForProcessWindow(DWORD processId, const std::wstring& className, DWORD 
 
 std::wstring WindowText(HWND window);
 
+// The largest working set the process has had so far, in bytes; 0 when it
+// cannot be read.
+SIZE_T PeakWorkingSet(HANDLE process);
+
 // Path of the running test program.
 std::wstring SelfPath();
 

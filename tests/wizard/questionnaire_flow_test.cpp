@@ -5,9 +5,11 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <functional>
 
 #include "base/text.h"
+#include "base/unique_handle.h"
 #include "tests/uninstall/engine_test_support.h"
 #include "tests/wizard/page_picture.h"
 #include "tests/wizard/wizard_session.h"
@@ -240,6 +242,56 @@ std::string ManyQuestions(int count) {
     return reply + "]}";
 }
 
+// The longest survey reply the program reads; a longer one is no survey.
+constexpr size_t kSurveyReplyLimit = 1024 * 1024;
+
+// A valid one-question survey of exactly `bytes` bytes, made long by its title.
+std::string SurveyReplyOfSize(size_t bytes) {
+    const std::string head = R"({"active":true,"surveyId":7,"survey":[{"title":")";
+    const std::string tail = R"(","options":["x"]}]})";
+    return head + std::string(bytes - head.size() - tail.size(), 'T') + tail;
+}
+
+// The peak working set of a running program; 0 when it cannot be read.
+SIZE_T PeakWorkingSet(DWORD processId) {
+    const base::unique_handle process(::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId));
+    return process ? testing_support::PeakWorkingSet(process.get()) : 0;
+}
+
+// A survey server that streams a valid survey of 300 MB (its title): page 1
+// goes on to page 3, the reply is fetched once, and the program's memory
+// stays within a few megabytes of a run with a normal survey.
+TEST_F(QuestionnaireFlowTest, ThreeHundredMegabyteReplyIsNoSurveyFetchedOnceAndNeverHeld) {
+    constexpr SIZE_T kMegabyte = 1024 * 1024;
+    // The yardstick: the same program with a normal survey, cancelled on
+    // page 1 (which leaves the program and the game as they are).
+    surveyServer.SetReply(HttpReply::Answer(200, kFirstExample));
+    SIZE_T normalPeak = 0;
+    {
+        auto normal = Start();
+        WaitForSurveyAnswered();
+        normalPeak = PeakWorkingSet(normal->ProcessId());
+        normal->Click(kCancelOnPage1);
+        ASSERT_EQ(normal->WaitForExit(60000), 0u);
+    }
+    ASSERT_NE(normalPeak, 0u);
+
+    surveyServer.SetReply(HttpReply::Streamed(R"({"active":true,"surveyId":7,"survey":[{"title":")",
+                                              300 * kMegabyte, 'T', R"(","options":["x"]}]})"));
+    surveyServer.ClearRequests();
+    auto wizard = Start();
+    WaitForSurveyAnswered();
+    const SIZE_T hugePeak = PeakWorkingSet(wizard->ProcessId());
+    std::printf("peak working set of uninst.exe: %.1f MB with a normal survey, %.1f MB with a 300 MB reply\n",
+                normalPeak / double(kMegabyte), hugePeak / double(kMegabyte));
+    EXPECT_LT(hugePeak, normalPeak + 8 * kMegabyte);
+    wizard->Click(kContinue);
+    EXPECT_EQ(PageAfterContinue(*wizard), 3);
+    EXPECT_EQ(surveyServer.RequestCount(), 1u);
+    const ReceivedEvent finished = Finish(*wizard);
+    EXPECT_EQ(finished.info["survey"].asString(), kTwentyZeros) << finished.infoText;
+}
+
 struct HostileCase {
     const char* name;
     std::string reply;
@@ -271,10 +323,8 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"OptionsNumbers", R"({"active":true,"surveyId":7,"survey":[{"title":"A","options":[1,2]}]})", 3},
         HostileCase{"OptionsObjects", R"({"active":true,"surveyId":7,"survey":[{"title":"A","options":[{},{}]}]})", 3},
         HostileCase{"TenThousandQuestions", ManyQuestions(10000), 2},
-        HostileCase{"OneMegabyteTitle",
-                    R"({"active":true,"surveyId":7,"survey":[{"title":")" + std::string(1 << 20, 'T') +
-                        R"(","options":["x"]}]})",
-                    2},
+        HostileCase{"ReplyOfExactlyOneMegabyte", SurveyReplyOfSize(kSurveyReplyLimit), 2},
+        HostileCase{"ReplyOneByteOverOneMegabyte", SurveyReplyOfSize(kSurveyReplyLimit + 1), 3},
         HostileCase{"InvalidUtf8",
                     "{\"active\":true,\"surveyId\":7,\"survey\":[{\"title\":\"\xff\xfe\xc3\",\"options\":[\"\x80\"]}]}",
                     2}),
