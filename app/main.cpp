@@ -22,7 +22,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
     // The window lives until the process ends; it is never destroyed.
     auto* frame = new (std::nothrow) CUninstallerFrameWnd(commandLine);
     if (frame == nullptr) return 0;
-    frame->Create(nullptr, L"卸载程序", WS_VISIBLE | WS_OVERLAPPEDWINDOW, 0, 0, 0, 800, 572);
+    if (frame->StartRefused()) {  // the folder is not the game's alone; the box has been shown
+        ::CoUninitialize();
+        return 0;
+    }
+    if (frame->Create(nullptr, L"卸载程序", WS_VISIBLE | WS_OVERLAPPEDWINDOW, 0, 0, 0, 800, 572) == nullptr) {
+        CUninstallerFrameWnd::ReportWindowFailure();  // without a window nothing else could end the process
+    }
     frame->CenterWindow();
     frame->ShowWindow(SW_SHOW);
     // Started by the relaunch, the window is the one the user is waiting for:
@@ -31,5 +37,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
     uikit::CWindowWnd::MessageLoop();
 
     ::CoUninitialize();
-    return 0;
+    // Ends here without the run time's exit: it would destroy static objects
+    // (the statistics service's, the hardware caches, the libraries' own)
+    // while event threads, the data-send client and an unfinished worker
+    // still use them. The system stops those threads first.
+    ::ExitProcess(0);
 }

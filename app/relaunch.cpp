@@ -7,12 +7,15 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/fresh_file.h"
 #include "base/module_path.h"
 #include "base/text.h"
 
 namespace app {
 
 namespace {
+
+constexpr size_t kWritePieceSize = 1 << 20;
 
 bool ReadWholeFile(HANDLE file, std::vector<char>& bytes) {
     LARGE_INTEGER size = {};
@@ -30,18 +33,6 @@ bool ReadWholeFile(HANDLE file, std::vector<char>& bytes) {
     return ::ReadFile(file, &probe, 1, &extra, nullptr) && extra == 0;
 }
 
-bool WriteWholeFile(HANDLE file, const std::vector<char>& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        DWORD written = 0;
-        if (!::WriteFile(file, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &written, nullptr)) {
-            return false;
-        }
-        done += written;
-    }
-    return ::FlushFileBuffers(file) != 0;
-}
-
 }  // namespace
 
 base::unique_hfile WriteLockedCopy(const std::wstring& source, const std::wstring& destination) {
@@ -52,13 +43,11 @@ base::unique_hfile WriteLockedCopy(const std::wstring& source, const std::wstrin
         if (!in || !ReadWholeFile(in.get(), image)) return {};
     }
 
-    // Removing what is there first means a hard or symbolic link planted at
-    // the destination is dropped, not written through.
-    if (!::DeleteFileW(destination.c_str()) && ::GetLastError() != ERROR_FILE_NOT_FOUND) return {};
+    // A hard or symbolic link planted at the destination is dropped, not
+    // written through.
     {
-        base::unique_hfile out(::CreateFileW(destination.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                             FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!out || !WriteWholeFile(out.get(), image)) return {};
+        base::unique_hfile out = base::CreateFreshFile(destination);
+        if (!out || !base::WriteInPieces(out.get(), image.data(), image.size(), kWritePieceSize)) return {};
     }
 
     // The loader refuses an image that someone holds open for writing, so the

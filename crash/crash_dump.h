@@ -17,10 +17,12 @@ void FormatCrashDumpFileName(const SYSTEMTIME& time, int randomNumber,
                              char (&name)[kCrashDumpNameChars]);
 std::string CrashDumpFileName(const SYSTEMTIME& time, int randomNumber);
 
-// The filter itself; always EXCEPTION_EXECUTE_HANDLER.
+// The filter itself; always EXCEPTION_EXECUTE_HANDLER. It calls no loader
+// function: until InstallCrashDumpFilter has run once it writes nothing.
 LONG WINAPI WriteCrashDump(EXCEPTION_POINTERS* exception);
 
-// Makes WriteCrashDump the unhandled-exception filter, replacing any other.
+// Loads DbgHelp on the first call (it stays loaded until the process ends),
+// then makes WriteCrashDump the unhandled-exception filter, replacing any other.
 void InstallCrashDumpFilter();
 
 }  // namespace crash

@@ -22,7 +22,7 @@ IMAGES = {
     "UninstallBK.png": (800, 495, None),
     "Game_Logo01.png": (181, 101, None),
     "UnistallMin.png": (35, 140, ((0, 35), (35, 35), (70, 35))),
-    "UnistallClose.png": (35, 140, ((0, 35), (35, 35), (70, 35))),
+    "UnistallClose.png": (35, 140, ((0, 35), (35, 35), (70, 35), (105, 35))),
     "scrollbar.png": (90, 427, None),
     "UninstallStep01_BK.png": (800, 385, None),
     "CloseUnistall01.png": (170, 174, ((0, 42), (44, 42), (88, 42))),

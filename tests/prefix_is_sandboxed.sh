@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The test prefix must not reach this machine's own files: tests delete on
 # purpose. Fails when a drive letter other than C: and Y: (the build folder)
-# exists, when Y: leads anywhere but the build folder, or when a folder of a
-# profile is a link out of the prefix.
+# leads out of the prefix (a test may map a folder of drive C: to a letter of
+# its own for a while), when Y: leads anywhere but the build folder, or when a
+# folder of a profile is a link out of the prefix.
 set -u
 build=$1
 prefix=${WINEPREFIX:?WINEPREFIX is not set}
@@ -12,7 +13,10 @@ for link in "$prefix"/dosdevices/*:; do
     case "${link##*/}" in
         c:) ;;
         y:) [ "$(readlink -f "$link")" = "$(readlink -f "$build")" ] || { echo "Y: leads to $(readlink -f "$link")"; status=1; } ;;
-        *) echo "drive ${link##*/} leads to $(readlink -f "$link")"; status=1 ;;
+        *) case "$(readlink -f "$link")" in
+               "$prefix"/drive_c/*) ;;
+               *) echo "drive ${link##*/} leads to $(readlink -f "$link")"; status=1 ;;
+           esac ;;
     esac
 done
 while read -r link; do

@@ -21,20 +21,21 @@ std::wstring ReadValue(const std::wstring& path, const wchar_t* section, const w
 }
 
 // The names of all keys of a section, as the profile interface lists them.
-std::vector<std::wstring> KeyNames(const std::wstring& path, const wchar_t* section) {
+// False when the list does not fit in kMaxKeyListChars: the interface then
+// returns as much as fits, and that part is no list to rely on.
+bool KeyNames(const std::wstring& path, const wchar_t* section, std::vector<std::wstring>& names) {
     std::vector<wchar_t> buffer(4096);
     for (;;) {
         const DWORD length = ::GetPrivateProfileStringW(section, nullptr, L"", buffer.data(),
                                                         static_cast<DWORD>(buffer.size()), path.c_str());
         if (length + 2 < buffer.size()) {
-            std::vector<std::wstring> names;
             for (const wchar_t* name = buffer.data(); *name != L'\0'; name += wcslen(name) + 1) {
                 names.emplace_back(name);
             }
-            return names;
+            return true;
         }
-        if (buffer.size() >= (1u << 24)) return {};
-        buffer.resize(buffer.size() * 4);
+        if (buffer.size() >= kMaxKeyListChars) return false;
+        buffer.resize(std::min<size_t>(buffer.size() * 4, kMaxKeyListChars));
     }
 }
 
@@ -54,12 +55,15 @@ bool IsListKey(const std::wstring& name, long long count, long long& position) {
 // Reads keys "0" .. totalnum-1 of a list section in position order. Only the
 // keys present are visited, so a huge totalnum costs nothing; the result is
 // the same as asking for every position, since absent keys are skipped.
+// False, with nothing added, when the section's keys cannot be listed whole.
 template <typename Add>
-void ReadList(const std::wstring& path, const wchar_t* section, Add add) {
+bool ReadList(const std::wstring& path, const wchar_t* section, Add add) {
     const long long count = ParseTotalNum(ReadValue(path, section, L"totalnum", L"0"));
-    if (count <= 0) return;
+    if (count <= 0) return true;
+    std::vector<std::wstring> names;
+    if (!KeyNames(path, section, names)) return false;
     std::vector<std::pair<long long, std::wstring>> present;
-    for (const std::wstring& name : KeyNames(path, section)) {
+    for (const std::wstring& name : names) {
         long long position = 0;
         if (IsListKey(name, count, position)) present.emplace_back(position, name);
     }
@@ -69,6 +73,7 @@ void ReadList(const std::wstring& path, const wchar_t* section, Add add) {
         std::wstring value = ReadValue(path, section, entry.second.c_str(), L"");
         if (!value.empty()) add(value);
     }
+    return true;
 }
 
 }  // namespace
@@ -102,12 +107,41 @@ bool ReadUninstallConfig(const std::wstring& configPath, const std::wstring& ins
     if (url.empty()) return false;
     config.surveyUrl = base::ToUtf8(url);
 
-    const std::wstring prefix = installDir + L"\\";
-    ReadList(configPath, L"SkipDir",
-             [&](const std::wstring& v) { config.skipDirs.push_back(base::LowerAsciiLetters(prefix + v)); });
-    ReadList(configPath, L"SkipFile",
-             [&](const std::wstring& v) { config.skipFiles.push_back(base::LowerAsciiLetters(prefix + v)); });
+    const auto addSkip = [&installDir](std::vector<std::wstring>& list) {
+        return [&installDir, &list](const std::wstring& value) {
+            std::wstring entry;
+            if (SkipListEntry(installDir, value, entry)) list.push_back(std::move(entry));
+        };
+    };
+    if (!ReadList(configPath, L"SkipDir", addSkip(config.skipDirs))) return false;
+    if (!ReadList(configPath, L"SkipFile", addSkip(config.skipFiles))) return false;
+    // Shortcuts that cannot be listed whole are not removed at all.
     ReadList(configPath, L"shortcut", [&](const std::wstring& v) { config.shortcuts.push_back(v); });
+    return true;
+}
+
+bool NormalizeSkipValue(std::wstring_view value, std::wstring& normalized) {
+    normalized.clear();
+    bool leading = true;  // no segment kept yet
+    size_t start = 0;
+    while (start <= value.size()) {
+        size_t end = value.find_first_of(L"\\/", start);
+        if (end == std::wstring_view::npos) end = value.size();
+        const std::wstring_view segment = value.substr(start, end - start);
+        start = end + 1;
+        if (segment.empty() || (leading && segment == L".")) continue;
+        if (segment == L"..") return false;
+        if (!leading) normalized += L'\\';
+        normalized += segment;
+        leading = false;
+    }
+    return !normalized.empty();
+}
+
+bool SkipListEntry(const std::wstring& installDir, std::wstring_view value, std::wstring& entry) {
+    std::wstring normalized;
+    if (!NormalizeSkipValue(value, normalized)) return false;
+    entry = base::LowerAsciiLetters(installDir + L"\\" + normalized);
     return true;
 }
 

@@ -38,9 +38,13 @@ void CUninstallContext::RequestSurvey() {
 }
 
 void CUninstallContext::ParseSurvey(const std::string& reply) {
+    // One survey per run: once the window may read the record, nothing
+    // writes it again.
+    if (SurveyArrived()) return;
     std::optional<SurveyInfo> survey = uninstall::ParseSurveyReply(reply);
     if (!survey) return;
     survey_ = std::move(*survey);
+    surveyArrived_.store(true, std::memory_order_release);
     // The window copies the record when it handles the message, on its own
     // thread; nothing writes it afterwards.
     ::PostMessageW(mainWindow_, kSurveyReadyMessage, reinterpret_cast<WPARAM>(&survey_), 0);

@@ -2,9 +2,13 @@
 // that counts the files, then deletes every file and empties every directory
 // the skip lists do not protect, reporting each file reached as a percentage.
 //
-// A directory junction or symbolic link below the installation directory is
-// never entered: the link itself is removed and its target left alone, since
-// following it would delete files far outside the game.
+// The walk acts only on what it opened itself (folder_handles.h): it starts
+// from the installation directory's handle, lists each folder through its
+// handle, opens each entry by its bare name relative to it and deletes through
+// the entry's own handle. So a folder renamed and replaced by a link while
+// the walk is inside it, or before the walk enters it, cannot lead the walk
+// into someone else's files. A link of any kind (a reparse point) is never
+// entered: it is removed as the link itself where the system allows.
 #pragma once
 
 #include <windows.h>
@@ -13,6 +17,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "base/unique_handle.h"
 #include "uninstall/engine_interfaces.h"
 
 namespace uninstall {
@@ -20,16 +25,36 @@ namespace uninstall {
 // Full paths, A-Z lower-cased; membership is exact equality.
 using SkipSet = std::unordered_set<std::wstring>;
 
-// Search patterns (directory + "\*.*") longer than this are treated as a
-// search that cannot be opened.
-constexpr size_t kMaxSearchPattern = 259;
+// What a name from a folder listing may be used for. "." and ".." are the
+// folder and its parent (Self, passed over). A name that holds "\" or "/"
+// (Wine lists such Unix names as they are) or is empty would name something
+// else than the entry when opened (Unsafe): it is left and reported.
+enum class ListedName { Self, Unsafe, Openable };
+ListedName ClassifyListedName(std::wstring_view name);
 
-enum class EntryKind { Self, File, Directory, Link };
+// The facts of one object: its attributes and file id (0 where unknown).
+struct ObjectFacts {
+    DWORD attributes = 0;
+    ULONGLONG fileId = 0;
+};
 
-// What the walk does with a search result: "." and ".." are Self; a
-// directory carrying FILE_ATTRIBUTE_REPARSE_POINT (junction, symbolic link)
-// is a Link, never entered.
-EntryKind ClassifyEntry(const WIN32_FIND_DATAW& entry);
+enum class FolderVerdict { Enter, RemoveAsLink, Leave };
+
+// What the walk does with a folder entry it opened: entered only when the
+// listing and the handle both show a folder that is no reparse point and the
+// handle names the object that was listed. A handle that is itself a link is
+// removed as the link. Anything else is left alone: the entry was replaced
+// after it was listed, or the system followed a link while opening it (as
+// Wine does for a Unix symbolic link), and the handle then names someone
+// else's folder.
+FolderVerdict JudgeOpenedFolder(const ObjectFacts& listed, const ObjectFacts& opened);
+
+enum class FailedDeletion { RetryAfterClearingAttributes, Report, Forget };
+
+// After a file could not be deleted: the read-only retry follows only a first
+// failure of access denied (a sharing violation leaves the attributes as they
+// are); a file that vanished meanwhile is not reported.
+FailedDeletion JudgeFailedDeletion(DWORD error, bool firstAttempt);
 
 // counter * 100 / totalFiles in floating point, truncated; 0 for no files.
 int ProgressPercent(int counter, int totalFiles);
@@ -42,8 +67,10 @@ std::wstring FileNotDeletedText(std::wstring_view path, std::wstring_view system
 // language); empty when the system has none.
 std::wstring SystemMessage(DWORD error);
 
-// Files at any depth below `directory`; skip lists play no part.
-int CountFiles(const std::wstring& directory);
+// Files at any depth below the folder (a handle from OpenFolderNoFollow), as
+// the walk will reach them: entries with unsafe names count as files, links
+// are not entered. Skip lists play no part. 0 for an invalid handle.
+int CountFiles(HANDLE folder);
 
 struct RemovalSinks {
     int totalFiles = 0;
@@ -51,12 +78,16 @@ struct RemovalSinks {
     IUninstallReporter& reporter;
 };
 
-// Deletes what it may below `directory`, then the directory itself.
-// `counter` counts the files reached; each reached file (deleted, skipped or
-// undeletable) is reported with the percentage taken before the counter moves.
-// Paths below `directory` are lower-cased (A-Z) for the skip tests and the
-// failure report; the file system gets the names as it listed them.
-void RemoveTree(const std::wstring& directory, int& counter, const SkipSet& skipDirs, const SkipSet& skipFiles,
-                const RemovalSinks& sinks);
+// Deletes what it may below `folder` (a handle from OpenFolderNoFollow), then
+// the folder itself, opened again relative to that handle; the handle is
+// closed on return, and the folder's name goes at the latest then. An
+// invalid handle removes nothing. `directory` is the folder's path as
+// given: paths below it are built as directory + "\" + listed name and
+// lower-cased (A-Z) for the skip tests and the failure reports, and are never
+// handed to the system. `counter` counts the files reached; each reached file
+// (deleted, skipped or undeletable) is reported with the percentage taken
+// before the counter moves.
+void RemoveTree(base::unique_hfile folder, const std::wstring& directory, int& counter, const SkipSet& skipDirs,
+                const SkipSet& skipFiles, const RemovalSinks& sinks);
 
 }  // namespace uninstall

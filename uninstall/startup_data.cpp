@@ -1,13 +1,30 @@
 #include "uninstall/startup_data.h"
 
-#include <cstdio>
+#include "base/fresh_file.h"
 
 namespace uninstall {
+
+namespace {
+
+// The system's temporary folder without its trailing separator; empty when
+// the system knows none.
+std::wstring SystemTempPath() {
+    wchar_t buffer[MAX_PATH + 1];
+    const DWORD length = ::GetTempPathW(MAX_PATH + 1, buffer);
+    if (length == 0 || length > MAX_PATH) return {};
+    std::wstring path(buffer, length);
+    if (path.size() > 1 && path.back() == L'\\') path.pop_back();
+    return path;
+}
+
+}  // namespace
 
 std::wstring TempDirectory() {
     wchar_t buffer[260];
     const DWORD length = ::GetEnvironmentVariableW(L"TEMP", buffer, 260);
-    if (length == 0 || length >= 260) return {};
+    // Without a usable TEMP the working files would land in the root of the
+    // current drive; the system's own temporary folder takes their place.
+    if (length == 0 || length >= 260) return SystemTempPath();
     return std::wstring(buffer, length);
 }
 
@@ -17,21 +34,14 @@ bool ExtractResourceToFile(HMODULE module, UINT id, const wchar_t* type, const s
     if (resource == nullptr) return false;
     HGLOBAL loaded = ::LoadResource(module, resource);
     if (loaded == nullptr) return false;
-    const auto* bytes = static_cast<const unsigned char*>(::LockResource(loaded));
+    const void* bytes = ::LockResource(loaded);
     const DWORD size = ::SizeofResource(module, resource);
     if (bytes == nullptr) return false;
 
-    FILE* file = _wfopen(path.c_str(), L"wb");
-    if (file == nullptr) return false;
-    bool written = true;
-    for (DWORD offset = 0; offset < size && written;) {
-        const size_t piece = size - offset < kExtractPieceSize ? size - offset : kExtractPieceSize;
-        written = fwrite(bytes + offset, 1, piece, file) == piece;
-        offset += static_cast<DWORD>(piece);
-    }
-    // A full disk often shows only when the buffer is flushed on close.
-    const bool closed = fclose(file) == 0;
-    return written && closed;
+    // TEMP belongs to the user: a link planted at the name is removed, never
+    // written through.
+    base::unique_hfile file = base::CreateFreshFile(path);
+    return file && base::WriteInPieces(file.get(), bytes, size, kExtractPieceSize);
 }
 
 }  // namespace uninstall

@@ -1,6 +1,8 @@
 #include "uninstall/uninstall_context.h"
 
 #include "uninstall/config_reader.h"
+#include "uninstall/install_folder.h"
+#include "uninstall/protected_folders.h"
 #include "uninstall/startup_data.h"
 
 namespace {
@@ -15,12 +17,20 @@ CUninstallContext::CUninstallContext(const std::wstring& installDir) {
     installDir_ = installDir;
     {
         // Held only while it is judged: an open handle would keep the folder's
-        // name alive after the walk removed it.
+        // name alive after the walk removed it. The check judges this very
+        // handle, before anything is read or written; a refused folder keeps
+        // no identity, so no walk can match it, no statistics file is written,
+        // and the window explains and the program ends.
         const base::unique_hfile folder = uninstall::OpenFolderNoFollow(installDir_);
+        folderVerdict_ = uninstall::CheckInstallFolder(installDir_, folder.get());
         uninstall::FolderIdentity identity;
-        if (folder && uninstall::ReadFolderIdentity(folder.get(), identity)) installFolderIdentity_ = identity;
+        if (folderVerdict_ == uninstall::InstallFolderVerdict::Allowed && folder &&
+            uninstall::ReadFolderIdentity(folder.get(), identity)) {
+            installFolderIdentity_ = identity;
+        }
     }
     configPath_ = installDir_ + L"\\installedFileList.txt";
+    if (folderVerdict_ != uninstall::InstallFolderVerdict::Allowed) return;
     if (!ReadConfig()) return;
     PrepareStartupData();
 }
@@ -38,6 +48,7 @@ bool CUninstallContext::ExtractResource(UINT resourceId, const wchar_t* resource
 
 void CUninstallContext::PrepareStartupData() {
     const std::wstring temp = uninstall::TempDirectory();
+    if (temp.empty()) return;  // no temporary folder at all: the statistics find no configuration
     serverListPath_ = temp + L"\\Serverlist.ini";
     ExtractResource(uninstall::kServerListResourceId, uninstall::kStatisticsResourceType, serverListPath_);
     ExtractResource(uninstall::kSystemInfoKeysResourceId, uninstall::kStatisticsResourceType,

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "uninstall/event_sender.h"
 #include "uninstall/install_folder.h"
+#include "uninstall/protected_folders.h"
 #include "uninstall/survey_info.h"
 #include "uninstall/uninstall_config.h"
 
@@ -46,8 +48,13 @@ public:
     const std::wstring& InstallDir() const { return installDir_; }
     // The identity of the installation directory, read at start-up from the
     // folder itself (never through a link); empty when it could not be
-    // opened. The walk removes a folder only when it still has this identity.
+    // opened or was refused. The walk removes a folder only when it still has
+    // this identity.
     const std::optional<uninstall::FolderIdentity>& InstallFolderIdentity() const { return installFolderIdentity_; }
+    // Whether the installation directory may be uninstalled at all (a drive
+    // root, a system or profile folder, or one holding them, may not). Anything
+    // but Allowed leaves the configuration unread and no identity kept.
+    uninstall::InstallFolderVerdict FolderVerdict() const { return folderVerdict_; }
     const std::wstring& ConfigPath() const { return configPath_; }
     const std::wstring& ServerListPath() const { return serverListPath_; }
     const UninstallConfig& Config() const { return *config_; }
@@ -74,18 +81,21 @@ public:
     // Reads a survey reply into the context and tells the window.
     void ParseSurvey(const std::string& reply);
 
-    // The survey as received. Written by the survey reply handler before it
-    // posts the delivery message; read by the window only after that message.
+    // The survey as received. Written once by the survey reply handler
+    // before SurveyArrived turns true; read only after that.
     SurveyInfo& Survey() { return survey_; }
+    bool SurveyArrived() const { return surveyArrived_.load(std::memory_order_acquire); }
 
 private:
     void PrepareStartupData();
 
     SurveyInfo survey_;  // surveyActive, surveyId, surveyQuestions
+    std::atomic<bool> surveyArrived_{false};  // set once survey_ is complete; never written after
     uninstall::EventSender events_;  // the event threads; safe to use from any thread
     HWND mainWindow_ = nullptr;
     std::wstring installDir_;
     std::optional<uninstall::FolderIdentity> installFolderIdentity_;
+    uninstall::InstallFolderVerdict folderVerdict_ = uninstall::InstallFolderVerdict::NotFullyQualified;
     std::wstring configPath_;
     std::wstring serverListPath_;
     std::unique_ptr<UninstallConfig> config_;

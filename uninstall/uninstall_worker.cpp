@@ -3,21 +3,37 @@
 #include <process.h>
 
 #include <memory>
+#include <utility>
 
 #include "uninstall/file_removal.h"
+#include "uninstall/install_folder.h"
 
 namespace uninstall {
 
 namespace {
+
+// The installation directory opened for the walk, never through a link, and
+// only when it is still the folder the context found at start-up; invalid
+// otherwise, and then nothing is removed.
+base::unique_hfile OpenInstallFolder(const CUninstallContext& context) {
+    base::unique_hfile folder = OpenFolderNoFollow(context.InstallDir());
+    FolderIdentity identity;
+    if (!folder || !context.InstallFolderIdentity() || !ReadFolderIdentity(folder.get(), identity) ||
+        identity != *context.InstallFolderIdentity()) {
+        folder.reset();
+    }
+    return folder;
+}
 
 void RemoveInstalledFiles(const CUninstallContext& context, IUninstallProgress& progress,
                           IUninstallReporter& reporter) {
     const UninstallConfig& config = context.Config();
     const SkipSet skipDirs(config.skipDirs.begin(), config.skipDirs.end());
     const SkipSet skipFiles(config.skipFiles.begin(), config.skipFiles.end());
-    const RemovalSinks sinks{CountFiles(context.InstallDir()), progress, reporter};
+    base::unique_hfile folder = OpenInstallFolder(context);
+    const RemovalSinks sinks{CountFiles(folder.get()), progress, reporter};
     int counter = 0;
-    RemoveTree(context.InstallDir(), counter, skipDirs, skipFiles, sinks);
+    RemoveTree(std::move(folder), context.InstallDir(), counter, skipDirs, skipFiles, sinks);
 }
 
 // The uninstall worker thread: owns its copy of the job.

@@ -14,10 +14,15 @@
 #include "uikit/resources.h"
 #include "uninstall/survey_reply.h"
 #include "uninstall/uninstall_worker.h"
+#include "wizard/desktop_shell.h"
 #include "wizard/questionnaire_page.h"
 #include "wizard/web_address.h"
 
 namespace {
+
+constexpr wchar_t kMessageCaption[] = L"卸载程序";
+constexpr wchar_t kUninstallNotStartedText[] = L"无法开始卸载，游戏没有被卸载。请重新运行卸载程序。";
+constexpr wchar_t kWindowFailureText[] = L"无法打开卸载程序的窗口，游戏没有被卸载。请重新运行卸载程序。";
 
 // A container that builds "ComputerExamine.xml" as its only child.
 class ComputerExamineUI : public uikit::CContainerUI {
@@ -41,6 +46,12 @@ std::unique_ptr<uikit::CControlUI> CDialogBuilderCallbackEx::CreateControl(std::
 
 CUninstallerFrameWnd::CUninstallerFrameWnd(const std::wstring& installDir) {
     context_ = std::make_unique<CUninstallContext>(installDir);
+    if (StartRefused()) {
+        // Shown before any window exists; the entry point then ends the
+        // program without creating the wizard.
+        ::MessageBoxW(nullptr, uninstall::ProtectedFolderMessage(installDir).c_str(), L"Error", MB_OK);
+        return;
+    }
     // The font travels inside the executable so that the skin's texts render
     // on systems that lack the layouts' face.
     context_->SetFontHandle(
@@ -49,10 +60,13 @@ CUninstallerFrameWnd::CUninstallerFrameWnd(const std::wstring& installDir) {
     step_ = 0;
 }
 
-void CUninstallerFrameWnd::OnFinalMessage(HWND) {
-    // The entry point allocated the window for the rest of the process; it
-    // goes only with its window.
-    delete this;
+void CUninstallerFrameWnd::ReportWindowFailure() {
+    // A window destroyed while being created has already asked the loop to
+    // quit; that request would end the message box's own loop at once.
+    MSG quit;
+    ::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    ::MessageBoxW(nullptr, kWindowFailureText, kMessageCaption, MB_OK | MB_ICONERROR);
+    ::PostQuitMessage(0);
 }
 
 LRESULT CUninstallerFrameWnd::OnCreate() {
@@ -112,7 +126,19 @@ LRESULT CUninstallerFrameWnd::KitThenDefault(UINT message, WPARAM wParam, LPARAM
 LRESULT CUninstallerFrameWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE:
-        return OnCreate();
+        // A window left with half its layout could never be closed through
+        // its pages: failing the creation lets the entry point say so and end.
+        try {
+            return OnCreate();
+        } catch (...) {
+            return -1;
+        }
+    case WM_CLOSE:
+        // The task manager, taskkill, a launcher closing its games: the same
+        // as the close button of the page shown, never the window's
+        // destruction.
+        OnCloseRequest(wizard::CloseSource::CloseMessage);
+        return 0;
     case WM_DESTROY:
         ::PostQuitMessage(0);
         return KitThenDefault(message, wParam, lParam);
@@ -132,7 +158,7 @@ LRESULT CUninstallerFrameWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM 
         return 0;
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_CLOSE) {
-            ::PostQuitMessage(0);
+            OnCloseRequest(wizard::CloseSource::SystemCommand);
             return 0;
         } else {
             LRESULT result = 0;
@@ -140,7 +166,7 @@ LRESULT CUninstallerFrameWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM 
             return result;
         }
     case kSurveyReadyMessage:
-        if (wParam != 0) survey_ = *reinterpret_cast<const SurveyInfo*>(wParam);
+        OnSurveyReady(wParam);
         return 0;
     case uninstall::kProgressHandoverMessage:
         if (handover_) handover_->Drain(*this);
@@ -187,17 +213,34 @@ LRESULT CUninstallerFrameWnd::OnNcHitTest(LPARAM lParam) {
     return uikit::CaptionHitTest(paintManager_, GetHWND(), lParam);
 }
 
+// Any program of the same user can post this message with any parameter:
+// the survey is taken from the context, and only once the context has it.
+void CUninstallerFrameWnd::OnSurveyReady(WPARAM survey) {
+    if (survey != reinterpret_cast<WPARAM>(&context_->Survey()) || !context_->SurveyArrived()) return;
+    try {
+        SurveyInfo copy = context_->Survey();
+        survey_ = std::move(copy);
+    } catch (...) {
+        // Too large to copy: no questionnaire, as when none had arrived.
+    }
+}
+
 void CUninstallerFrameWnd::Notify(uikit::TNotifyUI& msg) {
     if (msg.type != L"click" || msg.sender == nullptr) return;
-    uikit::CControlUI* sender = msg.sender;
+    try {
+        OnClick(msg.sender);
+    } catch (...) {
+        OnClickFailed(msg.sender);
+    }
+}
+
+void CUninstallerFrameWnd::OnClick(uikit::CControlUI* sender) {
     if (sender == closeButton_) {
-        if (step_ == 0 || step_ == 1) ReportCode(stats::kEventCancelled);
-        CloseWizard();
+        OnCloseRequest(wizard::CloseSource::CloseButton);
     } else if (sender == minimiseButton_) {
         SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
     } else if (sender == cancel1_ || sender == cancel2_) {
-        ReportCode(stats::kEventCancelled);
-        CloseWizard();
+        CancelAndClose();
     } else if (sender == continue_) {
         OnContinue();
     } else if (sender == submit_) {
@@ -213,57 +256,144 @@ void CUninstallerFrameWnd::Notify(uikit::TNotifyUI& msg) {
     }
 }
 
-void CUninstallerFrameWnd::OnContinue() {
-    if (!survey_.questions.empty()) {
-        wizard::BuildQuestionnairePage(paintManager_, survey_);
-        SwitchStep(2);
+// A click whose handling failed (out of memory, most likely) still does what
+// the user asked for where that can be done: the way on leads to the
+// uninstall without the questionnaire, whose answers are optional, and every
+// way out closes. Only a link that did not open stays without effect.
+void CUninstallerFrameWnd::OnClickFailed(uikit::CControlUI* sender) {
+    if (sender == continue_ || sender == submit_) {
+        if (workerStarted_) return;  // the uninstall runs; at most an event was lost
+        surveyMask_ = 0;
+        otherReasonText_.clear();
+        BeginUninstall(StartReport::BeforeWorker);
+    } else if (sender == closeButton_) {
+        OnCloseRequest(wizard::CloseSource::CloseButton);
+    } else if (sender == cancel1_ || sender == cancel2_) {
+        CancelAndClose();
+    } else if (sender == finish_) {
+        CloseWizard();
+    }
+}
+
+void CUninstallerFrameWnd::OnCloseRequest(wizard::CloseSource source) {
+    if (closing_) return;
+    switch (wizard::ActionForClose(step_, source)) {
+    case wizard::CloseAction::Ignore:
+        return;
+    case wizard::CloseAction::QuitAtOnce:
+        ::PostQuitMessage(0);
+        return;
+    case wizard::CloseAction::ReportCancelAndClose:
+        CancelAndClose();
+        return;
+    case wizard::CloseAction::CloseWizard:
+        CloseWizard();
         return;
     }
+}
+
+void CUninstallerFrameWnd::CancelAndClose() {
+    if (closing_) return;
+    ReportCode(stats::kEventCancelled);
+    CloseWizard();
+}
+
+void CUninstallerFrameWnd::OnContinue() {
+    if (!survey_.questions.empty() && ShowQuestionnaire()) return;
     // Without a questionnaire the start is reported before the worker runs.
-    ReportCode(stats::kEventStarted);
-    SwitchStep(3);
-    StartUninstall();
+    BeginUninstall(StartReport::BeforeWorker);
+}
+
+// False when page 2 could not be built; the uninstall then goes on without it.
+bool CUninstallerFrameWnd::ShowQuestionnaire() {
+    try {
+        wizard::BuildQuestionnairePage(paintManager_, survey_);
+    } catch (...) {
+        return false;
+    }
+    SwitchStep(2);
+    return true;
 }
 
 void CUninstallerFrameWnd::OnSubmitQuestionnaire() {
-    const wizard::QuestionnaireAnswers answers = wizard::CollectAnswers(paintManager_, survey_);
+    wizard::QuestionnaireAnswers answers;
+    try {
+        answers = wizard::CollectAnswers(paintManager_, survey_);
+    } catch (...) {
+        answers = {};  // the answers are lost, not the uninstall
+    }
     surveyMask_ = answers.surveyMask;
-    otherReasonText_ = answers.otherReason;
+    otherReasonText_ = std::move(answers.otherReason);
     if (otherReasonText_.size() > wizard::kOtherReasonLimit) {
         ::MessageBoxW(GetHWND(), L"其它原因中输入的字数请勿超过140", L"warning", MB_OK);
         return;
     }
-    SwitchStep(3);
-    StartUninstall();
-    ReportCode(stats::kEventStarted);
+    BeginUninstall(StartReport::AfterWorker);
 }
 
-void CUninstallerFrameWnd::ReportCode(const char* code) { context_->SendEvent(code, nullptr, 0, nullptr); }
+void CUninstallerFrameWnd::BeginUninstall(StartReport order) {
+    if (order == StartReport::BeforeWorker) ReportCode(stats::kEventStarted);
+    SwitchStep(3);
+    if (!StartUninstall()) {
+        EndBecauseUninstallCannotStart();
+        return;
+    }
+    if (order == StartReport::AfterWorker) ReportCode(stats::kEventStarted);
+}
 
-void CUninstallerFrameWnd::StartUninstall() {
+// An event that cannot even be queued is lost; the flow goes on.
+void CUninstallerFrameWnd::ReportCode(const char* code) {
+    try {
+        context_->SendEvent(code, nullptr, 0, nullptr);
+    } catch (...) {
+    }
+}
+
+bool CUninstallerFrameWnd::StartUninstall() {
+    if (workerStarted_ || !handover_) return workerStarted_;
     uninstall::UninstallJob job;
     job.context = context_.get();
     job.progress = handover_.get();
     job.reporter = this;
-    uninstall::StartUninstallWorker(job);
+    try {
+        workerStarted_ = uninstall::StartUninstallWorker(job);
+    } catch (...) {
+        workerStarted_ = false;
+    }
+    return workerStarted_;
+}
+
+// Nothing has been removed yet (the worker removes everything, and it never
+// ran), so the program says so and ends rather than wait on page 3 forever.
+void CUninstallerFrameWnd::EndBecauseUninstallCannotStart() {
+    ::MessageBoxW(GetHWND(), kUninstallNotStartedText, kMessageCaption, MB_OK | MB_ICONERROR);
+    CloseWizard();
 }
 
 void CUninstallerFrameWnd::OpenWebAddress(const std::wstring& address) {
     // Elevated, "open" would start any program named here; only web pages go.
     if (!wizard::IsWebAddress(address)) return;
-    ::ShellExecuteW(GetHWND(), L"open", address.c_str(), L"", nullptr, SW_HIDE);
+    wizard::OpenWebAddressAsUser(GetHWND(), address);
 }
 
 void CUninstallerFrameWnd::SwitchStep(int step) {
     for (int k = 0; k < 4; ++k) {
         if (pages_[k] != nullptr) pages_[k]->SetVisible(k + 1 == step);
     }
+    // Drawn with the skin's disabled image: nothing closes the wizard while
+    // the uninstall runs.
+    if (closeButton_ != nullptr) closeButton_->SetEnabled(step != 3);
     step_ = step;
 }
 
 void CUninstallerFrameWnd::SetProgress(int percent, const std::wstring& percentText) {
-    if (auto* bar = dynamic_cast<uikit::CProgressUI*>(progressBar_)) bar->SetValue(percent);
-    if (percentText_ != nullptr) percentText_->SetText(percentText);
+    // A progress text that cannot be set must not keep the finished page,
+    // handed over with it, from showing.
+    try {
+        if (auto* bar = dynamic_cast<uikit::CProgressUI*>(progressBar_)) bar->SetValue(percent);
+        if (percentText_ != nullptr) percentText_->SetText(percentText);
+    } catch (...) {
+    }
 }
 
 void CUninstallerFrameWnd::ShowFinishedPage() { SwitchStep(4); }
@@ -280,12 +410,23 @@ void CUninstallerFrameWnd::ReportUninstallFinished() {
 }
 
 void CUninstallerFrameWnd::CloseWizard() {
+    if (closing_) return;
+    closing_ = true;
     ShowWindow(SW_HIDE);
     if (HANDLE font = context_->FontHandle()) {
         ::RemoveFontMemResourceEx(font);
         context_->SetFontHandle(nullptr);
     }
-    context_->WaitEventThreads();
-    if (step_ == 4) app::LaunchSelfDelete();
+    // Whatever fails on the way, the loop ends: a hidden window never stays.
+    try {
+        context_->WaitEventThreads();
+    } catch (...) {
+    }
+    if (step_ == 4) {
+        try {
+            app::LaunchSelfDelete();
+        } catch (...) {
+        }
+    }
     ::PostQuitMessage(0);
 }

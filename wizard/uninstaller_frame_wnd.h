@@ -2,6 +2,10 @@
 // wizard — farewell page, questionnaire, progress, finished. It binds the
 // skin's named controls, turns clicks into the flow, starts the uninstall
 // worker, reports the start and cancel events and runs the close sequence.
+//
+// The object and the context it owns live until the process ends: the worker,
+// the event threads and the data-send client use them up to the last moment,
+// so nothing ever destroys them, not even the window's own destruction.
 #pragma once
 
 #include <memory>
@@ -14,6 +18,7 @@
 #include "uninstall/engine_interfaces.h"
 #include "uninstall/progress_handover.h"
 #include "uninstall/uninstall_context.h"
+#include "wizard/close_request.h"
 
 namespace uikit {
 class CProgressUI;
@@ -33,11 +38,20 @@ class CUninstallerFrameWnd : public uikit::CWindowWnd,
 public:
     explicit CUninstallerFrameWnd(const std::wstring& installDir);
 
-    // Shows page `step` (1..4), hides the other three, records the step.
+    // Shows page `step` (1..4), hides the other three, records the step. The
+    // close button is disabled while page 3 shows.
     void SwitchStep(int step);
     // Hides the window, releases the font, waits for the event threads,
     // hands the executable's deletion to the interpreter at step 4, quits.
+    // Runs once; it always ends the message loop.
     void CloseWizard();
+
+    // Says that no window could be created and asks the message loop to end.
+    static void ReportWindowFailure();
+    // The installation directory may not be uninstalled (a drive root, a
+    // system or profile folder): the constructor has said so in a message
+    // box, and the window must not be created.
+    bool StartRefused() const { return context_->FolderVerdict() != uninstall::InstallFolderVerdict::Allowed; }
 
     CUninstallContext& Context() { return *context_; }
     int Step() const { return step_; }
@@ -47,7 +61,6 @@ protected:
     const wchar_t* GetWindowClassName() const override { return L"UIMainFrame"; }
     UINT GetClassStyle() const override { return CS_DBLCLKS; }
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-    void OnFinalMessage(HWND hwnd) override;
     UINT GetSkinResourceId() const override { return 101; }
     int GetSkinResourceKind() const override { return 4; }
 
@@ -62,10 +75,19 @@ private:
     void OnSysCommandOther(WPARAM wParam, LPARAM lParam, LRESULT& result);
     LRESULT KitThenDefault(UINT message, WPARAM wParam, LPARAM lParam);
 
+    void OnClick(uikit::CControlUI* sender);
+    void OnClickFailed(uikit::CControlUI* sender);
+    void OnCloseRequest(wizard::CloseSource source);
+    void CancelAndClose();
     void OnContinue();
+    bool ShowQuestionnaire();
     void OnSubmitQuestionnaire();
+    enum class StartReport { BeforeWorker, AfterWorker };
+    void BeginUninstall(StartReport order);
+    bool StartUninstall();
+    void EndBecauseUninstallCannotStart();
+    void OnSurveyReady(WPARAM survey);
     void ReportCode(const char* code);
-    void StartUninstall();
     void OpenWebAddress(const std::wstring& address);
 
     // IUninstallPage, on the UI thread.
@@ -81,6 +103,8 @@ private:
     std::unique_ptr<uninstall::ProgressHandover> handover_;
     int totalFiles_ = 0;
     int step_ = 0;
+    bool workerStarted_ = false;
+    bool closing_ = false;  // the close sequence has begun; nothing closes twice
 
     uikit::CControlUI* progressBar_ = nullptr;
     uikit::CControlUI* percentText_ = nullptr;

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "app/relaunch.h"
+#include "base/text.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_process.h"
+#include "tests/support/unix_command.h"
 
 namespace {
 
@@ -73,6 +75,17 @@ ProcessLife WatchUntilEnd(const StartedProcess& started, DWORD timeoutMs = 30000
     return life;
 }
 
+// Both working files in `folder`, byte for byte as the executable carries them.
+void ExpectWorkingFilesIn(const ScratchDir& folder) {
+    for (auto [name, id] : {std::pair{L"Serverlist.ini", 105u}, std::pair{L"SystemInfoKeys.xml", 104u}}) {
+        std::string written;
+        ASSERT_TRUE(ReadBytes(folder / name, written)) << name;
+        const std::string resource = ExeResource(id);
+        ASSERT_FALSE(resource.empty());
+        EXPECT_TRUE(written == resource) << name;
+    }
+}
+
 // Ends a wizard through the system close command and returns the exit code.
 DWORD CloseWizard(HWND window) {
     DWORD processId = 0;
@@ -85,6 +98,27 @@ DWORD CloseWizard(HWND window) {
     return code;
 }
 
+// The program started on `install` with TEMP set to `temp` (unset when
+// empty), waited for up to its window; a program that a failed expectation
+// left running ends with the object.
+class StartedWizard {
+public:
+    StartedWizard(const ScratchDir& install, const std::wstring& temp, const std::wstring& workingDir = L"") {
+        {
+            ScopedEnvironment tempVariable(L"TEMP", temp);
+            if (temp.empty()) ::SetEnvironmentVariableW(L"TEMP", nullptr);
+            program_ = StartProcess(UninstExePath(), install.Path(), workingDir);
+        }
+        if (program_.process) window_ = WaitForProcessWindow(program_.id, L"UIMainFrame");
+    }
+    HWND Window() const { return window_; }
+
+private:
+    StartedProcess program_;
+    EndsWithTheTest ends_{program_};
+    HWND window_ = nullptr;
+};
+
 TEST(ProgramStart, GoodConfigurationOpensTheWindowAndWritesBothStatisticsFiles) {
     ScratchDir install(L"game");
     ScratchDir temp(L"temp");
@@ -95,18 +129,80 @@ TEST(ProgramStart, GoodConfigurationOpensTheWindowAndWritesBothStatisticsFiles) 
 
     auto program = StartProcess(UninstExePath(), install.Path());
     ASSERT_TRUE(program.process);
+    EndsWithTheTest ends(program);
     HWND window = WaitForProcessWindow(program.id, L"UIMainFrame");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(WindowText(window), L"卸载程序");
 
-    for (auto [name, id] : {std::pair{L"Serverlist.ini", 105u}, std::pair{L"SystemInfoKeys.xml", 104u}}) {
-        std::string written;
-        ASSERT_TRUE(ReadBytes(temp / name, written)) << name;
-        const std::string resource = ExeResource(id);
-        ASSERT_FALSE(resource.empty());
-        EXPECT_TRUE(written == resource) << name;
-    }
+    ExpectWorkingFilesIn(temp);
     EXPECT_EQ(CloseWizard(window), 0u);
+}
+
+// Without a TEMP variable the working files go to the system's temporary
+// folder (here TMP), never to the root of the current drive.
+TEST(ProgramStart, WithoutTempTheWorkingFilesGoToTheSystemsTemporaryFolder) {
+    ScratchDir install(L"game");
+    ScratchDir tmp(L"tmp");
+    ScratchDir cwd(L"cwd");
+    ASSERT_TRUE(WriteUtf16File(install / L"installedFileList.txt", kGoodConfig));
+    const std::wstring driveRoot = cwd.Path().substr(0, 3);
+    const bool rootHadOne = FileExists(driveRoot + L"Serverlist.ini");
+    ScopedEnvironment tmpVariable(L"TMP", tmp.Path());
+    StartedWizard wizard(install, L"", cwd.Path());
+    ASSERT_NE(wizard.Window(), nullptr);
+    ExpectWorkingFilesIn(tmp);
+    if (!rootHadOne) EXPECT_FALSE(FileExists(driveRoot + L"Serverlist.ini"));
+    EXPECT_FALSE(FileExists(cwd / L"Serverlist.ini"));
+    EXPECT_EQ(CloseWizard(wizard.Window()), 0u);
+}
+
+// TEMP belongs to the user: hard links planted under the working files' names
+// to someone else's files leave those files as they were.
+TEST(ProgramStart, HardLinksPlantedInTempAreReplacedAndTheirTargetsStayUnchanged) {
+    ScratchDir install(L"game");
+    ScratchDir temp(L"temp");
+    ScratchDir others(L"others");
+    ASSERT_TRUE(WriteUtf16File(install / L"installedFileList.txt", kGoodConfig));
+    for (const wchar_t* name : {L"Serverlist.ini", L"SystemInfoKeys.xml"}) {
+        ASSERT_TRUE(WriteBytes(others / name, "another vendor's file"));
+        ASSERT_TRUE(::CreateHardLinkW((temp / name).c_str(), (others / name).c_str(), nullptr)) << name;
+    }
+    StartedWizard wizard(install, temp.Path());
+    ASSERT_NE(wizard.Window(), nullptr);
+    ExpectWorkingFilesIn(temp);
+    for (const wchar_t* name : {L"Serverlist.ini", L"SystemInfoKeys.xml"}) {
+        std::string target;
+        ASSERT_TRUE(ReadBytes(others / name, target)) << name;
+        EXPECT_EQ(target, "another vendor's file") << name;
+    }
+    EXPECT_EQ(CloseWizard(wizard.Window()), 0u);
+}
+
+// A link to a file that the file system follows even when asked not to (a
+// Unix symbolic link under Wine, where removing it would remove its target):
+// the program neither removes nor writes through it, and its target stays.
+TEST(ProgramStart, ALinkPlantedInTempThatLeadsToAnotherFileLeavesThatFileAsItWas) {
+    ScratchDir install(L"game");
+    ScratchDir temp(L"temp");
+    ScratchDir others(L"others");
+    ASSERT_TRUE(WriteUtf16File(install / L"installedFileList.txt", kGoodConfig));
+    ASSERT_TRUE(WriteBytes(others / L"system.ini", "another vendor's file"));
+    // TEMP and the other folder are siblings below the test's own TEMP.
+    const std::wstring othersName = others.Path().substr(others.Path().find_last_of(L'\\') + 1);
+    const std::string unixTarget = "../" + base::ToUtf8(othersName) + "/system.ini";
+    if (RunUnixScript("ln -s " + ShellQuoted(unixTarget) + " Serverlist.ini", temp.Path()) != 0) {
+        GTEST_SKIP() << "no Unix side to make the link";
+    }
+    StartedWizard wizard(install, temp.Path());
+    ASSERT_NE(wizard.Window(), nullptr);
+    std::string victim;
+    ASSERT_TRUE(ReadBytes(others / L"system.ini", victim));
+    EXPECT_EQ(victim, "another vendor's file");
+    std::string keys;
+    ASSERT_TRUE(ReadBytes(temp / L"SystemInfoKeys.xml", keys));
+    EXPECT_TRUE(keys == ExeResource(104));
+    EXPECT_EQ(CloseWizard(wizard.Window()), 0u);
+    RunUnixScript("rm -f Serverlist.ini", temp.Path());
 }
 
 struct BadConfigCase {

@@ -3,11 +3,18 @@
 // directory, then:
 //   crash_child service   crashes inside a statistics service operation
 //   crash_child before    crashes before any statistics service call
+//   crash_child loaded    writes "before=B after=A" into "dbghelp.txt": whether
+//                         DbgHelp is loaded before and after the filter is
+//                         installed (1 or 0), then ends with 0
+//   crash_child direct    makes the filter the unhandled-exception filter
+//                         without installing it (DbgHelp never loaded), then
+//                         crashes
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
 
+#include "crash/crash_dump.h"
 #include "stats/data_statistics.h"
 
 namespace {
@@ -18,6 +25,8 @@ void WriteThreadId() {
         std::fclose(file);
     }
 }
+
+int DbgHelpLoaded() { return ::GetModuleHandleW(L"dbghelp.dll") != nullptr ? 1 : 0; }
 
 }  // namespace
 
@@ -33,6 +42,20 @@ int main(int argc, char** argv) {
         // operation, after the operation has installed its filter.
         service->SubmitEventInst("12040000", reinterpret_cast<const char*>(16), &flags);
         return 4;
+    }
+    if (std::strcmp(argv[1], "loaded") == 0) {
+        const int before = DbgHelpLoaded();
+        crash::InstallCrashDumpFilter();
+        FILE* file = std::fopen("dbghelp.txt", "w");
+        if (file == nullptr) return 3;
+        std::fprintf(file, "before=%d after=%d", before, DbgHelpLoaded());
+        std::fclose(file);
+        return 0;
+    }
+    if (std::strcmp(argv[1], "direct") == 0) {
+        ::SetUnhandledExceptionFilter(crash::WriteCrashDump);
+        *static_cast<volatile int*>(nullptr) = 1;
+        return 5;
     }
     if (std::strcmp(argv[1], "before") == 0) {
         *static_cast<volatile int*>(nullptr) = 1;

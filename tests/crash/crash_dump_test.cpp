@@ -158,7 +158,29 @@ TEST_F(CrashingProcessTest, ACrashBeforeAnyServiceCallLeavesNoDump) {
     EXPECT_TRUE(DumpFiles(cwd.Path()).empty());
 }
 
+TEST_F(CrashingProcessTest, InstallingTheFilterLoadsDbgHelp) {
+    EXPECT_EQ(RunChild(L"loaded"), 0u);
+    std::string text;
+    ASSERT_TRUE(testing_support::ReadBytes(cwd / L"dbghelp.txt", text));
+    EXPECT_EQ(text, "before=0 after=1");
+}
+
+TEST_F(CrashingProcessTest, TheFilterNeverLoadsDbgHelpItself) {
+    // Inside the filter the crashed process may hold the loader's lock: the
+    // filter only uses what installing it loaded, so without that it writes
+    // nothing, not even an empty file.
+    const DWORD exitCode = RunChild(L"direct");
+    EXPECT_EQ(exitCode, static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION));
+    EXPECT_NE(CrashedThread(), 0u);
+    EXPECT_TRUE(DumpFiles(cwd.Path()).empty());
+}
+
 TEST(CrashDumpFilterTest, WritesADumpOfTheGivenExceptionAndReturnsExecuteHandler) {
+    // Installing loads DbgHelp, which the filter needs; the filter the test
+    // program had comes back at once.
+    const LPTOP_LEVEL_EXCEPTION_FILTER testFilter = ::SetUnhandledExceptionFilter(nullptr);
+    crash::InstallCrashDumpFilter();
+    ::SetUnhandledExceptionFilter(testFilter);
     ScratchDir cwd(L"filter");
     wchar_t previous[MAX_PATH];
     ::GetCurrentDirectoryW(MAX_PATH, previous);

@@ -26,6 +26,13 @@ StartedProcess StartProcess(const std::wstring& exe, const std::wstring& argumen
     return started;
 }
 
+EndsWithTheTest::~EndsWithTheTest() {
+    if (program_.process && ::WaitForSingleObject(program_.process.get(), 0) == WAIT_TIMEOUT) {
+        ::TerminateProcess(program_.process.get(), 1);
+        ::WaitForSingleObject(program_.process.get(), 10000);
+    }
+}
+
 DWORD WaitForExit(const StartedProcess& started, DWORD timeoutMs) {
     if (!started.process) return STILL_ACTIVE;
     if (::WaitForSingleObject(started.process.get(), timeoutMs) != WAIT_OBJECT_0) {

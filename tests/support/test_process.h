@@ -19,6 +19,19 @@ struct StartedProcess {
 StartedProcess StartProcess(const std::wstring& exe, const std::wstring& arguments,
                             const std::wstring& workingDir = L"");
 
+// Ends a started program that a failed expectation left running, so that it
+// cannot outlive its test and hold the test's output open.
+class EndsWithTheTest {
+public:
+    explicit EndsWithTheTest(const StartedProcess& program) : program_(program) {}
+    ~EndsWithTheTest();
+    EndsWithTheTest(const EndsWithTheTest&) = delete;
+    EndsWithTheTest& operator=(const EndsWithTheTest&) = delete;
+
+private:
+    const StartedProcess& program_;
+};
+
 // Waits for the process to end; returns its exit code, or STILL_ACTIVE after
 // the time-out (the process is then killed).
 DWORD WaitForExit(const StartedProcess& started, DWORD timeoutMs = 30000);

@@ -81,6 +81,126 @@ INSTANTIATE_TEST_SUITE_P(
                   {{ShortcutStep::RemoveFile, L"D:\\Play.lnk"}, kGameSteps[3]}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---- which configured names are used --------------------------------------
+
+struct NameCase {
+    const wchar_t* name;
+    bool usable;
+};
+
+TEST(ConfinedNamesTest, ShortcutEntriesOnlyShortcutFilesBelowTheFolder) {
+    const NameCase cases[] = {
+        {L"Play.lnk", true},
+        {L"Play.LNK", true},
+        {L"Site.Url", true},
+        {L"Tools\\Editor.lnk", true},
+        {L"Tools/Editor.lnk", true},
+        {L"Tools\\\\Editor.lnk", true},
+        {L"游戏\\启动.lnk", true},
+        {L"", false},
+        {L"Play", false},
+        {L"Play.exe", false},
+        {L"Play.lnk.txt", false},
+        {L"..\\..\\..\\victim.txt", false},
+        {L"..\\Documents\\x.lnk", false},
+        {L"../x.lnk", false},
+        {L"Tools\\..\\..\\x.lnk", false},
+        {L".\\x.lnk", false},
+        {L"...\\x.lnk", false},
+        {L".. \\x.lnk", false},
+        {L"Tools.\\x.lnk", false},
+        {L"x.lnk.", false},
+        {L"x.lnk ", false},
+        {L"C:\\victim.lnk", false},
+        {L"C:victim.lnk", false},
+        {L"\\victim.lnk", false},
+        {L"/victim.lnk", false},
+        {L"\\\\server\\share\\x.lnk", false},
+        {L"\\\\?\\C:\\x.lnk", false},
+        {L"Play.lnk:stream", false},
+        {L"Play:x.lnk", false},
+        {L"nul.lnk", false},
+        {L"NUL .lnk", false},
+        {L"Tools\\con\\x.lnk", false},
+        {L"aux.txt\\x.lnk", false},
+        {L"com1.lnk", false},
+        {L"LPT9.url", false},
+        {L"conin$.lnk", false},
+        {L"p*.lnk", false},
+        {L"p?.lnk", false},
+        {L"a\"b.lnk", false},
+        {L"a<b.lnk", false},
+        {L"a|b.lnk", false},
+        {L"a\tb.lnk", false},
+    };
+    for (const NameCase& c : cases) {
+        EXPECT_EQ(uninstall::IsUsableShortcutEntry(c.name), c.usable) << ::testing::PrintToString(std::wstring(c.name));
+    }
+}
+
+TEST(ConfinedNamesTest, ChsNameOnlyAPlainNameOrAPathThatStaysBelowTheMakersFolder) {
+    const NameCase cases[] = {
+        {L"测试游戏", true},      {L"My Game 2", true},       {L"Series\\Game", true}, {L"Series/Game", true},
+        {L"Game.v2", true},       {L"com10", true},           {L"", false},             {L"..", false},
+        {L".", false},            {L"..\\Victim", false},    {L"../Victim", false},     {L"Game\\..\\..", false},
+        {L"C:\\Victim", false},  {L"\\Victim", false},      {L"Game:x", false},       {L"nul", false},
+        {L"Game.", false},        {L"Game ", false},          {L"Game\\", false},      {L"a*b", false},
+    };
+    for (const NameCase& c : cases) {
+        EXPECT_EQ(uninstall::IsUsableShortcutFolderName(c.name), c.usable)
+            << ::testing::PrintToString(std::wstring(c.name));
+    }
+}
+
+TEST(ConfinedNamesTest, EnNameOnlyOneKeyName) {
+    const NameCase cases[] = {
+        {L"TestGame", true},         {L"Test Game 2", true},  {L"Game.v2", true},  {L"a/b", true},
+        {L"", false},                {L".", false},           {L"..", false},     {L"OtherGame\\Details", false},
+        {L"..\\OtherGame", false},  {L"\\", false},         {L"Game\\", false}, {L"\\Game", false},
+    };
+    for (const NameCase& c : cases) {
+        EXPECT_EQ(uninstall::IsUsableRegistryKeyName(c.name), c.usable)
+            << ::testing::PrintToString(std::wstring(c.name));
+    }
+}
+
+TEST(ConfinedNamesTest, SeparatorsNormalised) {
+    EXPECT_EQ(uninstall::NormalizedSeparators(L"a//b\\\\c/"), L"a\\b\\c\\");
+    EXPECT_EQ(uninstall::NormalizedSeparators(L""), L"");
+}
+
+TEST(ShortcutStepsHostileTest, UnusableEntriesAreDroppedAndTheRestRuns) {
+    UninstallConfig config;
+    config.chsName = L"Game";
+    config.shortcuts = {L"..\\..\\..\\victim.txt", L"Tools\\Editor.lnk", L"..\\Documents\\x.lnk", L"C:\\x.lnk"};
+    EXPECT_EQ(uninstall::ShortcutSteps(config, L"P:", L"D:"),
+              (std::vector<ShortcutStep>{{ShortcutStep::RemoveFile, L"D:\\Tools\\Editor.lnk"},
+                                         {ShortcutStep::RemoveFile, L"P:\\Quorvane\\Game\\Tools\\Editor.lnk"},
+                                         kGameSteps[0], kGameSteps[1], kGameSteps[2], kGameSteps[3]}));
+}
+
+TEST(ShortcutStepsHostileTest, UnusableChsNameDropsTheStartMenuStepsAndItsDesktopShortcut) {
+    UninstallConfig config;
+    config.shortcuts = {L"Tools\\Editor.lnk"};
+    for (const wchar_t* chsName : {L"..\\Victim", L"", L"..", L"C:\\Victim", L"Game\\..\\.."}) {
+        config.chsName = chsName;
+        EXPECT_EQ(uninstall::ShortcutSteps(config, L"P:", L"D:"),
+                  (std::vector<ShortcutStep>{{ShortcutStep::RemoveFile, L"D:\\Tools\\Editor.lnk"}}))
+            << ::testing::PrintToString(std::wstring(chsName));
+    }
+}
+
+TEST(ShortcutStepsHostileTest, ChsNameWithAFolderPartStaysBelowTheMakersFolder) {
+    UninstallConfig config;
+    config.chsName = L"Series/Game";
+    const std::wstring programs = L"P:\\Quorvane\\Series\\Game\\";
+    EXPECT_EQ(uninstall::ShortcutSteps(config, L"P:", L"D:"),
+              (std::vector<ShortcutStep>{{ShortcutStep::RemoveFile, programs + L"Series\\Game.lnk"},
+                                         {ShortcutStep::RemoveFile, programs + L"卸载Series\\Game.lnk"},
+                                         {ShortcutStep::RemoveFolder, programs},
+                                         {ShortcutStep::RemoveFile, L"D:\\Series\\Game.lnk"}}));
+}
+
 // ---- registry --------------------------------------------------------------
 
 void FillFourValues(HKEY key) {
@@ -296,3 +416,146 @@ TEST(RemoveShortcutsTest, EntryWithAFolderPartIsDeletedBelowBothFoldersAndTheSub
 }
 
 }  // namespace
+
+// ---- hostile names against files and keys of others -------------------------
+
+namespace hostile {
+
+std::wstring FullPath(const std::wstring& path) {
+    wchar_t buffer[MAX_PATH] = {};
+    const DWORD length = ::GetFullPathNameW(path.c_str(), MAX_PATH, buffer, nullptr);
+    return length == 0 || length >= MAX_PATH ? std::wstring() : std::wstring(buffer, length);
+}
+
+// Files of others, planted where a hostile name would have reached; each is
+// created only where nothing was, and removed again at the end.
+class PlantedFiles {
+public:
+    void Plant(const std::wstring& path) {
+        const std::wstring full = FullPath(path);
+        ASSERT_FALSE(full.empty()) << ::testing::PrintToString(path);
+        if (FileExists(full)) return;  // never touch what was there already
+        const std::wstring folder = full.substr(0, full.find_last_of(L'\\'));
+        if (!FileExists(folder)) {
+            ASSERT_TRUE(MakeDirectories(folder)) << ::testing::PrintToString(folder);
+            folders_.push_back(folder);
+        }
+        ASSERT_TRUE(engine_test::MakeFile(full)) << ::testing::PrintToString(full);
+        files_.push_back(full);
+    }
+    void ExpectAllStay() const {
+        for (const std::wstring& file : files_) EXPECT_TRUE(FileExists(file)) << ::testing::PrintToString(file);
+        for (const std::wstring& folder : folders_) EXPECT_TRUE(FileExists(folder)) << ::testing::PrintToString(folder);
+    }
+    ~PlantedFiles() {
+        for (const std::wstring& file : files_) ::DeleteFileW(file.c_str());
+        for (auto it = folders_.rbegin(); it != folders_.rend(); ++it) ::RemoveDirectoryW(it->c_str());
+    }
+
+private:
+    std::vector<std::wstring> files_;
+    std::vector<std::wstring> folders_;
+};
+
+}  // namespace hostile
+
+TEST(HostileNamesTest, ShortcutEntriesThatReachOutsideDeleteNothingAndTheGamesEntryStillGoes) {
+    const std::wstring victim = engine_test::UniqueName(L"victim");
+    const std::wstring tools = engine_test::UniqueName(L"Tools");
+    const std::vector<std::wstring> hostileEntries = {
+        L"..\\..\\..\\" + victim + L".txt",   // the drive root from the desktop, "Start Menu" from the programs
+        L"..\\Documents\\" + victim + L".lnk",  // the public Documents
+        L"../" + victim + L".lnk",
+        L"..\\..\\" + victim + L".lnk",
+        L"Sub\\..\\..\\" + victim + L".lnk",
+        L"...\\" + victim + L".lnk",
+        L".\\" + victim + L"-dot.lnk",
+        L"\\" + victim + L"-root.lnk",
+        L"C:\\" + victim + L"-drive.lnk",
+        victim + L"-other.txt",
+        victim + L"-trail.lnk.",
+    };
+    std::vector<std::wstring> shortcuts = hostileEntries;
+    shortcuts.push_back(tools + L"\\Editor.lnk");
+    ShortcutTree tree = MakeShortcutTree(shortcuts);
+    ASSERT_TRUE(MakeDirectories(tree.programs + L"\\" + tools));
+    ASSERT_TRUE(MakeDirectories(tree.desktop + L"\\" + tools));
+    ASSERT_TRUE(engine_test::MakeFile(tree.programs + L"\\" + tools + L"\\Editor.lnk"));
+    ASSERT_TRUE(engine_test::MakeFile(tree.desktop + L"\\" + tools + L"\\Editor.lnk"));
+    hostile::PlantedFiles planted;
+    for (const std::wstring& entry : hostileEntries) {
+        for (const std::wstring& folder : {tree.desktop, tree.programs}) {
+            const std::wstring reached = folder + L"\\" + entry;
+            // Names Win32 refuses outright reach nothing to plant.
+            if (entry.find(L':') != std::wstring::npos) continue;
+            planted.Plant(reached);
+        }
+    }
+    planted.Plant(std::wstring(L"C:\\") + victim + L"-drive.lnk");
+    planted.Plant(tree.desktop + L"\\" + victim + L"-trail.lnk");
+    planted.Plant(tree.programs + L"\\" + victim + L"-trail.lnk");
+
+    uninstall::RemoveShortcuts(tree.config);
+
+    planted.ExpectAllStay();
+    EXPECT_FALSE(FileExists(tree.programs + L"\\" + tools + L"\\Editor.lnk"));
+    EXPECT_FALSE(FileExists(tree.desktop + L"\\" + tools + L"\\Editor.lnk"));
+    testing_support::RemoveTree(tree.programs);
+    ::RemoveDirectoryW((tree.desktop + L"\\" + tools).c_str());
+}
+
+TEST(HostileNamesTest, ChsNameThatReachesOutsideTheMakersFolderDeletesNothingThereAndTheDesktopEntryStillGoes) {
+    const std::wstring victim = engine_test::UniqueName(L"Victim");
+    const std::wstring tools = engine_test::UniqueName(L"Tools");
+    const std::wstring desktop = CommonFolder(CSIDL_COMMON_DESKTOPDIRECTORY);
+    const std::wstring programsRoot = CommonFolder(CSIDL_COMMON_PROGRAMS);
+    for (const std::wstring& chsName : {L"..\\" + victim, L"../" + victim, L"..\\..\\" + victim, L"C:\\" + victim,
+                                        L"Sub\\..\\..\\" + victim, std::wstring(L"..")}) {
+        SCOPED_TRACE(::testing::PrintToString(chsName));
+        UninstallConfig config;
+        config.chsName = chsName;
+        config.shortcuts = {tools + L"\\Editor.lnk"};
+        // What the names would reach: another program's Start-menu folder and
+        // its shortcuts, shortcuts beside the maker's folder, the public profile.
+        const std::wstring programs = programsRoot + L"\\Quorvane\\" + chsName;
+        hostile::PlantedFiles planted;
+        planted.Plant(programs + L"\\Other.lnk");
+        planted.Plant(programs + L"\\" + tools + L"\\Editor.lnk");
+        planted.Plant(programs + L"\\" + chsName + L".lnk");
+        planted.Plant(programs + L"\\卸载" + chsName + L".lnk");
+        if (chsName.find(L':') == std::wstring::npos) planted.Plant(desktop + L"\\" + chsName + L".lnk");
+        ASSERT_TRUE(MakeDirectories(desktop + L"\\" + tools));
+        ASSERT_TRUE(engine_test::MakeFile(desktop + L"\\" + tools + L"\\Editor.lnk"));
+
+        uninstall::RemoveShortcuts(config);
+
+        planted.ExpectAllStay();
+        EXPECT_FALSE(FileExists(desktop + L"\\" + tools + L"\\Editor.lnk"));
+        ::RemoveDirectoryW((desktop + L"\\" + tools).c_str());
+    }
+}
+
+TEST(HostileNamesTest, EnNameThatIsNotOneKeyNameTouchesNoKeyOfOthers) {
+    const std::wstring other = engine_test::UniqueName(L"OtherGame");
+    for (const std::wstring& enName : {other + L"\\Details", other + L"\\", L"\\" + other, other + L"\\..",
+                                       std::wstring(L".."), std::wstring(L".")}) {
+        SCOPED_TRACE(::testing::PrintToString(enName));
+        for (const std::wstring& root : {kListKey, kMakerKey}) {
+            base::unique_hkey details = CreateKey(root + other + L"\\Details");
+            ASSERT_TRUE(details);
+            FillFourValues(details.get());
+            base::unique_hkey game = CreateKey(root + other);
+            ASSERT_TRUE(game && SetText(game.get(), L"DisplayName", L"another game"));
+        }
+
+        uninstall::RemoveRegistryEntries(enName);
+
+        for (const std::wstring& root : {kListKey, kMakerKey}) {
+            EXPECT_EQ(ValueCount(root + other + L"\\Details"), 4u) << ::testing::PrintToString(root);
+            EXPECT_EQ(ValueCount(root + other), 1u) << ::testing::PrintToString(root);
+            EXPECT_TRUE(KeyExists(root));
+            ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, (root + other + L"\\Details").c_str());
+            ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, (root + other).c_str());
+        }
+    }
+}

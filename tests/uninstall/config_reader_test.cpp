@@ -56,6 +56,19 @@ INSTANTIATE_TEST_SUITE_P(
         ConfigCase{"EmptyEntriesAreSkippedAndDuplicatesKept",
                    std::wstring(kGoodGame) + L"[SkipFile]\r\ntotalnum=4\r\n0=a.txt\r\n1=\r\n2=A.TXT\r\n3=b\r\n",
                    L"C:\\G", true, {}, {L"c:\\g\\a.txt", L"c:\\g\\a.txt", L"c:\\g\\b"}, {}},
+        ConfigCase{"SkipEntriesTakeTheFormTheWalkBuilds",
+                   std::wstring(kGoodGame) + L"[SkipDir]\r\ntotalnum=6\r\n0=Save/Sub\r\n1=Logs\\\r\n2=.\\Bin\r\n"
+                                             L"3=Data\\\\Maps//\r\n4=\\Lead\r\n5=./.\\Deep/./x\r\n"
+                                             L"[SkipFile]\r\ntotalnum=5\r\n0=Bin/../x.exe\r\n1=..\\outside.txt\r\n"
+                                             L"2=.\r\n3=./a.txt\r\n4=\\\\\r\n",
+                   L"C:\\G", true,
+                   {L"c:\\g\\save\\sub", L"c:\\g\\logs", L"c:\\g\\bin", L"c:\\g\\data\\maps", L"c:\\g\\lead",
+                    L"c:\\g\\deep\\.\\x"},
+                   {L"c:\\g\\a.txt"},
+                   {}},
+        ConfigCase{"ShortcutsAreNotNormalised",
+                   std::wstring(kGoodGame) + L"[shortcut]\r\ntotalnum=2\r\n0=./Tools//Play.lnk\r\n1=..\\x.lnk\r\n",
+                   L"C:\\G", true, {}, {}, {L"./Tools//Play.lnk", L"..\\x.lnk"}},
         ConfigCase{"TrailingBackslashGivesTwoSeparators",
                    std::wstring(kGoodGame) + L"[SkipDir]\r\ntotalnum=1\r\n0=Data\r\n", L"C:\\G\\", true,
                    {L"c:\\g\\\\data"}, {}, {}},
@@ -125,6 +138,61 @@ TEST(ReadUninstallConfig, ValuesBeforeTheFailingKeyStay) {
     EXPECT_EQ(config.enName, L"E");
     EXPECT_EQ(config.website, L"");  // read after the failing Gameid
 }
+
+// A section of `keys` list keys "0", "1", ... whose values are "f<key>".
+std::wstring ListSection(const wchar_t* section, int keys) {
+    std::wstring text = L"[" + std::wstring(section) + L"]\r\ntotalnum=" + std::to_wstring(keys) + L"\r\n";
+    for (int i = 0; i < keys; ++i) text += std::to_wstring(i) + L"=f" + std::to_wstring(i) + L"\r\n";
+    return text;
+}
+
+// Key names with their terminators: "0" to "9" take 2 characters each, and so on.
+int KeysFillingMoreThan(unsigned characters) {
+    unsigned used = 0;
+    int keys = 0;
+    while (used <= characters) used += static_cast<unsigned>(std::to_wstring(keys++).size()) + 1;
+    return keys;
+}
+
+TEST(ReadUninstallConfig, ListsLongerThanTheFirstBufferAreReadWhole) {
+    ScratchDir dir(L"cfg");
+    const std::wstring path = dir / L"installedFileList.txt";
+    ASSERT_TRUE(testing_support::WriteUtf16File(path, std::wstring(kGoodGame) + ListSection(L"SkipFile", 1500)));
+    UninstallConfig config;
+    ASSERT_TRUE(uninstall::ReadUninstallConfig(path, L"C:\\G", config));
+    ASSERT_EQ(config.skipFiles.size(), 1500u);
+    EXPECT_EQ(config.skipFiles.front(), L"c:\\g\\f0");
+    EXPECT_EQ(config.skipFiles.back(), L"c:\\g\\f1499");
+}
+
+struct UnreadableListCase {
+    const char* name;
+    const wchar_t* hugeSection;
+    bool ok;  // the configuration still counts as read
+};
+
+class UnreadableListTest : public ::testing::TestWithParam<UnreadableListCase> {};
+
+// More key names than the profile interface hands back whole: a skip list
+// read in part would protect only part of what the installer listed.
+TEST_P(UnreadableListTest, SkipListsThatCannotBeReadWholeMakeTheConfigurationUnreadable) {
+    ScratchDir dir(L"cfg");
+    const std::wstring path = dir / L"installedFileList.txt";
+    const int keys = KeysFillingMoreThan(uninstall::kMaxKeyListChars);
+    ASSERT_TRUE(testing_support::WriteUtf16File(
+        path, std::wstring(kGoodGame) + ListSection(GetParam().hugeSection, keys)));
+    UninstallConfig config;
+    EXPECT_EQ(uninstall::ReadUninstallConfig(path, L"C:\\G", config), GetParam().ok);
+    EXPECT_TRUE(config.skipDirs.empty());
+    EXPECT_TRUE(config.skipFiles.empty());
+    EXPECT_TRUE(config.shortcuts.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnreadableListTest,
+                         ::testing::Values(UnreadableListCase{"SkipFile", L"SkipFile", false},
+                                           UnreadableListCase{"SkipDir", L"SkipDir", false},
+                                           UnreadableListCase{"ShortcutsAreLeftInstead", L"shortcut", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReadUninstallConfig, MissingFileFails) {
     UninstallConfig config;

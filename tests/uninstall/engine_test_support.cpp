@@ -132,6 +132,49 @@ bool ScopedDirectoryLink::IsLink() const {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
+namespace {
+
+bool DriveRootExists(wchar_t letter) {
+    const wchar_t root[] = {letter, L':', L'\\', L'\0'};
+    return ::GetFileAttributesW(root) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::wstring UnixPrefix() {
+    wchar_t buffer[MAX_PATH] = {};
+    const DWORD length = ::GetEnvironmentVariableW(L"WINEPREFIX", buffer, MAX_PATH);
+    return length == 0 || length >= MAX_PATH ? std::wstring() : std::wstring(buffer, length);
+}
+
+}  // namespace
+
+ScopedDriveLetter::ScopedDriveLetter(const std::wstring& folderOnDriveC) {
+    if (folderOnDriveC.size() < 3 || (folderOnDriveC[0] != L'C' && folderOnDriveC[0] != L'c') || UnixPrefix().empty()) {
+        return;
+    }
+    const DWORD used = ::GetLogicalDrives();
+    for (wchar_t candidate = L'Q'; candidate <= L'Y' && letter_ == 0; ++candidate) {
+        if ((used & (1u << (candidate - L'A'))) == 0 && !DriveRootExists(candidate)) letter_ = candidate;
+    }
+    if (letter_ == 0) return;
+    // The link's target is relative to the dosdevices folder, where "c:" is "../drive_c".
+    std::string target = "../drive_c/" + base::ToUtf8(folderOnDriveC.substr(3));
+    for (char& c : target) {
+        if (c == '\\') c = '/';
+    }
+    const std::string script = "ln -s " + testing_support::ShellQuoted(target) + " " + DeviceLink();
+    if (testing_support::RunUnixScript(script, L"C:\\") != 0) return;
+    mapped_ = DriveRootExists(letter_);
+}
+
+ScopedDriveLetter::~ScopedDriveLetter() {
+    if (letter_ != 0) testing_support::RunUnixScript("rm -f " + DeviceLink(), L"C:\\");
+}
+
+std::string ScopedDriveLetter::DeviceLink() const {
+    const wchar_t device[] = {static_cast<wchar_t>(letter_ - L'A' + L'a'), L':', L'\0'};
+    return testing_support::ShellQuoted(base::ToUtf8(UnixPrefix() + L"/dosdevices/" + device));
+}
+
 std::wstring MessageOf(DWORD error) {
     wchar_t buffer[1024];
     const DWORD length = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,

@@ -97,6 +97,24 @@ private:
     bool unixLink_ = false;
 };
 
+// A drive letter of its own for a folder of drive C: ("Q:\" then shows that
+// folder as the root of a drive). Under Wine a link in the prefix's
+// dosdevices folder, made from the Unix side; removed on destruction.
+class ScopedDriveLetter {
+public:
+    explicit ScopedDriveLetter(const std::wstring& folderOnDriveC);
+    ~ScopedDriveLetter();
+    ScopedDriveLetter(const ScopedDriveLetter&) = delete;
+    ScopedDriveLetter& operator=(const ScopedDriveLetter&) = delete;
+    // "Q:\"; empty when no letter could be mapped.
+    std::wstring Root() const { return mapped_ ? std::wstring(1, letter_) + L":\\" : std::wstring(); }
+
+private:
+    std::string DeviceLink() const;  // shell-quoted Unix path
+    wchar_t letter_ = 0;
+    bool mapped_ = false;
+};
+
 // The system's message for `error`, as the engine should quote it.
 std::wstring MessageOf(DWORD error);
 

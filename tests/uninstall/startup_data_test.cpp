@@ -56,6 +56,48 @@ TEST_F(ExtractResourceTest, FailuresAreReportedAndWriteNothing) {
                                                   dir / L"missing\\folder\\out"));
 }
 
+TEST_F(ExtractResourceTest, AHardLinkPlantedAtTheNameIsReplacedAndItsOtherNameKeepsItsBytes) {
+    ScratchDir dir(L"res");
+    ASSERT_TRUE(testing_support::WriteBytes(dir / L"system.ini", "someone else's file"));
+    ASSERT_TRUE(::CreateHardLinkW((dir / L"Serverlist.ini").c_str(), (dir / L"system.ini").c_str(), nullptr));
+    ASSERT_TRUE(uninstall::ExtractResourceToFile(module_, uninstall::kServerListResourceId,
+                                                 uninstall::kStatisticsResourceType, dir / L"Serverlist.ini"));
+    std::string written, victim;
+    ASSERT_TRUE(testing_support::ReadBytes(dir / L"Serverlist.ini", written));
+    ASSERT_TRUE(testing_support::ReadBytes(dir / L"system.ini", victim));
+    EXPECT_TRUE(written == ResourceBytes(uninstall::kServerListResourceId));
+    EXPECT_EQ(victim, "someone else's file");
+}
+
+// ---- the temporary folder ---------------------------------------------------
+
+std::wstring SystemTempPath() {
+    wchar_t buffer[MAX_PATH + 1] = {};
+    std::wstring path(buffer, ::GetTempPathW(MAX_PATH + 1, buffer));
+    if (path.size() > 1 && path.back() == L'\\') path.pop_back();
+    return path;
+}
+
+TEST(TempDirectoryTest, IsTheValueOfTempWhenItIsUsable) {
+    ScratchDir dir(L"tmp");
+    testing_support::ScopedEnvironment temp(L"TEMP", dir.Path());
+    EXPECT_EQ(uninstall::TempDirectory(), dir.Path());
+}
+
+TEST(TempDirectoryTest, WithoutTempIsTheSystemsTemporaryFolderNeverTheRootOfTheCurrentDrive) {
+    ScratchDir dir(L"tmp");
+    testing_support::ScopedEnvironment other(L"TMP", dir.Path());
+    testing_support::ScopedEnvironment restored(L"TEMP", L"");  // brings the real TEMP back at the end
+    ::SetEnvironmentVariableW(L"TEMP", nullptr);
+    const std::wstring unset = uninstall::TempDirectory();
+    ::SetEnvironmentVariableW(L"TEMP", (L"C:\\" + std::wstring(300, L'x')).c_str());
+    const std::wstring overlong = uninstall::TempDirectory();
+
+    EXPECT_EQ(unset, dir.Path());
+    EXPECT_EQ(unset, SystemTempPath());
+    EXPECT_EQ(overlong, SystemTempPath());
+}
+
 TEST_F(ExtractResourceTest, BuiltInServerListNamesOnlyTheConfiguredHosts) {
     const std::string ini = ResourceBytes(uninstall::kServerListResourceId);
     EXPECT_NE(ini.find("[SubmitEventInst]"), std::string::npos);

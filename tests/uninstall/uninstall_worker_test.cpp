@@ -8,6 +8,7 @@
 
 #include "base/unique_handle.h"
 #include "tests/support/test_files.h"
+#include "tests/support/unix_command.h"
 #include "tests/uninstall/engine_test_support.h"
 #include "uninstall/uninstall_context.h"
 #include "uninstall/uninstall_worker.h"
@@ -224,5 +225,45 @@ TEST(RunUninstallTest, EmptyInstallationGivesNoUpdateButStepFourAndCompletion) {
     EXPECT_EQ(recorder.Log(), (std::vector<std::wstring>{L"step 4", L"12060000"}));
     EXPECT_FALSE(FileExists(install));
 }
+
+struct ReplacedInstallationCase {
+    const char* name;
+    bool byUnixLink;  // else by a real folder of the same name
+};
+
+class ReplacedInstallationTest : public ::testing::TestWithParam<ReplacedInstallationCase> {};
+
+// After start-up the installation is moved aside and someone else's folder
+// takes its name: the walk finds another folder than the one judged at
+// start-up and removes nothing, neither there nor in the moved installation.
+TEST_P(ReplacedInstallationTest, FolderPutInPlaceOfTheInstallationAfterStartUpIsNotTouched) {
+    ScratchDir root(L"Replaced");
+    const std::wstring install = root / L"Game";
+    ASSERT_TRUE(MakeDirectories(install));
+    ASSERT_TRUE(WriteMinimalConfig(install, L""));
+    ASSERT_TRUE(MakeFile(install + L"\\game.dat"));
+    ASSERT_TRUE(MakeDirectories(root / L"Other"));
+    ASSERT_TRUE(MakeFile(root / L"Other\\game.dat"));
+    CUninstallContext context(install);
+    ASSERT_TRUE(context.InstallFolderIdentity().has_value());
+    ASSERT_TRUE(::MoveFileW(install.c_str(), (root / L"Moved").c_str()));
+    if (GetParam().byUnixLink) {
+        if (testing_support::RunUnixScript("ln -s Other Game", root.Path()) != 0) GTEST_SKIP() << "no Unix side";
+    } else {
+        ASSERT_TRUE(::MoveFileW((root / L"Other").c_str(), install.c_str()));
+    }
+    SequenceRecorder recorder;
+    uninstall::RunUninstall({&context, &recorder, &recorder});
+    EXPECT_EQ(recorder.Log(), (std::vector<std::wstring>{L"step 4", L"12060000"}));
+    EXPECT_TRUE(FileExists(install + L"\\game.dat"));
+    EXPECT_TRUE(FileExists(root / L"Moved\\game.dat"));
+    EXPECT_TRUE(FileExists(root / L"Moved\\installedFileList.txt"));
+    if (GetParam().byUnixLink) testing_support::RunUnixScript("rm -f Game", root.Path());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReplacedInstallationTest,
+                         ::testing::Values(ReplacedInstallationCase{"ByAnotherFolder", false},
+                                           ReplacedInstallationCase{"ByAUnixLink", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -45,13 +45,32 @@ bool PagePicture::Take(HWND window) {
     return copied;
 }
 
-bool PagePicture::IsInk(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return false;
+int PagePicture::Luma(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return -1;
     const DWORD pixel = pixels_[static_cast<size_t>(y) * width_ + x];
     const int r = (pixel >> 16) & 0xFF;
     const int g = (pixel >> 8) & 0xFF;
     const int b = pixel & 0xFF;
-    return (r * 299 + g * 587 + b * 114) / 1000 < kInkLuma;
+    return (r * 299 + g * 587 + b * 114) / 1000;
+}
+
+bool PagePicture::IsInk(int x, int y) const {
+    const int luma = Luma(x, y);
+    return luma >= 0 && luma < kInkLuma;
+}
+
+int PagePicture::MeanLuma(const RECT& area) const {
+    long long sum = 0;
+    long long count = 0;
+    for (int y = area.top; y < area.bottom; ++y) {
+        for (int x = area.left; x < area.right; ++x) {
+            const int luma = Luma(x, y);
+            if (luma < 0) continue;
+            sum += luma;
+            ++count;
+        }
+    }
+    return count > 0 ? static_cast<int>(sum / count) : 0;
 }
 
 int PagePicture::InkCount(const RECT& area) const {

@@ -18,9 +18,12 @@ public:
     int InkCount(const RECT& area) const;
     // Width of the box around the ink in `area`; 0 when there is none.
     int InkWidth(const RECT& area) const;
+    // Mean brightness (0 to 255) of the pixels in `area`.
+    int MeanLuma(const RECT& area) const;
 
 private:
     bool IsInk(int x, int y) const;
+    int Luma(int x, int y) const;  // -1 outside the picture
     int width_ = 0;
     int height_ = 0;
     std::vector<DWORD> pixels_;  // 0x00RRGGBB, top row first

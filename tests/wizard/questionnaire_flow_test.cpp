@@ -175,6 +175,37 @@ INSTANTIATE_TEST_SUITE_P(
                      1, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct ForeignSurveyCase {
+    const char* name;
+    WPARAM pointer;
+};
+
+class ForeignSurveyMessageTest : public QuestionnaireFlowTest,
+                                 public ::testing::WithParamInterface<ForeignSurveyCase> {};
+
+// Any program of the same user can post the survey-ready message (1025)
+// with any first parameter: the wizard neither reads there nor shows a page.
+TEST_P(ForeignSurveyMessageTest, IsIgnored) {
+    auto wizard = Start();
+    ASSERT_TRUE(wizard->HasWindow());
+    ASSERT_TRUE(::PostMessageW(wizard->Window(), WM_USER + 1, GetParam().pointer, 0));
+    // Posted after the message, so handled after it.
+    wizard->Click(kContinue);
+    EXPECT_EQ(PageAfterContinue(*wizard), 3) << "a questionnaire was shown";
+    const ReceivedEvent finished = Finish(*wizard);
+    EXPECT_EQ(finished.info["survey"].asString(), kTwentyZeros) << finished.infoText;
+    EXPECT_EQ(finished.info["surveyid"].asString(), "0");
+    EXPECT_EQ(workspace.DumpFiles(), std::vector<std::wstring>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pointers, ForeignSurveyMessageTest,
+    ::testing::Values(ForeignSurveyCase{"Unmapped", 0x10},
+                      // Readable memory of the program: its own image.
+                      ForeignSurveyCase{"ProgramImage", 0x00400000},
+                      ForeignSurveyCase{"Null", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(QuestionnaireFlowTest, OtherReasonOf141CharactersShowsTheWarningAndStays140GoOn) {
     auto wizard = OpenFirstExample();
     ASSERT_TRUE(wizard);
@@ -207,6 +238,30 @@ TEST_F(QuestionnaireFlowTest, LineBreaksAndRunsOfBlanksArriveAsSingleBlanks) {
     wizard->Click(kSubmit);
     const ReceivedEvent finished = Finish(*wizard);
     EXPECT_EQ(finished.info["ErrorMsg"].asString(), "a b c") << finished.infoText;
+}
+
+TEST_F(QuestionnaireFlowTest, AWorkerThatCannotStartEndsTheProgramWithAMessageAndRemovesNothing) {
+    auto wizard = OpenFirstExample();
+    ASSERT_TRUE(wizard);
+    const std::wstring uninstallEntry = kUninstallList + config.enName;
+    ASSERT_TRUE(CreateKeyWithValues(uninstallEntry, 1));
+    // No room left for a thread's stack (2 MB): the worker cannot start.
+    // (The start is reported only after the worker has started.)
+    ASSERT_GT(wizard->ReserveFreeAddressSpace(2 << 20), 0u);
+    wizard->Click(kSubmit);
+    HWND box = wizard->WaitForMessageBox(L"卸载程序", 60000);
+    EXPECT_NE(box, nullptr) << "no message";
+    if (box != nullptr) {
+        EXPECT_EQ(MessageBoxText(box), L"无法开始卸载，游戏没有被卸载。请重新运行卸载程序。");
+        ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(box, IDOK)));
+        EXPECT_EQ(wizard->WaitForExit(60000), 0u);
+    }
+    EXPECT_TRUE(testing_support::FileExists(workspace.Game(L"Game.exe")));
+    EXPECT_TRUE(engine_test::KeyExists(uninstallEntry));
+    EXPECT_TRUE(testing_support::FileExists(workspace.Program()));
+    EXPECT_TRUE(stats.Codes().empty());
+    DeleteKeyTree(uninstallEntry);
 }
 
 struct LeavePage2Case {

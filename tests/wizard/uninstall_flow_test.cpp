@@ -6,12 +6,14 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
 
 #include "base/text.h"
 #include "base/unique_handle.h"
 #include "tests/uninstall/engine_test_support.h"
+#include "tests/wizard/page_picture.h"
 #include "tests/wizard/wizard_session.h"
 
 namespace {
@@ -20,14 +22,7 @@ using namespace wizard_e2e;
 
 constexpr DWORD kEventWaitMs = 60000;
 constexpr DWORD kExitWaitMs = 60000;
-const std::wstring kUninstallList = L"SoftWare\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-const std::wstring kMaker = L"SoftWare\\Quorvane\\";
-
-std::wstring SpecialFolder(int csidl) {
-    wchar_t path[MAX_PATH] = {};
-    ::SHGetSpecialFolderPathW(nullptr, path, csidl, TRUE);
-    return path;
-}
+constexpr RECT kCloseButtonArea = {725, 30, 760, 65};
 
 std::string Utf8(const std::wstring& text) { return base::ToUtf8(text); }
 
@@ -197,19 +192,32 @@ TEST_F(UninstallFlowTest, AWholeUninstallRemovesTheGameReportsStartAndFinishAndD
     EXPECT_FALSE(finished->info.isMember("ErrorMsg"));
 }
 
-struct CancelCase {
+// One way of closing the wizard: a button of the skin, or what the system
+// or another program sends to the window.
+struct CloseCase {
     const char* name;
-    POINT button;
+    std::function<void(const Wizard&)> close;
 };
 
-class CancelOnPage1Test : public UninstallFlowTest, public ::testing::WithParamInterface<CancelCase> {};
+CloseCase ClickCase(const char* name, POINT button) {
+    return {name, [button](const Wizard& wizard) { wizard.Click(button); }};
+}
+
+// WM_CLOSE as the task manager, taskkill without /F or a launcher send it.
+CloseCase CloseMessageCase() {
+    return {"CloseMessage", [](const Wizard& wizard) { ::PostMessageW(wizard.Window(), WM_CLOSE, 0, 0); }};
+}
+
+std::string CaseName(const ::testing::TestParamInfo<CloseCase>& info) { return info.param.name; }
+
+class CancelOnPage1Test : public UninstallFlowTest, public ::testing::WithParamInterface<CloseCase> {};
 
 TEST_P(CancelOnPage1Test, ReportsCancelledAndLeavesEverything) {
     engine_test::MakeFile(workspace.Game(L"Game.exe"));
     workspace.WriteConfig(config);
     Wizard wizard(workspace);
     ASSERT_TRUE(wizard.HasWindow());
-    wizard.Click(GetParam().button);
+    GetParam().close(wizard);
     EXPECT_EQ(wizard.WaitForExit(kExitWaitMs), 0u);
     // The close sequence waited for the report before the process ended.
     EXPECT_EQ(stats.Codes(), std::vector<std::string>{"12050000"});
@@ -217,31 +225,62 @@ TEST_P(CancelOnPage1Test, ReportsCancelledAndLeavesEverything) {
     if (!events.empty()) ExpectUninstallEventMembers(events[0], config);
     EXPECT_TRUE(testing_support::FileExists(workspace.Program()));
     EXPECT_TRUE(testing_support::FileExists(workspace.Game(L"Game.exe")));
+    EXPECT_EQ(workspace.DumpFiles(), std::vector<std::wstring>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(Buttons, CancelOnPage1Test,
-                         ::testing::Values(CancelCase{"CloseButton", kCloseButton},
-                                           CancelCase{"CancelButton", kCancelOnPage1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Closes, CancelOnPage1Test,
+                         ::testing::Values(ClickCase("CloseButton", kCloseButton),
+                                           ClickCase("CancelButton", kCancelOnPage1), CloseMessageCase()),
+                         CaseName);
 
-TEST_F(UninstallFlowTest, CloseOnTheProgressPageReportsNothingAndKeepsTheProgram) {
-    // Enough files that the walk is still going when the close arrives; the
-    // close is queued right behind the continue, ahead of any progress.
-    for (int i = 0; i < 300; ++i) engine_test::MakeFile(workspace.Game(L"f" + std::to_wstring(i) + L".dat"));
+// A close while the files are being removed: sent, so that the test knows
+// the window has handled it; true when it did.
+struct CloseDuringWalkCase {
+    const char* name;
+    std::function<bool(const Wizard&)> close;
+};
+
+class CloseDuringTheWalkTest : public UninstallFlowTest, public ::testing::WithParamInterface<CloseDuringWalkCase> {};
+
+TEST_P(CloseDuringTheWalkTest, DoesNothingAndTheWalkRemovesEveryFileAndReachesPage4) {
+    // Enough files that the walk, once seen to have begun, is still going
+    // when the close has been handled.
+    constexpr int kFiles = 5000;
+    for (int i = 0; i < kFiles; ++i) engine_test::MakeFile(workspace.Game(L"f" + std::to_wstring(i) + L".dat"));
     workspace.WriteConfig(config);
+    const size_t entries = TreeEntries(workspace.GameDir()).size();
     Wizard wizard(workspace);
     ASSERT_TRUE(wizard.HasWindow());
+    PagePicture page1;
+    ASSERT_TRUE(page1.Take(wizard.Window()));
     wizard.Click(kContinue);
-    wizard.Click(kCloseButton);
+    ASSERT_TRUE(WaitUntilFewerEntries(workspace.GameDir(), entries, kEventWaitMs)) << "the walk never began";
+    PagePicture page3;
+    ASSERT_TRUE(page3.Take(wizard.Window()));
+
+    ASSERT_TRUE(GetParam().close(wizard)) << "the window did not handle the close";
+    ASSERT_FALSE(TreeEntries(workspace.GameDir()).empty()) << "the walk ended before the close: nothing was shown";
+    // The close button is drawn dim while the walk runs.
+    EXPECT_LT(page3.MeanLuma(kCloseButtonArea) + 10, page1.MeanLuma(kCloseButtonArea));
+    EXPECT_EQ(wizard.WaitForExit(0), static_cast<DWORD>(STILL_ACTIVE)) << "the close ended the program";
+
+    ASSERT_TRUE(stats.WaitForCode("12060000", kEventWaitMs)) << "page 4 never reached";
+    EXPECT_EQ(TreeEntries(workspace.GameDir()), std::vector<std::wstring>{});
+    wizard.Click(kFinish);
     EXPECT_EQ(wizard.WaitForExit(kExitWaitMs), 0u);
-    // The start was reported; the close adds nothing (the worker, which the
-    // close does not stop, may still have reported its finish meanwhile).
-    const std::vector<std::string> codes = stats.Codes();
-    EXPECT_EQ(std::count(codes.begin(), codes.end(), "12040000"), 1);
-    EXPECT_EQ(std::count(codes.begin(), codes.end(), "12050000"), 0);
-    // The page-4 switch never got applied, so no self-delete.
-    EXPECT_TRUE(testing_support::FileExists(workspace.Program()));
+    EXPECT_TRUE(WaitUntilGone(workspace.Program(), 30000)) << "the program was not deleted";
+    EXPECT_EQ(Sorted(stats.Codes()), (std::vector<std::string>{"12040000", "12060000"}));
+    EXPECT_EQ(workspace.DumpFiles(), std::vector<std::wstring>{});
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Closes, CloseDuringTheWalkTest,
+    ::testing::Values(
+        CloseDuringWalkCase{"CloseButton", [](const Wizard& wizard) { return wizard.ClickAndWait(kCloseButton); }},
+        CloseDuringWalkCase{"CloseMessage", [](const Wizard& wizard) { return wizard.SendAndWait(WM_CLOSE, 0, 0); }},
+        CloseDuringWalkCase{"SystemClose",
+                            [](const Wizard& wizard) { return wizard.SendAndWait(WM_SYSCOMMAND, SC_CLOSE, 0); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UninstallFlowTest, SystemCloseOnPage1EndsWithoutReport) {
     engine_test::MakeFile(workspace.Game(L"Game.exe"));
@@ -266,13 +305,64 @@ TEST_F(UninstallFlowTest, SystemCloseOnPage4EndsWithoutSelfDelete) {
     EXPECT_EQ(Sorted(stats.Codes()), (std::vector<std::string>{"12040000", "12060000"}));
 }
 
-TEST_F(UninstallFlowTest, CloseButtonOnPage4DeletesTheProgramWithoutReport) {
+class CloseOnPage4Test : public UninstallFlowTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(CloseOnPage4Test, DeletesTheProgramWithoutReport) {
     std::unique_ptr<Wizard> wizard = UninstallToPage4();
     ASSERT_TRUE(wizard);
-    wizard->Click(kCloseButton);
+    GetParam().close(*wizard);
     EXPECT_EQ(wizard->WaitForExit(kExitWaitMs), 0u);
     EXPECT_TRUE(WaitUntilGone(workspace.Program(), 30000));
     EXPECT_EQ(Sorted(stats.Codes()), (std::vector<std::string>{"12040000", "12060000"}));
+    EXPECT_EQ(workspace.DumpFiles(), std::vector<std::wstring>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Closes, CloseOnPage4Test,
+                         ::testing::Values(ClickCase("CloseButton", kCloseButton), CloseMessageCase()), CaseName);
+
+// Holds the test library's hook that refuses every window of the wizard's
+// class, on the whole desktop, for the lifetime of the object.
+class MainWindowRefused {
+public:
+    MainWindowRefused() {
+        const std::wstring self = testing_support::SelfPath();
+        library_.reset(::LoadLibraryW((self.substr(0, self.rfind(L'\\') + 1) + L"refuse_main_window.dll").c_str()));
+        if (!library_) return;
+        auto hook = reinterpret_cast<HOOKPROC>(::GetProcAddress(library_.get(), "RefuseMainFrame"));
+        if (hook != nullptr) hook_ = ::SetWindowsHookExW(WH_CBT, hook, library_.get(), 0);
+    }
+    ~MainWindowRefused() {
+        if (hook_ != nullptr) ::UnhookWindowsHookEx(hook_);
+    }
+    bool Holding() const { return hook_ != nullptr; }
+
+private:
+    base::unique_hmodule library_;
+    HHOOK hook_ = nullptr;
+};
+
+TEST_F(UninstallFlowTest, AWindowThatCannotBeCreatedEndsTheProgramWithAMessage) {
+    engine_test::MakeFile(workspace.Game(L"Game.exe"));
+    workspace.WriteConfig(config);
+    MainWindowRefused refused;
+    ASSERT_TRUE(refused.Holding());
+    testing_support::StartedProcess program;
+    {
+        testing_support::ScopedEnvironment temp(L"TEMP", workspace.TempDir());
+        program = testing_support::StartProcess(workspace.Program(), workspace.GameDir(), workspace.RunDir());
+    }
+    ASSERT_TRUE(program.process);
+    HWND box = testing_support::WaitForProcessWindow(program.id, L"#32770", 60000, L"卸载程序");
+    EXPECT_NE(box, nullptr) << "no message";
+    if (box != nullptr) {
+        EXPECT_EQ(MessageBoxText(box), L"无法打开卸载程序的窗口，游戏没有被卸载。请重新运行卸载程序。");
+        ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(box, IDOK)));
+    }
+    EXPECT_EQ(testing_support::WaitForExit(program, kExitWaitMs), 0u);
+    EXPECT_TRUE(testing_support::FileExists(workspace.Game(L"Game.exe")));
+    EXPECT_TRUE(testing_support::FileExists(workspace.Program()));
+    EXPECT_TRUE(stats.Codes().empty());
 }
 
 // Files opened by this process without any sharing, so the program's
@@ -290,6 +380,32 @@ public:
 private:
     std::vector<base::unique_hfile> handles_;
 };
+
+TEST_F(UninstallFlowTest, ClosesWhileEventsAreStillBeingSentEndCleanly) {
+    // A statistics server that never answers: every event thread sits in
+    // its post until the post's time-out, and the program may end while some
+    // still do. Closes are sent all the time: on page 3 they do nothing, the
+    // first on page 4 ends the program.
+    stats.SetReply(testing_support::HttpReply::NeverAnswer());
+    HeldFiles held;
+    for (int i = 0; i < 3; ++i) held.Hold(workspace.Game(L"held" + std::to_wstring(i) + L".dat"));
+    for (int i = 0; i < 20; ++i) engine_test::MakeFile(workspace.Game(L"free" + std::to_wstring(i) + L".dat"));
+    workspace.WriteConfig(config);
+    ASSERT_TRUE(held.AllOpen());
+    Wizard wizard(workspace);
+    ASSERT_TRUE(wizard.HasWindow());
+    wizard.Click(kContinue);
+    DWORD exitCode = STILL_ACTIVE;
+    const DWORD start = ::GetTickCount();
+    while (exitCode == STILL_ACTIVE && ::GetTickCount() - start < 300000) {
+        ::PostMessageW(wizard.Window(), WM_CLOSE, 0, 0);
+        exitCode = wizard.WaitForExit(250);
+    }
+    EXPECT_EQ(exitCode, 0u);
+    EXPECT_EQ(workspace.DumpFiles(), std::vector<std::wstring>{});
+    EXPECT_TRUE(WaitUntilGone(workspace.Program(), 30000)) << "the program ended before page 4";
+    EXPECT_FALSE(testing_support::FileExists(workspace.Game(L"free0.dat")));
+}
 
 TEST_F(UninstallFlowTest, AFileHeldOpenIsReportedWithItsLowerCasedNameAndTheSharingViolation) {
     HeldFiles held;

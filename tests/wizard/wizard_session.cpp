@@ -1,5 +1,7 @@
 #include "tests/wizard/wizard_session.h"
 
+#include <shlobj.h>
+
 #include <json/reader.h>
 
 #include <algorithm>
@@ -114,6 +116,21 @@ Workspace::Workspace(unsigned short statsPort) : scratch_(L"e2e") {
     }
 }
 
+std::vector<std::wstring> Workspace::DumpFiles() const {
+    wchar_t current[MAX_PATH] = {};
+    ::GetCurrentDirectoryW(MAX_PATH, current);
+    std::vector<std::wstring> dumps;
+    for (const std::wstring& folder : {RunDir(), GameDir(), TempDir(), scratch_ / L"outside", std::wstring(current)}) {
+        WIN32_FIND_DATAW entry;
+        base::unique_hfind search(::FindFirstFileW((folder + L"\\*.dmp").c_str(), &entry));
+        if (!search) continue;
+        do {
+            dumps.push_back(folder + L"\\" + entry.cFileName);
+        } while (::FindNextFileW(search.get(), &entry));
+    }
+    return dumps;
+}
+
 bool Workspace::WriteConfig(GameConfig& config) const {
     if (config.enName.empty()) config.enName = engine_test::UniqueName(L"E2eGame");
     return testing_support::WriteUtf16File(Game(L"installedFileList.txt"), ConfigText(config));
@@ -122,7 +139,7 @@ bool Workspace::WriteConfig(GameConfig& config) const {
 Wizard::Wizard(const Workspace& workspace) {
     {
         testing_support::ScopedEnvironment temp(L"TEMP", workspace.TempDir());
-        process_ = testing_support::StartProcess(workspace.Program(), workspace.GameDir());
+        process_ = testing_support::StartProcess(workspace.Program(), workspace.GameDir(), workspace.RunDir());
     }
     if (process_.process) window_ = testing_support::WaitForProcessWindow(process_.id, L"UIMainFrame", 30000);
 }
@@ -145,6 +162,27 @@ void Wizard::Click(POINT point) const {
     ::PostMessageW(window_, WM_MOUSEMOVE, 0, at);
     ::PostMessageW(window_, WM_LBUTTONDOWN, MK_LBUTTON, at);
     ::PostMessageW(window_, WM_LBUTTONUP, 0, at);
+}
+
+bool Wizard::SendAndWait(UINT message, WPARAM wParam, LPARAM lParam, DWORD timeoutMs) const {
+    DWORD_PTR result = 0;
+    return ::SendMessageTimeoutW(window_, message, wParam, lParam, SMTO_NORMAL, timeoutMs, &result) != 0;
+}
+
+bool Wizard::ClickAndWait(POINT point) const {
+    const LPARAM at = MAKELPARAM(point.x, point.y);
+    return SendAndWait(WM_MOUSEMOVE, 0, at) && SendAndWait(WM_LBUTTONDOWN, MK_LBUTTON, at) &&
+           SendAndWait(WM_LBUTTONUP, 0, at);
+}
+
+size_t Wizard::ReserveFreeAddressSpace(size_t minimumBytes) const {
+    size_t reserved = 0;
+    for (size_t size = size_t(1) << 30; size >= minimumBytes; size /= 2) {
+        while (::VirtualAllocEx(process_.process.get(), nullptr, size, MEM_RESERVE, PAGE_NOACCESS) != nullptr) {
+            reserved += size;
+        }
+    }
+    return reserved;
 }
 
 HWND Wizard::ReasonEdit() const { return ::FindWindowExW(window_, nullptr, L"Edit", nullptr); }
@@ -181,6 +219,15 @@ std::wstring MessageBoxText(HWND box) {
 
 bool WaitUntilGone(const std::wstring& path, DWORD timeoutMs) {
     return WaitFor([&] { return ::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES; }, timeoutMs);
+}
+
+bool WaitUntilFewerEntries(const std::wstring& root, size_t count, DWORD timeoutMs) {
+    return WaitFor([&] { return TreeEntries(root).size() < count; }, timeoutMs, 20);
+}
+
+std::wstring SpecialFolder(int csidl) {
+    wchar_t path[MAX_PATH] = {};
+    return ::SHGetSpecialFolderPathW(nullptr, path, csidl, TRUE) ? path : L"";
 }
 
 bool CreateKeyWithValues(const std::wstring& path, int valueCount) {

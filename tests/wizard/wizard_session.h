@@ -42,6 +42,8 @@ class StatsServer {
 public:
     StatsServer();
     unsigned short Port() const { return server_.Port(); }
+    // Replaces the acceptance every submission gets (a silent server, say).
+    void SetReply(const testing_support::HttpReply& reply) { server_.SetReply(reply); }
     std::vector<ReceivedEvent> Events() const;
     std::vector<std::string> Codes() const;  // in arrival order
     size_t RequestCount() const;
@@ -80,11 +82,17 @@ public:
     const std::wstring& Error() const { return error_; }
 
     const std::wstring& Program() const { return program_; }
+    // The program's folder, also its current directory (where a crash dump
+    // would be written).
+    std::wstring RunDir() const { return scratch_ / L"run"; }
     std::wstring GameDir() const { return scratch_ / L"game"; }
     std::wstring Game(const std::wstring& relative) const { return GameDir() + L"\\" + relative; }
     std::wstring Outside(const std::wstring& relative) const { return scratch_ / (L"outside\\" + relative); }
     std::wstring TempDir() const { return scratch_ / L"temp"; }
     bool WriteConfig(GameConfig& config) const;  // picks an enName when it has none
+    // Crash dumps ("*.dmp") in any folder of the workspace and in the test's
+    // current directory.
+    std::vector<std::wstring> DumpFiles() const;
 
 private:
     testing_support::ScratchDir scratch_;
@@ -108,6 +116,11 @@ public:
 
     // A left click at a client point of the window.
     void Click(POINT point) const;
+    // The same click, sent: true once the window has handled it.
+    bool ClickAndWait(POINT point) const;
+    // Sends a message and waits until the window has handled it; false when
+    // it was not handled within timeoutMs (or the window is gone).
+    bool SendAndWait(UINT message, WPARAM wParam, LPARAM lParam, DWORD timeoutMs = 30000) const;
     // The other-reason edit window of page 2 (a child of the window).
     HWND ReasonEdit() const;
     // Page 2 is showing: its edit window is visible.
@@ -116,6 +129,11 @@ public:
     void SetReasonText(const std::wstring& text) const;
     // A message box of the program with this caption, or nullptr.
     HWND WaitForMessageBox(const std::wstring& caption, DWORD timeoutMs) const;
+
+    // Reserves every free stretch of the program's address space of at
+    // least `minimumBytes`, so that nothing of that size (a thread's stack,
+    // say) can be reserved there any more; the bytes reserved.
+    size_t ReserveFreeAddressSpace(size_t minimumBytes) const;
 
     // Waits for the program's end; its exit code, or STILL_ACTIVE.
     DWORD WaitForExit(DWORD timeoutMs);
@@ -130,6 +148,16 @@ std::wstring MessageBoxText(HWND box);
 
 // Waits until the file is gone; false after timeoutMs.
 bool WaitUntilGone(const std::wstring& path, DWORD timeoutMs);
+// Waits until fewer than `count` files and folders are left below `root`
+// (the walk has begun); false after timeoutMs.
+bool WaitUntilFewerEntries(const std::wstring& root, size_t count, DWORD timeoutMs);
+
+// The game's registry keys live below these keys of HKEY_LOCAL_MACHINE.
+inline const std::wstring kUninstallList = L"SoftWare\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+inline const std::wstring kMaker = L"SoftWare\\Quorvane\\";
+
+// A special folder (CSIDL_...), created when missing; empty when unknown.
+std::wstring SpecialFolder(int csidl);
 
 // Registry helpers below HKEY_LOCAL_MACHINE (the program's view).
 bool CreateKeyWithValues(const std::wstring& path, int valueCount);

@@ -1,0 +1,347 @@
+#include "uninstall/protected_folders.h"
+
+#include <shlobj.h>
+#include <knownfolders.h>
+
+#include "base/final_path.h"
+#include "base/text.h"
+#include "base/unique_handle.h"
+
+namespace uninstall {
+
+// ---- pure decisions --------------------------------------------------------
+
+namespace {
+
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+bool IsAsciiLetter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); }
+
+std::wstring WithBackslashes(std::wstring_view path) {
+    std::wstring result(path);
+    for (wchar_t& c : result) {
+        if (c == L'/') c = L'\\';
+    }
+    return result;
+}
+
+// Where the component starting at `from` ends (a separator or the end).
+size_t ComponentEnd(const std::wstring& path, size_t from) {
+    const size_t end = path.find(L'\\', from);
+    return end == std::wstring::npos ? path.size() : end;
+}
+
+// The root of a fully qualified path (backslashes only), without its trailing
+// separator: "C:", "\\server\share", "\\?\C:", "\\?\UNC\server\share".
+std::wstring RootOf(const std::wstring& path) {
+    if (path.size() >= 2 && path[1] == L':') return path.substr(0, 2);
+    size_t end = 0;
+    if (path.compare(0, 8, L"\\\\?\\UNC\\") == 0) {
+        end = ComponentEnd(path, ComponentEnd(path, 8) + 1);
+    } else if (path.compare(0, 4, L"\\\\?\\") == 0 || path.compare(0, 4, L"\\\\.\\") == 0) {
+        end = ComponentEnd(path, 4);
+    } else {
+        end = ComponentEnd(path, ComponentEnd(path, 2) + 1);
+    }
+    return path.substr(0, end);
+}
+
+std::wstring_view WithoutTrailingSeparators(std::wstring_view path) {
+    while (!path.empty() && IsSeparator(path.back())) path.remove_suffix(1);
+    return path;
+}
+
+}  // namespace
+
+bool IsFullyQualifiedPath(std::wstring_view path) {
+    if (path.size() >= 3 && IsAsciiLetter(path[0]) && path[1] == L':' && IsSeparator(path[2])) return true;
+    if (path.size() < 3 || !IsSeparator(path[0]) || !IsSeparator(path[1])) return false;
+    if (path.size() >= 4 && (path[2] == L'?' || path[2] == L'.') && IsSeparator(path[3])) return path.size() > 4;
+    // \\server\share: both parts present.
+    size_t serverEnd = 2;
+    while (serverEnd < path.size() && !IsSeparator(path[serverEnd])) ++serverEnd;
+    return serverEnd > 2 && serverEnd + 1 < path.size() && !IsSeparator(path[serverEnd + 1]);
+}
+
+std::vector<std::wstring> AncestorPaths(std::wstring_view path) {
+    if (!IsFullyQualifiedPath(path)) return {};
+    const std::wstring whole = WithBackslashes(path);
+    const std::wstring root = RootOf(whole);
+    std::vector<std::wstring> components;
+    for (size_t at = root.size(); at < whole.size();) {
+        const size_t end = ComponentEnd(whole, at);
+        if (end > at) components.push_back(whole.substr(at, end - at));
+        at = end + 1;
+    }
+    std::vector<std::wstring> ancestors;
+    for (size_t count = components.size(); count-- > 0;) {
+        std::wstring ancestor = root + L"\\";
+        for (size_t k = 0; k < count; ++k) ancestor += (k == 0 ? L"" : L"\\") + components[k];
+        ancestors.push_back(std::move(ancestor));
+    }
+    return ancestors;
+}
+
+bool SamePathText(std::wstring_view a, std::wstring_view b) {
+    const std::wstring left = WithBackslashes(WithoutTrailingSeparators(a));
+    const std::wstring right = WithBackslashes(WithoutTrailingSeparators(b));
+    return ::CompareStringOrdinal(left.c_str(), static_cast<int>(left.size()), right.c_str(),
+                                  static_cast<int>(right.size()), TRUE) == CSTR_EQUAL;
+}
+
+bool ProtectedFolderSet::IsFolder(const FolderIdentity& identity) const {
+    for (const FolderIdentity& folder : folders_) {
+        if (folder == identity) return true;
+    }
+    return false;
+}
+
+bool ProtectedFolderSet::IsHolder(const FolderIdentity& identity) const {
+    for (const FolderIdentity& holder : holders_) {
+        if (holder == identity) return true;
+    }
+    return false;
+}
+
+InstallFolderVerdict JudgeInstallFolder(const InstallFolderFacts& facts, const ProtectedFolderSet& protectedFolders) {
+    if (!facts.fullyQualified) return InstallFolderVerdict::NotFullyQualified;
+    if (facts.pathIsVolumeRoot) return InstallFolderVerdict::VolumeRoot;
+    for (const FolderIdentity& identity : facts.identities) {
+        for (const FolderIdentity& root : facts.volumeRoots) {
+            if (identity == root) return InstallFolderVerdict::VolumeRoot;
+        }
+    }
+    for (const FolderIdentity& identity : facts.identities) {
+        if (protectedFolders.IsFolder(identity)) return InstallFolderVerdict::ProtectedFolder;
+    }
+    for (const FolderIdentity& identity : facts.identities) {
+        if (protectedFolders.IsHolder(identity)) return InstallFolderVerdict::HoldsProtectedFolder;
+    }
+    return InstallFolderVerdict::Allowed;
+}
+
+std::wstring ProtectedFolderMessage(const std::wstring& installDir) {
+    return L"游戏所在的文件夹“" + installDir + L"”中还有其他程序或个人的文件，" +
+           L"为了保护这些文件，卸载程序没有删除任何内容。请手动删除游戏的文件。";
+}
+
+// ---- the Win32 edge --------------------------------------------------------
+
+namespace {
+
+const KNOWNFOLDERID* const kProtectedKnownFolders[] = {
+    &FOLDERID_Windows,           &FOLDERID_System,          &FOLDERID_SystemX86,
+    &FOLDERID_ProgramFiles,      &FOLDERID_ProgramFilesX86, &FOLDERID_ProgramFilesX64,
+    &FOLDERID_ProgramFilesCommon, &FOLDERID_ProgramFilesCommonX86, &FOLDERID_ProgramFilesCommonX64,
+    &FOLDERID_ProgramData,       &FOLDERID_UserProfiles,    &FOLDERID_Public,
+    &FOLDERID_Profile,           &FOLDERID_Desktop,         &FOLDERID_Documents,
+    &FOLDERID_Downloads,         &FOLDERID_Music,           &FOLDERID_Pictures,
+    &FOLDERID_Videos,            &FOLDERID_SavedGames,      &FOLDERID_RoamingAppData,
+    &FOLDERID_LocalAppData,      &FOLDERID_LocalAppDataLow, &FOLDERID_PublicDesktop,
+    &FOLDERID_PublicDocuments,   &FOLDERID_PublicDownloads, &FOLDERID_PublicMusic,
+    &FOLDERID_PublicPictures,    &FOLDERID_PublicVideos,
+};
+
+// The temporary folders the program may use, and the 64-bit program folders,
+// which a 32-bit program learns only from its environment.
+const wchar_t* const kProtectedEnvironmentFolders[] = {L"TEMP", L"TMP", L"ProgramW6432", L"CommonProgramW6432"};
+
+// Values of the ProfileList key that name profile folders beside the
+// per-user subkeys' ProfileImagePath.
+const wchar_t* const kProfileListFolderValues[] = {L"ProfilesDirectory", L"Public", L"Default", L"ProgramData",
+                                                   L"AllUsersProfile"};
+const wchar_t kProfileListKey[] = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
+
+std::wstring KnownFolder(const KNOWNFOLDERID& id) {
+    PWSTR path = nullptr;
+    std::wstring result;
+    if (SUCCEEDED(::SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path)) && path != nullptr) result = path;
+    ::CoTaskMemFree(path);
+    return result;
+}
+
+std::wstring Expanded(const std::wstring& text) {
+    const DWORD needed = ::ExpandEnvironmentStringsW(text.c_str(), nullptr, 0);
+    if (needed == 0) return text;
+    std::wstring result(needed, L'\0');
+    const DWORD length = ::ExpandEnvironmentStringsW(text.c_str(), result.data(), needed);
+    if (length == 0 || length > needed) return text;
+    result.resize(length - 1);
+    return result;
+}
+
+std::wstring EnvironmentValue(const wchar_t* name) {
+    const DWORD needed = ::GetEnvironmentVariableW(name, nullptr, 0);
+    if (needed == 0) return {};
+    std::wstring value(needed, L'\0');
+    const DWORD length = ::GetEnvironmentVariableW(name, value.data(), needed);
+    if (length == 0 || length >= needed) return {};
+    value.resize(length);
+    return value;
+}
+
+// A text value of `key` (a subkey when `subkey` is given), expanded.
+std::wstring RegistryFolder(HKEY key, const wchar_t* subkey, const wchar_t* name) {
+    DWORD size = 0;
+    const DWORD types = RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND;
+    if (::RegGetValueW(key, subkey, name, types, nullptr, nullptr, &size) != ERROR_SUCCESS || size == 0) return {};
+    std::wstring value(size / sizeof(wchar_t) + 1, L'\0');
+    size = static_cast<DWORD>(value.size() * sizeof(wchar_t));
+    if (::RegGetValueW(key, subkey, name, types, nullptr, value.data(), &size) != ERROR_SUCCESS) return {};
+    value.resize(size / sizeof(wchar_t));
+    while (!value.empty() && value.back() == L'\0') value.pop_back();
+    return Expanded(value);
+}
+
+// Every profile folder the ProfileList key names, in both registry views.
+void AddProfileListFolders(std::vector<std::wstring>& paths) {
+    for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
+        base::unique_hkey list;
+        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kProfileListKey, 0, KEY_READ | view, list.put()) != ERROR_SUCCESS) {
+            continue;
+        }
+        for (const wchar_t* value : kProfileListFolderValues) {
+            paths.push_back(RegistryFolder(list.get(), nullptr, value));
+        }
+        for (DWORD index = 0;; ++index) {
+            wchar_t name[256];
+            DWORD length = 256;
+            const LSTATUS status =
+                ::RegEnumKeyExW(list.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
+            if (status == ERROR_MORE_DATA) continue;  // no profile subkey (a SID) is that long
+            if (status != ERROR_SUCCESS) break;
+            paths.push_back(RegistryFolder(list.get(), name, L"ProfileImagePath"));
+        }
+    }
+}
+
+std::wstring SystemFolder(UINT(WINAPI* query)(LPWSTR, UINT)) {
+    wchar_t buffer[MAX_PATH];
+    const UINT length = query(buffer, MAX_PATH);
+    return length == 0 || length >= MAX_PATH ? std::wstring() : std::wstring(buffer, length);
+}
+
+std::wstring FullPath(const std::wstring& path) {
+    const DWORD needed = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) return path;
+    std::wstring full(needed, L'\0');
+    const DWORD length = ::GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
+    if (length == 0 || length >= needed) return path;
+    full.resize(length);
+    return full;
+}
+
+// The root of the volume `path` lies on ("C:\", a mounted folder, a share).
+std::wstring VolumePath(const std::wstring& path) {
+    std::wstring volume(path.size() + MAX_PATH, L'\0');
+    if (!::GetVolumePathNameW(path.c_str(), volume.data(), static_cast<DWORD>(volume.size()))) return {};
+    volume.resize(wcslen(volume.c_str()));
+    return volume;
+}
+
+// Opens a folder through whatever links lead to it, only to learn who it is.
+base::unique_hfile OpenFollowing(const std::wstring& path) {
+    return base::unique_hfile(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
+bool IdentityOfPath(const std::wstring& path, FolderIdentity& identity, std::wstring* finalPath = nullptr) {
+    base::unique_hfile folder = OpenFollowing(path);
+    if (!folder || !ReadFolderIdentity(folder.get(), identity)) return false;
+    if (finalPath != nullptr) *finalPath = base::FinalPathOf(folder.get());
+    return true;
+}
+
+// Remembers the paths already opened, so that shared ancestors are opened once.
+class SeenPaths {
+public:
+    bool FirstTime(const std::wstring& path) {
+        const std::wstring key = base::LowerAsciiLetters(std::wstring_view(path));
+        for (const std::wstring& seen : seen_) {
+            if (seen == key) return false;
+        }
+        seen_.push_back(key);
+        return true;
+    }
+
+private:
+    std::vector<std::wstring> seen_;
+};
+
+}  // namespace
+
+std::vector<std::wstring> ProtectedFolderPaths() {
+    std::vector<std::wstring> paths;
+    for (const KNOWNFOLDERID* id : kProtectedKnownFolders) paths.push_back(KnownFolder(*id));
+    paths.push_back(SystemFolder(::GetWindowsDirectoryW));
+    paths.push_back(SystemFolder(::GetSystemWindowsDirectoryW));
+    paths.push_back(SystemFolder(::GetSystemDirectoryW));
+    paths.push_back(SystemFolder(::GetSystemWow64DirectoryW));
+    wchar_t temp[MAX_PATH + 1];
+    const DWORD tempLength = ::GetTempPathW(MAX_PATH + 1, temp);
+    if (tempLength > 0 && tempLength <= MAX_PATH) paths.emplace_back(temp, tempLength);
+    for (const wchar_t* name : kProtectedEnvironmentFolders) paths.push_back(EnvironmentValue(name));
+    AddProfileListFolders(paths);
+
+    std::vector<std::wstring> usable;
+    for (std::wstring& path : paths) {
+        if (IsFullyQualifiedPath(path)) usable.push_back(std::move(path));
+    }
+    return usable;
+}
+
+ProtectedFolderSet CollectProtectedFolders(const std::vector<std::wstring>& paths) {
+    ProtectedFolderSet set;
+    SeenPaths seenFolders;
+    SeenPaths seenHolders;
+    for (const std::wstring& path : paths) {
+        if (!IsFullyQualifiedPath(path)) continue;
+        const std::wstring full = FullPath(path);
+        if (!seenFolders.FirstTime(full)) continue;
+        FolderIdentity identity;
+        std::wstring finalPath;
+        if (IdentityOfPath(full, identity, &finalPath)) set.AddFolder(identity);
+        // The holders along the path as written and along the one it really
+        // leads to: a personal folder may be a link to another drive.
+        for (const std::wstring& written : {full, finalPath}) {
+            for (const std::wstring& holder : AncestorPaths(written)) {
+                if (seenHolders.FirstTime(holder) && IdentityOfPath(holder, identity)) set.AddHolder(identity);
+            }
+        }
+    }
+    return set;
+}
+
+InstallFolderVerdict CheckInstallFolder(const std::wstring& installDir, HANDLE installFolder,
+                                        const ProtectedFolderSet& protectedFolders) {
+    InstallFolderFacts facts;
+    facts.fullyQualified = IsFullyQualifiedPath(installDir);
+    if (!facts.fullyQualified) return JudgeInstallFolder(facts, protectedFolders);
+
+    const std::wstring full = FullPath(installDir);
+    FolderIdentity identity;
+    if (installFolder != INVALID_HANDLE_VALUE && installFolder != nullptr &&
+        ReadFolderIdentity(installFolder, identity)) {
+        facts.identities.push_back(identity);
+    }
+    // Through a link as well: the folder it leads to is what a walk that
+    // followed it would empty.
+    std::wstring finalPath;
+    if (IdentityOfPath(full, identity, &finalPath)) facts.identities.push_back(identity);
+
+    for (const std::wstring& path : {full, finalPath}) {
+        if (path.empty()) continue;
+        const std::wstring volume = VolumePath(path);
+        if (volume.empty()) continue;
+        if (SamePathText(path, volume)) facts.pathIsVolumeRoot = true;
+        if (IdentityOfPath(volume, identity)) facts.volumeRoots.push_back(identity);
+    }
+    return JudgeInstallFolder(facts, protectedFolders);
+}
+
+InstallFolderVerdict CheckInstallFolder(const std::wstring& installDir, HANDLE installFolder) {
+    if (!IsFullyQualifiedPath(installDir)) return InstallFolderVerdict::NotFullyQualified;
+    return CheckInstallFolder(installDir, installFolder, CollectProtectedFolders(ProtectedFolderPaths()));
+}
+
+}  // namespace uninstall
