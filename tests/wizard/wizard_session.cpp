@@ -152,6 +152,12 @@ Wizard::Wizard(const Workspace& workspace) {
     if (process_.process) window_ = testing_support::WaitForProcessWindow(process_.id, L"UIMainFrame", 30000);
 }
 
+Wizard::Wizard(HWND window) : window_(window) {
+    ::GetWindowThreadProcessId(window, &process_.id);
+    process_.process.reset(
+        ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, process_.id));
+}
+
 Wizard::~Wizard() {
     if (process_.process && ::WaitForSingleObject(process_.process.get(), 0) == WAIT_TIMEOUT) {
         ::TerminateProcess(process_.process.get(), 1);

@@ -109,6 +109,9 @@ public:
     // Starts the workspace's program on its game folder, with TEMP set to
     // its temp folder, and waits for the window.
     explicit Wizard(const Workspace& workspace);
+    // The wizard behind a window of a process the test did not start itself
+    // (the copy a relaunch started).
+    explicit Wizard(HWND window);
     ~Wizard();  // kills the program if it still runs
     bool HasWindow() const { return window_ != nullptr; }
     HWND Window() const { return window_; }
