@@ -41,6 +41,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
     }
     frame->CenterWindow();
     frame->ShowWindow(SW_SHOW);
+    // Started by the relaunch, the window is the one the user is waiting for:
+    // it comes up active, in front, taking the first click.
+    ::SetForegroundWindow(frame->GetHWND());
     uikit::CWindowWnd::MessageLoop();
     // The close sequence on the finished page has hidden the window and
     // waited for the events; the deletion starts once nothing else will run.

@@ -358,11 +358,12 @@ void CUninstallerFrameWnd::ReportUninstallFinished() {
 // Runs once (the flow orders it once); it always ends the message loop. The
 // executable's deletion, when the flow ordered it, waits for the loop's end.
 void CUninstallerFrameWnd::CloseWizard() {
+    const DWORD closeStarted = ::GetTickCount();  // the events get 10 s from here, hiding included
     ShowWindow(SW_HIDE);
     font_.reset();
     // Whatever fails on the way, the loop ends: a hidden window never stays.
     try {
-        context_->WaitEventThreads();
+        context_->WaitEventThreads(closeStarted);
     } catch (...) {
     }
     ::PostQuitMessage(0);
