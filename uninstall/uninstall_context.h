@@ -72,6 +72,10 @@ public:
     // sending are abandoned.
     void WaitEventThreads(DWORD closeStartTick = ::GetTickCount());
 
+    // The thread of the wizard's window, which must stay responsive: no
+    // submission ever runs on it. Set once the window exists, before the
+    // uninstall starts; 0 until then.
+    void SetWindowThread(DWORD threadId) { windowThread_ = threadId; }
     // Who is told when the survey has arrived; set before RequestSurvey and
     // never changed afterwards.
     void SetSurveyListener(uninstall::ISurveyListener* listener) { surveyListener_ = listener; }
@@ -94,6 +98,7 @@ private:
     std::atomic<bool> surveyArrived_{false};  // set once survey_ is complete; never written after
     uninstall::EventSender events_;  // the event threads; safe to use from any thread
     uninstall::ISurveyListener* surveyListener_ = nullptr;
+    DWORD windowThread_ = 0;
     std::wstring installDir_;
     std::optional<uninstall::FolderIdentity> installFolderIdentity_;
     uninstall::InstallFolderVerdict folderVerdict_ = uninstall::InstallFolderVerdict::NotFullyQualified;

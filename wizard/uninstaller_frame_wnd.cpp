@@ -77,6 +77,7 @@ void CUninstallerFrameWnd::OnLayoutReady() {
 }
 
 void CUninstallerFrameWnd::InitWindow() {
+    context_->SetWindowThread(::GetCurrentThreadId());
     context_->SetSurveyListener(this);
     handover_ = std::make_unique<uninstall::ProgressHandover>(GetHWND());
     context_->RequestSurvey();
