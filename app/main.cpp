@@ -2,12 +2,12 @@
 // private copy; with the installation directory as its command line it runs
 // the wizard until the message loop ends.
 #include <windows.h>
-#include <objbase.h>
 
 #include <new>
 
 #include "app/dll_search.h"
 #include "app/relaunch.h"
+#include "base/com_ptr.h"
 #include "uikit/resources.h"
 #include "wizard/uninstaller_frame_wnd.h"
 
@@ -17,23 +17,22 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
 
     uikit::SetInstance(instance);
     uikit::SetResourcePath(uikit::InstancePath());
-    if (FAILED(::CoInitialize(nullptr))) return 0;
+    {
+        const base::ScopedCoInitialize com;
+        if (!com.succeeded()) return 0;
 
-    // The window lives until the process ends; it is never destroyed.
-    auto* frame = new (std::nothrow) CUninstallerFrameWnd(commandLine);
-    if (frame == nullptr) return 0;
-    if (frame->StartRefused()) {  // the folder is not the game's alone; the box has been shown
-        ::CoUninitialize();
-        return 0;
-    }
-    if (frame->Create(nullptr, L"卸载程序", WS_VISIBLE | WS_OVERLAPPEDWINDOW, 0, 0, 0, 800, 572) == nullptr) {
-        CUninstallerFrameWnd::ReportWindowFailure();  // without a window nothing else could end the process
-    }
-    frame->CenterWindow();
-    frame->ShowWindow(SW_SHOW);
-    uikit::CWindowWnd::MessageLoop();
+        // The window lives until the process ends; it is never destroyed.
+        auto* frame = new (std::nothrow) CUninstallerFrameWnd(commandLine);
+        if (frame == nullptr) return 0;
+        if (frame->StartRefused()) return 0;  // the folder is not the game's alone; the box has been shown
+        if (frame->Create(nullptr, L"卸载程序", WS_VISIBLE | WS_OVERLAPPEDWINDOW, 0, 0, 0, 800, 572) == nullptr) {
+            CUninstallerFrameWnd::ReportWindowFailure();  // without a window nothing else could end the process
+        }
+        frame->CenterWindow();
+        frame->ShowWindow(SW_SHOW);
+        uikit::CWindowWnd::MessageLoop();
+    }  // COM is uninitialised here: ExitProcess below runs no destructors
 
-    ::CoUninitialize();
     // Ends here without the run time's exit: it would destroy static objects
     // (the statistics service's, the hardware caches, the libraries' own)
     // while event threads, the data-send client and an unfinished worker

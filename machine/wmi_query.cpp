@@ -29,16 +29,16 @@ bool IntegerOf(const VARIANT& value, std::int64_t& number) {
 
 HRESULT ForEachWmiObject(IWbemServices* services, const wchar_t* query,
                          const std::function<void(IWbemClassObject&)>& visit) {
-    ScopedBstr language(L"WQL");
-    ScopedBstr text(query);
-    ComPtr<IEnumWbemClassObject> objects;
+    base::ScopedBstr language(L"WQL");
+    base::ScopedBstr text(query);
+    base::ComPtr<IEnumWbemClassObject> objects;
     const HRESULT result = services->ExecQuery(language.get(), text.get(),
                                                WBEM_FLAG_FORWARD_ONLY | WBEM_FLAG_RETURN_IMMEDIATELY, nullptr,
                                                objects.put());
     if (FAILED(result)) return result;
     if (!objects) return S_OK;
     for (;;) {
-        ComPtr<IWbemClassObject> object;
+        base::ComPtr<IWbemClassObject> object;
         ULONG returned = 0;
         if (objects->Next(WBEM_INFINITE, 1, object.put(), &returned) != WBEM_S_NO_ERROR || returned == 0 ||
             !object) {
@@ -57,13 +57,13 @@ HRESULT CollectWmiEntries(IWbemServices* services, const wchar_t* query, Json::V
     });
 }
 
-bool ReadProperty(IWbemClassObject& object, const wchar_t* name, ScopedVariant& value) {
+bool ReadProperty(IWbemClassObject& object, const wchar_t* name, base::ScopedVariant& value) {
     if (object.Get(name, 0, value.put(), nullptr, nullptr) != WBEM_S_NO_ERROR) return false;
     return value->vt != VT_NULL;
 }
 
 bool ReadText(IWbemClassObject& object, const wchar_t* name, std::wstring& text) {
-    ScopedVariant value;
+    base::ScopedVariant value;
     if (!ReadProperty(object, name, value)) return false;
     if (value->vt != VT_BSTR && FAILED(::VariantChangeType(value.get(), value.get(), 0, VT_BSTR))) return false;
     const BSTR bstr = value->bstrVal;
@@ -72,7 +72,7 @@ bool ReadText(IWbemClassObject& object, const wchar_t* name, std::wstring& text)
 }
 
 bool ReadUInt32(IWbemClassObject& object, const wchar_t* name, std::uint32_t& number) {
-    ScopedVariant value;
+    base::ScopedVariant value;
     std::int64_t integer = 0;
     if (!ReadProperty(object, name, value) || !IntegerOf(*value, integer)) return false;
     number = static_cast<std::uint32_t>(integer);
@@ -80,7 +80,7 @@ bool ReadUInt32(IWbemClassObject& object, const wchar_t* name, std::uint32_t& nu
 }
 
 bool ReadInt32(IWbemClassObject& object, const wchar_t* name, long& number) {
-    ScopedVariant value;
+    base::ScopedVariant value;
     std::int64_t integer = 0;
     if (!ReadProperty(object, name, value) || !IntegerOf(*value, integer)) return false;
     number = static_cast<long>(integer);
@@ -88,7 +88,7 @@ bool ReadInt32(IWbemClassObject& object, const wchar_t* name, long& number) {
 }
 
 bool ReadCount64(IWbemClassObject& object, const wchar_t* name, std::uint64_t& number) {
-    ScopedVariant value;
+    base::ScopedVariant value;
     if (!ReadProperty(object, name, value)) return false;
     if (value->vt == VT_BSTR) {
         const BSTR bstr = value->bstrVal;
