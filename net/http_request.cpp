@@ -16,12 +16,6 @@ namespace {
 
 constexpr char kFormContentType[] = "Content-Type:application/x-www-form-urlencoded;charset=UTF-8";
 
-struct OpenFileTraits {
-    static std::FILE* invalid() { return nullptr; }
-    static void close(std::FILE* file) { std::fclose(file); }
-};
-using unique_file = base::UniqueHandle<std::FILE*, OpenFileTraits>;
-
 void ReportUploadFailure(CURLcode result) {
     std::fprintf(stderr, "curl_easy_perform() failed: %s\n", ::curl_easy_strerror(result));
 }
@@ -150,7 +144,7 @@ void DownloadToFile(const char* url, const wchar_t* filePath, const char* cookie
     const Progress watched{progress, progressData};
     WatchProgress(h, watched);
     if (!MakeParentDirectories(filePath)) return;
-    const unique_file file(::_wfopen(filePath, L"wb"));  // closed before the handle is released
+    const base::unique_file file(::_wfopen(filePath, L"wb"));  // closed before the handle is released
     if (!file) return;
     ::curl_easy_setopt(h, CURLOPT_WRITEDATA, file.get());
     ::curl_easy_perform(h);

@@ -52,15 +52,14 @@ HandoverWindow::HandoverWindow() {
     windowClass.hInstance = ::GetModuleHandleW(nullptr);
     windowClass.lpszClassName = kHandoverWindowClass;
     ::RegisterClassW(&windowClass);  // fails harmlessly when already registered
-    window_ = ::CreateWindowExW(0, kHandoverWindowClass, L"handover", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
-                                nullptr, ::GetModuleHandleW(nullptr), nullptr);
-    ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    handover_ = std::make_unique<uninstall::ProgressHandover>(window_);
+    window_.reset(::CreateWindowExW(0, kHandoverWindowClass, L"handover", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
+                                    nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr));
+    ::SetWindowLongPtrW(window_.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    handover_ = std::make_unique<uninstall::ProgressHandover>(window_.get());
 }
 
-HandoverWindow::~HandoverWindow() {
-    if (window_ != nullptr) ::DestroyWindow(window_);
-}
+// The window goes before the handover that posts to it.
+HandoverWindow::~HandoverWindow() { window_.reset(); }
 
 void HandoverWindow::PumpUntilFinished() {
     MSG message;

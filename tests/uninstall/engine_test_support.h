@@ -72,7 +72,7 @@ public:
 
 private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    HWND window_ = nullptr;
+    base::unique_hwnd window_;
     std::unique_ptr<uninstall::ProgressHandover> handover_;
 };
 
