@@ -30,6 +30,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
         }
         frame->CenterWindow();
         frame->ShowWindow(SW_SHOW);
+        // Started by the relaunch, the window is the one the user is waiting for:
+        // it comes up active, in front, taking the first click.
+        ::SetForegroundWindow(frame->GetHWND());
         uikit::CWindowWnd::MessageLoop();
     }  // COM is uninitialised here: ExitProcess below runs no destructors
 

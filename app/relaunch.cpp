@@ -61,23 +61,57 @@ base::unique_hfile WriteLockedCopy(const std::wstring& source, const std::wstrin
     return locked;
 }
 
-std::wstring RelaunchCopyPath() {
+std::wstring RelaunchCopyPath(int place) {
+    if (place < 1 || place > kRelaunchCopyPlaces) return {};
     wchar_t folder[MAX_PATH] = {};
     if (!::SHGetSpecialFolderPathW(nullptr, folder, CSIDL_LOCAL_APPDATA, TRUE)) return {};
-    return std::wstring(folder) + L"\\uninst.exe";
+    const std::wstring name = place == 1 ? L"uninst.exe" : L"uninst-" + std::to_wstring(place) + L".exe";
+    return std::wstring(folder) + L"\\" + name;
 }
+
+namespace {
+
+// Starts the copy as the visible program it is. The user started this process,
+// so it may hand the foreground on; without that, Windows opens the copy's
+// window inactive behind the one the user clicked. The copy's process id is
+// known only once it runs, and by then it may already be showing its window,
+// so the right is opened to any process before the start: the copy, starting
+// next, is the one that asks.
+bool StartCopy(const std::wstring& copy, const std::wstring& directory) {
+    ::AllowSetForegroundWindow(ASFW_ANY);
+    SHELLEXECUTEINFOW info = {};
+    info.cbSize = sizeof(info);
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+    info.lpVerb = L"open";
+    info.lpFile = copy.c_str();
+    info.lpParameters = directory.c_str();
+    // The start-up show state reaches the copy's first window: it must not say hidden.
+    info.nShow = SW_SHOWNORMAL;
+    if (!::ShellExecuteExW(&info)) return false;
+    // A process handle means the copy runs (its image is mapped).
+    base::unique_handle process(info.hProcess);
+    return static_cast<bool>(process);
+}
+
+}  // namespace
 
 void RelaunchFromCopy() {
     const std::wstring self = base::ModuleFileName();
     const std::wstring directory = base::DirectoryOf(self);
-    const std::wstring copy = RelaunchCopyPath();
-    if (!self.empty() && !copy.empty()) {
+    bool started = false;
+    for (int place = 1; !self.empty() && !started && place <= kRelaunchCopyPlaces; ++place) {
+        const std::wstring copy = RelaunchCopyPath(place);
+        if (copy.empty()) break;
+        // A place whose copy is running (another game's wizard) cannot be
+        // replaced; the next one is tried.
         base::unique_hfile lock = WriteLockedCopy(self, copy);
-        if (lock) {
-            // The new process has its image mapped when ShellExecuteW returns;
-            // only then may the lock go.
-            ::ShellExecuteW(nullptr, L"open", copy.c_str(), directory.c_str(), nullptr, SW_HIDE);
-        }
+        // The new process has its image mapped when ShellExecuteExW returns;
+        // only then may the lock go.
+        if (lock) started = StartCopy(copy, directory);
+    }
+    if (!started) {
+        ::MessageBoxW(nullptr, L"卸载程序无法启动，请关闭正在运行的其它卸载程序后重试", L"Error",
+                      MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
     }
     std::exit(0);
 }

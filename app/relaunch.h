@@ -17,12 +17,20 @@ namespace app {
 // An invalid handle means no trustworthy copy could be made.
 base::unique_hfile WriteLockedCopy(const std::wstring& source, const std::wstring& destination);
 
-// The copy's path: "\uninst.exe" in the local application-data folder
-// (created if needed); empty when the folder is unknown.
-std::wstring RelaunchCopyPath();
+// Places a copy may take in the local application-data folder: "uninst.exe"
+// first; while a wizard runs from it (another game's uninstall), "uninst-2.exe"
+// and on up to this number.
+inline constexpr int kRelaunchCopyPlaces = 9;
 
-// Copies the running executable, starts the copy hidden with the executable's
-// directory as its whole command line, and ends the process with code 0.
+// The copy's path for place 1 to kRelaunchCopyPlaces: "\uninst.exe", then
+// "\uninst-2.exe" ... in the local application-data folder (created if
+// needed); empty when the folder is unknown.
+std::wstring RelaunchCopyPath(int place = 1);
+
+// Copies the running executable to the first place it can write, starts the
+// copy with the executable's directory as its whole command line and the right
+// to bring its window to the foreground, and ends the process with code 0.
+// When no copy can be written or started it says so in a message box first.
 [[noreturn]] void RelaunchFromCopy();
 
 }  // namespace app

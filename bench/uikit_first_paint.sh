@@ -3,7 +3,8 @@
 #   bash bench/uikit_first_paint.sh [build-dir] [runs]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build}
+build=$(realpath -m "${1:-build}")  # Wine reaches the build folder only by an absolute path
+cmake -S . -B "$build" -DUNINST_BUILD_BENCHES=ON >/dev/null
 cmake --build "$build" --target uikit_first_paint_bench >/dev/null
 set +e  # the environment script tolerates failures of its own steps
 source scripts/wine-env.sh "$build"

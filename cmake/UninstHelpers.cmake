@@ -2,11 +2,75 @@
 
 # A static library for one module folder. Sources are relative to the folder;
 # includes are written from the repository root ("base/text.h").
+#   uninst_module(name SOURCES ... PUBLIC ... PRIVATE ...)
+# PUBLIC lists what the module's headers include (its users need it too),
+# PRIVATE what only its sources use. Every header of the folder counts as
+# public: any user may include it. cmake/check_includes.py holds the tree to
+# these lists.
 function(uninst_module name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC;PRIVATE;LIBS" ${ARGN})
+    if(ARG_LIBS)
+        message(FATAL_ERROR "uninst_module(${name}): say PUBLIC (a header includes it) or PRIVATE (only sources do) "
+                            "instead of LIBS")
+    endif()
     add_library(${name} STATIC ${ARG_SOURCES})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+    # The flags are public too: headers read UNICODE and _WIN32_WINNT.
+    target_link_libraries(${name} PUBLIC uninst_build_flags ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+endfunction()
+
+# add_subdirectory for a folder the build cannot do without.
+function(uninst_add_required_subdirectory folder)
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/CMakeLists.txt)
+        message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/CMakeLists.txt is missing")
+    endif()
+    add_subdirectory(${folder})
+endfunction()
+
+# Every target defined in `dir` and the folders below it.
+function(uninst_collect_targets out dir)
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    foreach(subdir ${subdirs})
+        uninst_collect_targets(below ${subdir})
+        list(APPEND targets ${below})
+    endforeach()
+    set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# Writes one line per property of every target of this source tree, tab
+# separated: target, property, value (a CMake list). Read by
+# cmake/check_includes.py: type, folder, sources, all direct dependencies
+# (link) and those handed on to users (interface; a private one of a static
+# library appears there as $<LINK_ONLY:...>).
+function(uninst_write_target_table file)
+    uninst_collect_targets(targets ${PROJECT_SOURCE_DIR})
+    set(table "")
+    foreach(target ${targets})
+        get_target_property(dir ${target} SOURCE_DIR)
+        file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${dir})
+        if(folder MATCHES "^\\.\\./")
+            continue()  # a third-party project added from outside the tree
+        endif()
+        get_target_property(type ${target} TYPE)
+        set(sources "")
+        set(link "")
+        get_target_property(interface ${target} INTERFACE_LINK_LIBRARIES)
+        if(NOT type STREQUAL "UTILITY")
+            get_target_property(sources ${target} SOURCES)
+        endif()
+        if(NOT type MATCHES "^(UTILITY|INTERFACE_LIBRARY)$")
+            get_target_property(link ${target} LINK_LIBRARIES)
+        endif()
+        foreach(property type folder sources link interface)
+            set(value "${${property}}")
+            if(value MATCHES "-NOTFOUND$")
+                set(value "")
+            endif()
+            string(APPEND table "${target}\t${property}\t${value}\n")
+        endforeach()
+    endforeach()
+    file(WRITE ${file} "${table}")
 endfunction()
 
 # The Windows form of a path of the build tree, for handing paths to programs

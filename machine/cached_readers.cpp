@@ -26,7 +26,7 @@ int ReadProcessors(WmiConnection& connection, Json::Value& target) {
             const Win32Reg::RegistryKey description =
                 Win32Reg::LocalMachine().OpenSubKey(L"HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0");
             if (description.IsOpen()) {
-                entry["CPU_Name"] = base::ToAnsi(description.ReadString(L"ProcessorNameString"));
+                entry["CPU_Name"] = base::ToGbk(description.ReadString(L"ProcessorNameString"));
             } else {
                 SetTextMember(entry, "CPU_Name", cpu, L"Name");
             }

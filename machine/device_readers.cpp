@@ -29,7 +29,7 @@ int ReadDisks(WmiConnection& connection, Json::Value& target) {
 
     wchar_t fileSystem[MAX_PATH + 1] = {};
     if (::GetVolumeInformationW(L"C:\\", nullptr, 0, nullptr, nullptr, nullptr, fileSystem, MAX_PATH)) {
-        target["Disk_File_System"] = base::ToAnsi(fileSystem);
+        target["Disk_File_System"] = base::ToGbk(fileSystem);
     }
     return kReaderDone;
 }
@@ -48,7 +48,7 @@ int ReadMonitors(Json::Value& target, WmiConnection& connection) {
                           std::wstring deviceId;
                           if (ReadText(monitor, L"PNPDeviceID", deviceId)) {
                               std::replace(deviceId.begin(), deviceId.end(), L'\\', L' ');
-                              entry["Manufacturer"] = base::ToAnsi(deviceId);
+                              entry["Manufacturer"] = base::ToGbk(deviceId);
                           }
                           if (ReadUInt32(monitor, L"ScreenHeight", height)) {
                               entry["Current_Resolution_Height"] = Json::UInt(height);

@@ -1,11 +1,28 @@
 #include "machine/wmi_query.h"
 
+#include <atomic>
+
 #include "base/text.h"
 #include "machine/hardware_names.h"
+#include "machine/wmi_process_state.h"
 
 namespace machine {
 
 namespace {
+
+// A query whose objects have not all arrived by then is given up: a provider
+// that hangs must not hold the event, nor the flows waiting for their turn.
+constexpr DWORD kQueryTimeLimitMs = 5000;
+
+std::atomic<WmiQueryStarter> queryStarterForTesting{nullptr};
+
+HRESULT StartQuery(IWbemServices* services, BSTR language, BSTR query, IEnumWbemClassObject** objects) {
+    const long flags = WBEM_FLAG_FORWARD_ONLY | WBEM_FLAG_RETURN_IMMEDIATELY;
+    if (const WmiQueryStarter starter = queryStarterForTesting.load()) {
+        return starter(services, language, query, flags, objects);
+    }
+    return services->ExecQuery(language, query, flags, nullptr, objects);
+}
 
 // Integer variants as a 64-bit signed value; false for every other type.
 bool IntegerOf(const VARIANT& value, std::int64_t& number) {
@@ -32,22 +49,25 @@ HRESULT ForEachWmiObject(IWbemServices* services, const wchar_t* query,
     base::ScopedBstr language(L"WQL");
     base::ScopedBstr text(query);
     base::ComPtr<IEnumWbemClassObject> objects;
-    const HRESULT result = services->ExecQuery(language.get(), text.get(),
-                                               WBEM_FLAG_FORWARD_ONLY | WBEM_FLAG_RETURN_IMMEDIATELY, nullptr,
-                                               objects.put());
+    const HRESULT result = StartQuery(services, language.get(), text.get(), objects.put());
     if (FAILED(result)) return result;
     if (!objects) return S_OK;
+    const DWORD start = ::GetTickCount();
     for (;;) {
+        const DWORD elapsed = ::GetTickCount() - start;
+        if (elapsed >= kQueryTimeLimitMs) return WBEM_E_TIMED_OUT;
         base::ComPtr<IWbemClassObject> object;
         ULONG returned = 0;
-        if (objects->Next(WBEM_INFINITE, 1, object.put(), &returned) != WBEM_S_NO_ERROR || returned == 0 ||
-            !object) {
-            break;
-        }
+        const HRESULT next =
+            objects->Next(static_cast<long>(kQueryTimeLimitMs - elapsed), 1, object.put(), &returned);
+        if (next == WBEM_S_TIMEDOUT) return WBEM_E_TIMED_OUT;
+        if (next != WBEM_S_NO_ERROR || returned == 0 || !object) break;
         visit(*object.get());
     }
     return S_OK;
 }
+
+void SetWmiQueryStarterForTesting(WmiQueryStarter starter) { queryStarterForTesting = starter; }
 
 HRESULT CollectWmiEntries(IWbemServices* services, const wchar_t* query, Json::Value& entries,
                           const FillWmiEntry& fill) {
@@ -104,7 +124,7 @@ bool ReadCount64(IWbemClassObject& object, const wchar_t* name, std::uint64_t& n
 
 void SetTextMember(Json::Value& entry, const char* key, IWbemClassObject& object, const wchar_t* property) {
     std::wstring text;
-    if (ReadText(object, property, text)) entry[key] = base::ToAnsi(text);
+    if (ReadText(object, property, text)) entry[key] = base::ToGbk(text);
 }
 
 }  // namespace machine

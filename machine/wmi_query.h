@@ -18,7 +18,9 @@
 namespace machine {
 
 // Runs `query` on `services` (forward-only, return-immediately) and hands
-// every object to `visit`. Returns S_OK, or the failing result of ExecQuery.
+// every object to `visit`. Returns S_OK, the failing result of ExecQuery, or
+// WBEM_E_TIMED_OUT when the objects have not all arrived within 5 s (those
+// visited by then stay visited).
 HRESULT ForEachWmiObject(IWbemServices* services, const wchar_t* query,
                          const std::function<void(IWbemClassObject&)>& visit);
 
@@ -41,7 +43,8 @@ bool ReadUInt32(IWbemClassObject& object, const wchar_t* name, std::uint32_t& nu
 bool ReadInt32(IWbemClassObject& object, const wchar_t* name, long& number);
 bool ReadCount64(IWbemClassObject& object, const wchar_t* name, std::uint64_t& number);
 
-// entry[key] = the text property in the ANSI code page, when it can be read.
+// entry[key] = the text property in GBK (the record is read back as GBK,
+// whatever the ANSI code page), when it can be read.
 void SetTextMember(Json::Value& entry, const char* key, IWbemClassObject& object, const wchar_t* property);
 
 }  // namespace machine

@@ -8,5 +8,8 @@ bash scripts/setup-apt.sh
 bash scripts/build-deps.sh
 
 build=${UNINST_BUILD_DIR:-build}
-cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-mingw.cmake >/dev/null
+# The benchmarks and tools are built too, so that none of them falls behind
+# the code it measures or pictures.
+cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-mingw.cmake \
+    -DUNINST_BUILD_BENCHES=ON -DUNINST_BUILD_TOOLS=ON >/dev/null
 cmake --build "$build" -j "$(nproc)"

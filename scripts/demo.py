@@ -168,9 +168,12 @@ class WizardWindow:
     def type_text(self, text):
         subprocess.run(["xdotool", "type", "--delay", "30", text], check=False)
 
-    def screenshot(self, path):
-        # Park the pointer off the window so no hover state or tooltip shows.
-        subprocess.run(["xdotool", "mousemove", "0", "0"], check=False)
+    def screenshot(self, path, pointer=None):
+        # The pointer is parked off the window so no hover state or tooltip
+        # shows, unless the picture is of the control under it.
+        self.refresh()
+        at = (0, 0) if pointer is None else (self.x + pointer[0], self.y + pointer[1])
+        subprocess.run(["xdotool", "mousemove", str(at[0]), str(at[1])], check=False)
         time.sleep(0.6)
         self.refresh()
         crop = f"{self.width}x{self.height}+{self.x}+{self.y}"
@@ -314,6 +317,8 @@ def main():
     wait_until(lambda: recorder.survey_requests, 20)
     time.sleep(1.5)
     shots = [window.screenshot(out / "page1-farewell.png")]
+    # The relaunched window is the active one: the button under the pointer shows its hover state.
+    shots.append(window.screenshot(out / "page1-continue-hover.png", pointer=CONTINUE))
 
     window.click(CONTINUE)
     time.sleep(1.0)

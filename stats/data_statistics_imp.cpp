@@ -92,7 +92,7 @@ void CDataStatisticsImp::SetServerListPath(const char* path) {
 }
 
 void CDataStatisticsImp::SetSessionId(const wchar_t* id) {
-    stats::RunGuardedVoid([&] { sessionId = base::ToAnsi(WideText(id)); });
+    stats::RunGuardedVoid([&] { sessionId = base::ToGbk(WideText(id)); });
 }
 
 void CDataStatisticsImp::SetSessionId(const char* id) {

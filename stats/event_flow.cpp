@@ -3,8 +3,10 @@
 #include <winsock2.h>  // before windows.h, for the adapter list
 #include <windows.h>
 
+#include <chrono>
 #include <mutex>
 
+#include "machine/hardware_cache.h"
 #include "machine/hardware_readers.h"
 #include "machine/machine_id.h"
 #include "machine/network_adapters.h"
@@ -41,16 +43,41 @@ std::string JoinWithSemicolons(const std::vector<std::string>& items) {
 }
 
 // The processor, memory and video-card readers fill process-wide caches
-// through the first WMI set-up of the process; every later flow finds WMI
-// "already set up", connects nothing and reads the caches. A flow that came
-// while the first was still reading would send a record without those facts,
-// so such flows take turns from the set-up to the end of the record: those
-// that read hardware facts, and any that may be the one to set WMI up.
+// through a WMI connection of their flow; a flow whose set-up finds WMI
+// "already set up" connects nothing and its readers answer from the caches.
+// So flows take turns from the set-up to the end of the record: those that
+// read hardware facts, and any that may be the one to set WMI up. The first
+// set-up of the process may come from a flow that reads nothing (a file
+// report); a flow asking for facts not yet cached therefore connects anew.
 constexpr int kHardwareFlagBits = stats::kHardwareProcessors | stats::kHardwareMemory | stats::kHardwareVideoCards;
 
-std::mutex& HardwareReadingTurn() {
-    static std::mutex turn;
+// How long a flow waits for its turn. A turn held longer is stuck in WMI;
+// the flow then goes without the facts, as when WMI is unavailable.
+constexpr auto kHardwareTurnWait = std::chrono::seconds(10);
+
+std::timed_mutex& HardwareReadingTurn() {
+    // Never destroyed: a flow stuck in WMI may still hold it when the process exits.
+    static std::timed_mutex& turn = *new std::timed_mutex;
     return turn;
+}
+
+bool LacksCachedFacts(int flags) {
+    return ((flags & stats::kHardwareProcessors) && !machine::CachedProcessors()) ||
+           ((flags & stats::kHardwareMemory) && !machine::CachedMemoryModules()) ||
+           ((flags & stats::kHardwareVideoCards) && !machine::CachedVideoCards());
+}
+
+// The WMI set-up of an event flow, under the hardware turn when the flow
+// needs one; no set-up at all when the turn does not come in time.
+void SetUpWmiForEvent(machine::WmiConnection& connection, int flags, std::optional<stats::WmiSession>& wmi,
+                      std::unique_lock<std::timed_mutex>& hardwareTurn) {
+    if ((flags & kHardwareFlagBits) == 0 && machine::IsWmiReady()) {
+        wmi.emplace(connection, machine::WmiConnectMode::IfNotSetUp);  // finds it set up: does nothing
+        return;
+    }
+    if (!hardwareTurn.try_lock_for(kHardwareTurnWait)) return;
+    wmi.emplace(connection, LacksCachedFacts(flags) ? machine::WmiConnectMode::Force
+                                                    : machine::WmiConnectMode::IfNotSetUp);
 }
 
 }  // namespace
@@ -62,17 +89,14 @@ int CDataStatisticsImp::SubmitEvent(EventSection section, const wchar_t* codeTex
     const int flags = hardwareFlags != nullptr ? *hardwareFlags : 0;
 
     std::optional<stats::WmiSession> wmi;
-    std::unique_lock<std::mutex> hardwareTurn(HardwareReadingTurn(), std::defer_lock);
-    const bool takesTurn = (flags & kHardwareFlagBits) != 0 || !machine::IsWmiReady();
+    std::unique_lock<std::timed_mutex> hardwareTurn(HardwareReadingTurn(), std::defer_lock);
     if (section == EventSection::Inst) {
         installedPrograms.Scan();
         if (!stats::ResolveServerListPath(serverListPath)) return stats::kNotDone;
         if (IsDeviceReportCode(code)) return SubmitDeviceReport(info);
-        if (takesTurn) hardwareTurn.lock();
-        wmi.emplace(wmiConnection, machine::WmiConnectMode::IfNotSetUp);
+        SetUpWmiForEvent(wmiConnection, flags, wmi, hardwareTurn);
     } else {
-        if (takesTurn) hardwareTurn.lock();
-        wmi.emplace(wmiConnection, machine::WmiConnectMode::IfNotSetUp);
+        SetUpWmiForEvent(wmiConnection, flags, wmi, hardwareTurn);
         installedPrograms.Scan();
         if (!stats::ResolveServerListPath(serverListPath)) return stats::kNotDone;
     }

@@ -35,9 +35,12 @@ EventRecord MakeEventRecord(const char* code, const char* surveyText, int32_t su
     return record;
 }
 
+bool IsUninstallEvent(std::string_view code) {
+    return code == kEventStarted || code == kEventCancelled || code == kEventFinished;
+}
+
 int EventHardwareFlags(std::string_view code) {
-    const bool uninstallEvent = code == kEventStarted || code == kEventCancelled || code == kEventFinished;
-    return uninstallEvent ? kHardwareProcessors | kHardwareMemory | kHardwareVideoCards : 0;
+    return IsUninstallEvent(code) ? kHardwareProcessors | kHardwareMemory | kHardwareVideoCards : 0;
 }
 
 std::string SurveyAnswerText(int mask) {

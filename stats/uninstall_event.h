@@ -32,6 +32,9 @@ EventRecord MakeEventRecord(const char* code, const char* surveyText, int32_t su
 // Copies `text` into `field` (capacity bytes including the terminator).
 void CopyGbkField(char* field, size_t capacity, std::string_view text);
 
+// True for the uninstall's start, cancel and finish codes.
+bool IsUninstallEvent(std::string_view code);
+
 // 7 (processor, memory, video card) for the three uninstall codes, else 0.
 int EventHardwareFlags(std::string_view code);
 

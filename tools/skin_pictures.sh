@@ -6,9 +6,10 @@
 # display (scripts/wine-env.sh sets both up).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build}
+build=$(realpath -m "${1:-build}")  # Wine reaches the build folder only by an absolute path
 out=${2:-$build/skin-pictures}
 carrier=${3:-$build/app/uninst.exe}
+cmake -S . -B "$build" -DUNINST_BUILD_TOOLS=ON >/dev/null
 cmake --build "$build" --target skin_pictures >/dev/null
 if [ -z "${3:-}" ]; then
     cmake --build "$build" --target uninst >/dev/null || echo "uninst.exe did not build; using the one there is" >&2

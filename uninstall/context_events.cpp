@@ -4,11 +4,23 @@
 #include "stats/uninstall_event.h"
 #include "uninstall/uninstall_context.h"
 
+namespace {
+// The close sequence waits this long in all for the events still being sent.
+constexpr DWORD kCloseWaitMs = 10000;
+}  // namespace
+
 void CUninstallContext::SendEvent(const char* code, const char* surveyText, int surveyId, const char* errorText) {
     const stats::EventRecord record = stats::MakeEventRecord(code, surveyText, surveyId, errorText, this);
-    events_.Submit([this, record] {
-        stats::SubmitUninstallEvent(record, serverListPath_, config_->gameId, config_->gameVersion);
-    });
+    // The start, cancel and finish never queue behind file reports.
+    const uninstall::EventLane lane =
+        stats::IsUninstallEvent(record.code) ? uninstall::EventLane::OwnThread : uninstall::EventLane::Shared;
+    const bool onWindowThread =
+        mainWindow_ != nullptr && ::GetWindowThreadProcessId(mainWindow_, nullptr) == ::GetCurrentThreadId();
+    events_.Submit(
+        [this, record] {
+            stats::SubmitUninstallEvent(record, serverListPath_, config_->gameId, config_->gameVersion);
+        },
+        lane, onWindowThread ? uninstall::CallerFallback::Never : uninstall::CallerFallback::Allowed);
 }
 
 void CUninstallContext::SendFinishEvent(int surveyMask, const std::wstring& otherReason) {
@@ -19,4 +31,7 @@ void CUninstallContext::SendFinishEvent(int surveyMask, const std::wstring& othe
     SendEvent(stats::kEventFinished, answer.c_str(), survey_.surveyId, reason.empty() ? nullptr : reason.c_str());
 }
 
-void CUninstallContext::WaitEventThreads() { events_.WaitAll(10000); }
+void CUninstallContext::WaitEventThreads(DWORD closeStartTick) {
+    const DWORD spent = ::GetTickCount() - closeStartTick;
+    events_.WaitAll(spent < kCloseWaitMs ? kCloseWaitMs - spent : 0);
+}

@@ -38,8 +38,8 @@ public:
     // and the system's message. The receiver escapes it for JSON and then
     // converts it with code page 936 (base::ToGbk), cut to 2599 bytes.
     virtual void ReportFileNotDeleted(const std::wstring& errorText) = 0;
-    // After the switch to step 4 was handed over: the completion event
-    // "12060000" (NormalizeOtherReason, then SendFinishEvent).
+    // After the walk, just before the switch to step 4 is handed over: the
+    // completion event "12060000" (NormalizeOtherReason, then SendFinishEvent).
     virtual void ReportUninstallFinished() = 0;
 };
 

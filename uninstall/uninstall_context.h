@@ -66,13 +66,17 @@ public:
     void SetFontHandle(HANDLE font) { fontHandle_ = font; }
 
     // Reports an event to the statistics servers on a submission thread and
-    // returns at once. Narrow texts are GBK; any may be nullptr.
+    // returns at once: the start, cancel and finish each on a thread of their
+    // own, file reports in turn on a few shared threads. Never sends on the
+    // window's thread. Narrow texts are GBK; any may be nullptr.
     void SendEvent(const char* code, const char* surveyText, int surveyId, const char* errorText);
     // "12060000" with the questionnaire's answer: the selection mask as 20
     // characters and the free-text answer (sent as GBK when not empty).
     void SendFinishEvent(int surveyMask, const std::wstring& otherReason);
-    // Waits for the events sent so far, in order, up to 10 s each.
-    void WaitEventThreads();
+    // Waits for the events sent so far, until 10 s after the close began
+    // (its GetTickCount); events not started by then are dropped, those still
+    // sending are abandoned.
+    void WaitEventThreads(DWORD closeStartTick = ::GetTickCount());
 
     // Asks the survey server for a questionnaire; the reply arrives later on
     // another thread and is handed to the window with kSurveyReadyMessage.

@@ -53,11 +53,13 @@ void RunUninstall(const UninstallJob& job) {
         RemoveInstalledFiles(*job.context, *job.progress, *job.reporter);
     } catch (...) {  // out of memory deep in the walk: what is left stays
     }
-    job.progress->OnUninstallDone();
+    // The completion event is queued before step 4 is handed over: a finish
+    // clicked on step 4 must find it among the events the close waits for.
     try {
         job.reporter->ReportUninstallFinished();
     } catch (...) {
     }
+    job.progress->OnUninstallDone();
 }
 
 bool StartUninstallWorker(const UninstallJob& job) {

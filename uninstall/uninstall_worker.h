@@ -1,6 +1,6 @@
 // The uninstall worker: registry keys and shortcuts first, then the count and
-// the removal of the files with one progress update per file, then the switch
-// to step 4 and the completion event. It never touches a window.
+// the removal of the files with one progress update per file, then the
+// completion event and the switch to step 4. It never touches a window.
 //
 // Wiring in the window (UI thread):
 //   handover = std::make_unique<uninstall::ProgressHandover>(hwnd);
@@ -22,7 +22,7 @@ struct UninstallJob {
     IUninstallReporter* reporter = nullptr;
 };
 
-// The worker body. Step 4 and the completion report follow in every case,
+// The worker body. The completion report and step 4 follow in every case,
 // whatever failed before.
 void RunUninstall(const UninstallJob& job);
 

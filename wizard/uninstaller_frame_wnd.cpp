@@ -412,6 +412,7 @@ void CUninstallerFrameWnd::ReportUninstallFinished() {
 void CUninstallerFrameWnd::CloseWizard() {
     if (closing_) return;
     closing_ = true;
+    const DWORD closeStarted = ::GetTickCount();  // the events get 10 s from here, hiding included
     ShowWindow(SW_HIDE);
     if (HANDLE font = context_->FontHandle()) {
         ::RemoveFontMemResourceEx(font);
@@ -419,7 +420,7 @@ void CUninstallerFrameWnd::CloseWizard() {
     }
     // Whatever fails on the way, the loop ends: a hidden window never stays.
     try {
-        context_->WaitEventThreads();
+        context_->WaitEventThreads(closeStarted);
     } catch (...) {
     }
     if (step_ == 4) {

@@ -2,7 +2,8 @@
 # Runs the device-report and event-list benchmark under Wine:
 #   bash bench/device_report/run.sh [build-dir]
 cd "$(dirname "$0")/../.." || exit 1
-build=${1:-build}
+build=$(realpath -m "${1:-build}")  # Wine reaches the build folder only by an absolute path
+cmake -S . -B "$build" -DUNINST_BUILD_BENCHES=ON >/dev/null || exit 1
 cmake --build "$build" --target device_report_bench || exit 1
 # Not under `set -e`: the environment script's wineserver start fails
 # harmlessly when a server is already running.

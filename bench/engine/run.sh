@@ -8,8 +8,9 @@
 # Wine's "cmd /c rd /s /q" and once by native "rm -rf"; medians of the rounds.
 # Then the engine's peak memory with 100,000 files against 20,000.
 cd "$(dirname "$0")/../.."
-build=${1:-build}
+build=$(realpath -m "${1:-build}")  # Wine reaches the build folder only by an absolute path
 rounds=${2:-5}
+cmake -S . -B "$build" -DUNINST_BUILD_BENCHES=ON >/dev/null || exit 1
 cmake --build "$build" --target engine_bench >/dev/null || exit 1
 source scripts/wine-env.sh "$build"  # before set -e: it tolerates a running wineserver
 set -e

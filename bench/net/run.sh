@@ -13,8 +13,9 @@
 # 3. 1,000 DataSend requests queued at once.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-build=${1:-build}
+build=$(realpath -m "${1:-build}")  # Wine reaches the build folder only by an absolute path
 count=${2:-200}
+cmake -S . -B "$build" -DUNINST_BUILD_BENCHES=ON >/dev/null
 cmake --build "$build" --target net_bench >/dev/null
 set +eu  # the environment script tolerates failures of its own steps
 source scripts/wine-env.sh "$build"

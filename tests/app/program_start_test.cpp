@@ -3,6 +3,9 @@
 
 #include <windows.h>
 
+#include <utility>
+#include <vector>
+
 #include "app/relaunch.h"
 #include "base/text.h"
 #include "tests/support/test_files.h"
@@ -36,6 +39,40 @@ std::wstring ProcessImage(DWORD processId) {
     DWORD length = MAX_PATH;
     if (!process || !::QueryFullProcessImageNameW(process.get(), 0, path, &length)) return {};
     return std::wstring(path, length);
+}
+
+BOOL CALLBACK FindVisibleWindowOf(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<std::pair<DWORD, bool>*>(parameter);
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(window, &owner);
+    if (owner != search->first || !::IsWindowVisible(window)) return TRUE;
+    search->second = true;
+    return FALSE;
+}
+
+bool HasVisibleWindow(DWORD processId) {
+    std::pair<DWORD, bool> search{processId, false};
+    ::EnumWindows(&FindVisibleWindowOf, reinterpret_cast<LPARAM>(&search));
+    return search.second;
+}
+
+// Watches the process from its start to its end (at most timeoutMs, then it
+// is killed): whether it showed a top-level window meanwhile, and its exit
+// code (STILL_ACTIVE when it did not end).
+struct ProcessLife {
+    bool showedWindow = false;
+    DWORD exitCode = STILL_ACTIVE;
+};
+ProcessLife WatchUntilEnd(const StartedProcess& started, DWORD timeoutMs = 30000) {
+    ProcessLife life;
+    const DWORD start = ::GetTickCount();
+    while (::WaitForSingleObject(started.process.get(), 0) == WAIT_TIMEOUT) {
+        if (HasVisibleWindow(started.id)) life.showedWindow = true;
+        if (::GetTickCount() - start >= timeoutMs) break;
+        ::Sleep(1);
+    }
+    life.exitCode = WaitForExit(started, 0);
+    return life;
 }
 
 // Both working files in `folder`, byte for byte as the executable carries them.
@@ -221,8 +258,9 @@ TEST(ProgramStart, EmptyCommandLineRelaunchesFromTheLocalCopy) {
 
     auto first = StartProcess(original, L"");
     ASSERT_TRUE(first.process);
-    EXPECT_EQ(WaitForExit(first), 0u);
-    EXPECT_EQ(WaitForProcessWindow(first.id, L"", 200), nullptr);
+    const ProcessLife life = WatchUntilEnd(first);
+    EXPECT_EQ(life.exitCode, 0u);
+    EXPECT_FALSE(life.showedWindow) << "the first process showed a window of its own";
 
     std::string copied, genuine;
     ASSERT_TRUE(ReadBytes(copy, copied));
@@ -244,6 +282,48 @@ TEST(ProgramStart, EmptyCommandLineRelaunchesFromTheLocalCopy) {
         << "started from " << ::testing::PrintToString(ProcessImage(copyProcess));
     EXPECT_EQ(WaitForProcessWindow(copyProcess, L"#32770", 300, L"Error"), nullptr);
     EXPECT_EQ(CloseWizard(window), 0u);
+}
+
+// Folders where every place of the copy would be: none can be written, so
+// the relaunch starts nothing and says so instead of ending without a word.
+class OccupiedCopyPlaces {
+public:
+    OccupiedCopyPlaces() {
+        for (int place = 1; place <= app::kRelaunchCopyPlaces; ++place) {
+            const std::wstring path = app::RelaunchCopyPath(place);
+            if (::CreateDirectoryW(path.c_str(), nullptr)) made_.push_back(path);
+        }
+    }
+    ~OccupiedCopyPlaces() {
+        for (const std::wstring& path : made_) ::RemoveDirectoryW(path.c_str());
+    }
+    bool AllOccupied() const { return made_.size() == static_cast<size_t>(app::kRelaunchCopyPlaces); }
+
+private:
+    std::vector<std::wstring> made_;
+};
+
+TEST(ProgramStart, EmptyCommandLineWithEveryCopyPlaceTakenSaysSoAndEnds) {
+    ScratchDir install(L"relaunch");
+    const std::wstring original = install / L"uninst.exe";
+    ASSERT_TRUE(::CopyFileW(UninstExePath().c_str(), original.c_str(), FALSE));
+    ASSERT_TRUE(WriteUtf16File(install / L"installedFileList.txt", kGoodConfig));
+    for (int place = 1; place <= app::kRelaunchCopyPlaces; ++place) {
+        ::DeleteFileW(app::RelaunchCopyPath(place).c_str());
+    }
+    OccupiedCopyPlaces occupied;
+    ASSERT_TRUE(occupied.AllOccupied());
+
+    auto first = StartProcess(original, L"");
+    ASSERT_TRUE(first.process);
+    HWND box = WaitForProcessWindow(first.id, L"#32770", 20000, L"Error");
+    ASSERT_NE(box, nullptr) << "the failed relaunch said nothing";
+    wchar_t text[256] = {};
+    ::GetDlgItemTextW(box, 0xFFFF, text, 256);
+    EXPECT_STREQ(text, L"卸载程序无法启动，请关闭正在运行的其它卸载程序后重试");
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(WaitForExit(first), 0u);
+    EXPECT_EQ(::FindWindowW(L"UIMainFrame", nullptr), nullptr) << "a wizard started nonetheless";
 }
 
 }  // namespace

@@ -155,7 +155,7 @@ std::string ProcessorNameFromRegistry() {
     DWORD size = sizeof name;
     ::RegGetValueW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0",
                    L"ProcessorNameString", RRF_RT_REG_SZ, nullptr, name, &size);
-    return base::ToAnsi(name);
+    return base::ToGbk(name);
 }
 
 TEST_F(WmiTest, ReadersDeliverTheirMembersFromWmi) {
@@ -182,7 +182,7 @@ TEST_F(WmiTest, ReadersDeliverTheirMembersFromWmi) {
     ExpectMembers(target["Disk"], {"Disk_Capacity"});
     wchar_t fileSystem[MAX_PATH + 1] = {};
     ASSERT_TRUE(::GetVolumeInformationW(L"C:\\", nullptr, 0, nullptr, nullptr, nullptr, fileSystem, MAX_PATH));
-    EXPECT_EQ(target["Disk_File_System"].asString(), base::ToAnsi(fileSystem));
+    EXPECT_EQ(target["Disk_File_System"].asString(), base::ToGbk(fileSystem));
 
     EXPECT_EQ(machine::ReadVideoCards(connection, target), 0);
     ASSERT_GE(target["Video_Card"].size(), 1u);
@@ -223,7 +223,7 @@ TEST_F(WmiTest, AnUnreadablePropertyKeepsTheValueOfTheInstanceBefore) {
             ++instance;
             std::wstring name;
             machine::ReadText(service, L"Name", name);
-            names.push_back(base::ToAnsi(name));
+            names.push_back(base::ToGbk(name));
             machine::SetTextMember(entry, "Value", service, instance == 1 ? L"Name" : L"NoSuchProperty");
             if (instance == 2) entry["Second"] = true;
             return instance != 3;

@@ -70,6 +70,9 @@ std::string BuiltInKeysBytes() {
 
 // What the hardware readers deliver here, read directly on a connection of
 // our own: the members a report with every category switched on carries.
+// Wiring only: these are the readers the report calls (their values are
+// checked in the machine tests); a comparison shows that the report carries
+// what they give, unchanged and complete.
 Json::Value ReferenceHardware() {
     machine::WmiConnection connection;
     machine::ConnectWmi(connection, machine::WmiConnectMode::Force);
@@ -228,6 +231,8 @@ TEST_F(DeviceReportTest, TheReportCarriesTheMachinesFacts) {
     EXPECT_EQ(software["Media_Player"][0]["Name"], "Adobe Flash Player 11 ActiveX");
     EXPECT_EQ(software["Media_Player"][1]["Name"], base::ToUtf8(L"风行 funshion"));
 
+    // Wiring only, like the hardware: the OS text and the adapter lists are
+    // the machine readers' own.
     std::string osText;
     machine::GetOsCode(osText);
     EXPECT_EQ(posted.Os()["Windows_Code"], osText);

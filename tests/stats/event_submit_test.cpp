@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <regex>
 
 #include "base/text.h"
 #include "machine/machine_id.h"
@@ -87,6 +88,10 @@ TEST_F(EventSubmitTest, TheInfoIsOneJsonObjectLibraryMembersThenLineFeedThenTheC
     EXPECT_EQ(info.substr(lineFeed + 1), std::string(stats_test::kCallerInfo) + "}");
     const std::string library = info.substr(0, lineFeed);
 
+    // Wiring only for the values: they come from the same machine readers the
+    // service calls (their values are checked in the machine tests); what is
+    // checked here is that each lands in its member, in this order, and the
+    // forms below.
     std::string machId, osText;
     machine::ComputeMachId(machId);
     machine::GetOsCode(osText);
@@ -97,6 +102,13 @@ TEST_F(EventSubmitTest, TheInfoIsOneJsonObjectLibraryMembersThenLineFeedThenTheC
 
     EXPECT_EQ(library, "{\"Mac\":\"" + macList + "\",\"MachId\":\"" + machId + "\",\"OS\":\"" + osText +
                            "\",\"Sessionid\":\"" + service.SessionId() + "\"");
+    const std::string machIdMember = parsed["MachId"].asString();
+    const std::string sessionMember = parsed["Sessionid"].asString();
+    EXPECT_TRUE(std::regex_match(machIdMember, std::regex("[0-9A-F]{16}"))) << machIdMember;
+    EXPECT_TRUE(std::regex_match(sessionMember, std::regex("[0-9A-F]{8}"))) << sessionMember;
+    const std::string mac = "[0-9a-f]{2}(-[0-9a-f]{2}){5}";
+    EXPECT_TRUE(std::regex_match(parsed["Mac"].asString(), std::regex("(" + mac + "(;" + mac + ")*)?")))
+        << parsed["Mac"].asString();
     EXPECT_EQ(parsed["GVersion"].asString(), "2.0");
 }
 

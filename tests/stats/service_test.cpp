@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <regex>
 #include <stdexcept>
 
 #include "base/text.h"
@@ -24,10 +25,17 @@ Service Create(const wchar_t* id = kDataStatisticsInterfaceId) {
     return Service(object);
 }
 
+// Wiring only for the digits: they are ComputeMachId's, whose value the
+// machine tests check against known addresses and serials. The two-group
+// form around them is written out here, and checked alone by IsMachIdForm.
 std::string ExpectedMachIdText() {
     std::string machId;
     machine::ComputeMachId(machId);
     return "0x" + machId.substr(0, 8) + ", 0x" + machId.substr(8, 8);
+}
+
+bool IsMachIdForm(const std::string& text) {
+    return std::regex_match(text, std::regex("0x[0-9A-F]{8}, 0x[0-9A-F]{8}"));
 }
 
 TEST(CreateDataStatisticsTest, TheIdentifierIgnoresLetterCase) {
@@ -77,7 +85,7 @@ TEST(SessionIdTest, EachObjectHasItsOwnEightDigitUpperHexId) {
     EXPECT_NE(first.SessionId(), second.SessionId());
 }
 
-TEST(SessionIdTest, SetSessionIdStoresTheNarrowTextUnchangedAndTheWideOneAsAnsi) {
+TEST(SessionIdTest, SetSessionIdStoresTheNarrowTextUnchangedAndTheWideOneAsGbk) {
     CDataStatisticsImp service;
     service.SetSessionId("s\xD6\xD0-1");
     EXPECT_EQ(service.SessionId(), "s\xD6\xD0-1");
@@ -120,6 +128,7 @@ TEST(GetMachIdTest, ALargeBufferGetsTheTwoGroupText) {
     int capacity = 2600;
     EXPECT_EQ(service->GetMachId(narrow, &capacity), 1);
     EXPECT_EQ(std::strlen(narrow), 22u);
+    EXPECT_TRUE(IsMachIdForm(narrow)) << narrow;
     EXPECT_EQ(std::string(narrow), ExpectedMachIdText());
 
     wchar_t wide[23];
@@ -131,6 +140,7 @@ TEST(GetMachIdTest, ALargeBufferGetsTheTwoGroupText) {
 TEST(GetMachIdTextTest, UsesTheProcessWideObject) {
     char text[2600];
     EXPECT_EQ(GetMachIdText(text, sizeof text), 1);
+    EXPECT_TRUE(IsMachIdForm(text)) << text;
     EXPECT_EQ(std::string(text), ExpectedMachIdText());
     char small[5] = "keep";
     EXPECT_EQ(GetMachIdText(small, 5), 22);

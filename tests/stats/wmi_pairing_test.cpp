@@ -11,6 +11,7 @@
 #include "machine/wmi_connection.h"
 #include "machine/wmi_process_state.h"
 #include "stats/data_statistics_imp.h"
+#include "tests/stats/posted_json.h"
 #include "tests/stats/server_list_file.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/test_files.h"
@@ -91,6 +92,35 @@ TEST_F(WmiPairingTest, ALaterFlowLeavesTheCallersComInitialised) {
         ::CoUninitialize();
     }).join();
     EXPECT_EQ(again, S_FALSE);
+}
+
+// A file report (no hardware facts asked for) can be the first flow of the
+// process and set WMI up without reading anything; the first event that asks
+// for the facts then connects and reads them itself.
+TEST_F(WmiPairingTest, AfterAFileReportSetUpWmiFirstTheNextUninstallEventStillReadsTheHardware) {
+    machine::ResetWmiProcessStateForTesting();
+    const Delta report = OnFreshThread([&] {
+        int flags = 0;
+        EXPECT_EQ(service.SubmitEventInst("12990201", stats_test::kCallerInfo, &flags), 1);
+    });
+    EXPECT_EQ(report.setUps, 1);
+    ASSERT_TRUE(machine::IsWmiReady());
+    const Delta started = OnFreshThread([&] { EXPECT_EQ(Inst(), 1); });
+    EXPECT_EQ(started.setUps, 1);
+    EXPECT_EQ(started.closes, 1);
+    EXPECT_EQ(started.coUninitializeCalls, started.coInitializeOk);
+    const Delta finished = OnFreshThread([&] { EXPECT_EQ(Inst(), 1); });  // from the caches now
+    EXPECT_EQ(finished.setUps, 0);
+
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    for (size_t i = 1; i < 3; ++i) {
+        Json::Value record;
+        ASSERT_TRUE(stats_test::ParseJson(stats_test::DecodedInfo(requests[i].body), record));
+        for (const char* member : {"CPU", "Memory", "Memory_Total_Capacity", "Video_Card"}) {
+            EXPECT_TRUE(record.isMember(member)) << member << " missing in event " << i;
+        }
+    }
 }
 
 struct EarlyEnd {

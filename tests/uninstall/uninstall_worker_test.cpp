@@ -155,7 +155,7 @@ base::unique_hfile HoldWithoutSharing(const std::wstring& path) {
         ::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-TEST(RunUninstallTest, RemovesKeysShortcutsAndFilesThenSwitchesAndReportsCompletion) {
+TEST(RunUninstallTest, RemovesKeysShortcutsAndFilesThenReportsCompletionAndSwitches) {
     Installation installation;
     ASSERT_TRUE(installation.LinkStands());
     CUninstallContext context(installation.Dir());
@@ -173,7 +173,7 @@ TEST(RunUninstallTest, RemovesKeysShortcutsAndFilesThenSwitchesAndReportsComplet
     ASSERT_NE(locked, log.end());
     log.erase(locked);
     EXPECT_EQ(log, (std::vector<std::wstring>{L"0%", L"10%", L"20%", L"30%", L"40%", L"50%", L"60%", L"70%",
-                                              L"step 4", L"12060000"}));
+                                              L"12060000", L"step 4"}));
     installation.ExpectUninstalled();
     EXPECT_TRUE(installation.LinkStands() || !FileExists(installation.Dir() + L"\\Shared"));
 }
@@ -200,7 +200,7 @@ TEST(StartUninstallWorkerTest, WorkerThreadDrivesTheWindowThroughTheHandoverToSt
     installation.ExpectUninstalled();
 }
 
-TEST(RunUninstallTest, InstallationOfOnlyTheKeptConfigurationShowsOneUpdateThenStepFourAndCompletion) {
+TEST(RunUninstallTest, InstallationOfOnlyTheKeptConfigurationShowsOneUpdateThenCompletionAndStepFour) {
     ScratchDir root(L"EmptyInstall");
     const std::wstring install = root / L"Game";
     ASSERT_TRUE(MakeDirectories(install));
@@ -209,11 +209,11 @@ TEST(RunUninstallTest, InstallationOfOnlyTheKeptConfigurationShowsOneUpdateThenS
     CUninstallContext context(install);
     SequenceRecorder recorder;
     uninstall::RunUninstall({&context, &recorder, &recorder});
-    EXPECT_EQ(recorder.Log(), (std::vector<std::wstring>{L"0%", L"step 4", L"12060000"}));
+    EXPECT_EQ(recorder.Log(), (std::vector<std::wstring>{L"0%", L"12060000", L"step 4"}));
     EXPECT_TRUE(FileExists(install + L"\\installedFileList.txt"));
 }
 
-TEST(RunUninstallTest, EmptyInstallationGivesNoUpdateButStepFourAndCompletion) {
+TEST(RunUninstallTest, EmptyInstallationGivesNoUpdateButCompletionAndStepFour) {
     ScratchDir root(L"EmptyInstall");
     const std::wstring install = root / L"Game";
     ASSERT_TRUE(MakeDirectories(install));
@@ -222,7 +222,7 @@ TEST(RunUninstallTest, EmptyInstallationGivesNoUpdateButStepFourAndCompletion) {
     ASSERT_TRUE(::DeleteFileW((install + L"\\installedFileList.txt").c_str()));  // read once, at construction
     SequenceRecorder recorder;
     uninstall::RunUninstall({&context, &recorder, &recorder});
-    EXPECT_EQ(recorder.Log(), (std::vector<std::wstring>{L"step 4", L"12060000"}));
+    EXPECT_EQ(recorder.Log(), (std::vector<std::wstring>{L"12060000", L"step 4"}));
     EXPECT_FALSE(FileExists(install));
 }
 

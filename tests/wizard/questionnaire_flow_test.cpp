@@ -128,6 +128,29 @@ TEST_F(QuestionnaireFlowTest, FirstExampleShowsRowOneTitledAWithChoicesXAndYAlon
     EXPECT_FALSE(started->info.isMember("survey"));
 }
 
+// On this path the worker starts before the start is reported, so a file
+// report can be the first event of the process: the start and the finish
+// still carry the hardware facts.
+TEST_F(QuestionnaireFlowTest, AFileInUseEarlyInTheWalkCostsTheStartAndTheFinishNoHardwareFacts) {
+    HeldFiles held;
+    held.Hold(workspace.Game(L"0early.dat"));
+    ASSERT_TRUE(held.AllOpen());
+    auto wizard = OpenFirstExample();
+    ASSERT_TRUE(wizard);
+    wizard->Click(ChoicePoint(1, 1, 2));
+    wizard->Click(kSubmit);
+    ASSERT_TRUE(stats.WaitForCode("12990201", kEventWaitMs));
+    Finish(*wizard);
+    const std::vector<ReceivedEvent> events = stats.Events();
+    for (const char* code : {"12040000", "12060000"}) {
+        const ReceivedEvent* event = Find(events, code);
+        ASSERT_NE(event, nullptr) << code;
+        for (const char* hardware : {"CPU", "Memory", "Memory_Total_Capacity", "Video_Card"}) {
+            EXPECT_TRUE(event->info.isMember(hardware)) << hardware << " missing in " << code;
+        }
+    }
+}
+
 struct NoSurveyCase {
     const char* name;
     std::function<void(testing_support::HttpTestServer&)> serve;

@@ -126,6 +126,16 @@ protected:
 
     void SetUp() override { ASSERT_TRUE(workspace.Ready()) << base::ToUtf8(workspace.Error()); }
 
+    // The wizard on the game as it stands, continue clicked; nullptr when
+    // no window came.
+    std::unique_ptr<Wizard> StartAndContinue() {
+        workspace.WriteConfig(config);
+        auto wizard = std::make_unique<Wizard>(workspace);
+        if (!wizard->HasWindow()) return nullptr;
+        wizard->Click(kContinue);
+        return wizard;
+    }
+
     // A one-file game uninstalled up to page 4, both reports received;
     // nullptr when that did not happen.
     std::unique_ptr<Wizard> UninstallToPage4() {
@@ -365,22 +375,6 @@ TEST_F(UninstallFlowTest, AWindowThatCannotBeCreatedEndsTheProgramWithAMessage) 
     EXPECT_TRUE(stats.Codes().empty());
 }
 
-// Files opened by this process without any sharing, so the program's
-// deletions fail with a sharing violation.
-class HeldFiles {
-public:
-    void Hold(const std::wstring& path) {
-        engine_test::MakeFile(path);
-        handles_.emplace_back(::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
-    }
-    bool AllOpen() const {
-        return std::all_of(handles_.begin(), handles_.end(), [](const base::unique_hfile& file) { return bool(file); });
-    }
-
-private:
-    std::vector<base::unique_hfile> handles_;
-};
-
 TEST_F(UninstallFlowTest, ClosesWhileEventsAreStillBeingSentEndCleanly) {
     // A statistics server that never answers: every event thread sits in
     // its post until the post's time-out, and the program may end while some
@@ -435,6 +429,42 @@ TEST_F(UninstallFlowTest, AFileHeldOpenIsReportedWithItsLowerCasedNameAndTheShar
     EXPECT_FALSE(testing_support::FileExists(workspace.Game(L"Free.dat")));
 }
 
+size_t CountOf(const std::vector<std::string>& codes, const std::string& code) {
+    return static_cast<size_t>(std::count(codes.begin(), codes.end(), code));
+}
+
+TEST_F(UninstallFlowTest, WithFortyFilesInUseAndASlowServerTheFinishIsSentAtOnceAndTheCloseTakesTenSeconds) {
+    constexpr size_t kFiles = 40;
+    stats.DelayFileReports(3000);
+    HeldFiles held;
+    for (size_t i = 0; i < kFiles; ++i) held.Hold(workspace.Game(L"held" + std::to_wstring(i) + L".dat"));
+    ASSERT_TRUE(held.AllOpen());
+
+    std::unique_ptr<Wizard> started = StartAndContinue();
+    ASSERT_TRUE(started);
+    Wizard& wizard = *started;
+    ASSERT_TRUE(stats.WaitForCode("12990201", kEventWaitMs));
+    const DWORD firstReport = ::GetTickCount();
+    ASSERT_TRUE(stats.WaitForCode("12060000", kEventWaitMs)) << "page 4 never reached";
+    const DWORD finishAfter = ::GetTickCount() - firstReport;
+    const size_t reportsBeforeFinish = CountOf(stats.Codes(), "12990201");
+    // Behind forty reports of 3 s each on four threads it would come after 30 s.
+    EXPECT_LT(finishAfter, 10000u);
+    EXPECT_LT(reportsBeforeFinish, kFiles) << "every report was in before the finish";
+
+    wizard.Click(kFinish);
+    const DWORD finishClicked = ::GetTickCount();
+    EXPECT_EQ(wizard.WaitForExit(12000), 0u) << "still running 12 s after finish";
+    std::printf("finish event %.1f s after the first file report; exit %.1f s after finish; %u of %u reports sent\n",
+                finishAfter / 1000.0, (::GetTickCount() - finishClicked) / 1000.0,
+                static_cast<unsigned>(CountOf(stats.Codes(), "12990201")), static_cast<unsigned>(kFiles));
+    EXPECT_TRUE(WaitUntilGone(workspace.Program(), 30000));
+    const std::vector<ReceivedEvent> events = stats.Events();
+    const ReceivedEvent* finished = Find(events, "12060000");
+    ASSERT_NE(finished, nullptr);
+    ExpectUninstallEventMembers(*finished, config);
+}
+
 TEST_F(UninstallFlowTest, FiveThousandFilesHeldOpenGiveFiveThousandEventsAndPage4) {
     constexpr int kFiles = 5000;
     HeldFiles held;
@@ -457,12 +487,15 @@ TEST_F(UninstallFlowTest, FiveThousandFilesHeldOpenGiveFiveThousandEventsAndPage
     Wizard wizard(workspace);
     ASSERT_TRUE(wizard.HasWindow());
     wizard.Click(kContinue);
-    bool finished = false;
-    for (int minute = 1; minute <= 40 && !finished; ++minute) {
-        finished = stats.WaitForCode("12060000", 60000);
+    // The finish goes out at once; the close waits for the file reports only
+    // 10 s, so finish is clicked when every one of them is in.
+    ASSERT_TRUE(stats.WaitForCode("12060000", kEventWaitMs)) << "page 4 never reached";
+    bool allReported = false;
+    for (int minute = 1; minute <= 40 && !allReported; ++minute) {
+        allReported = stats.WaitForEvents(kFiles + 2, 60000);
         std::printf("%d min: %u events received\n", minute, static_cast<unsigned>(stats.RequestCount()));
     }
-    ASSERT_TRUE(finished) << "page 4 never reached";
+    ASSERT_TRUE(allReported) << "not every file was reported";
     wizard.Click(kFinish);
     EXPECT_EQ(wizard.WaitForExit(900000), 0u);
     std::printf("5,000 held files: %.1f s from start to exit\n", (::GetTickCount() - start) / 1000.0);

@@ -81,6 +81,14 @@ bool StatsServer::WaitForCode(const std::string& code, DWORD timeoutMs) const {
         timeoutMs, 250);
 }
 
+void StatsServer::DelayFileReports(unsigned delayMs) {
+    server_.SetHandler([delayMs](const testing_support::RecordedRequest& request) {
+        testing_support::HttpReply reply = testing_support::HttpReply::Answer(200, "{\"error\":0}");
+        if (request.body.rfind("code=12990201&", 0) == 0) reply.delayMs = delayMs;
+        return reply;
+    });
+}
+
 std::wstring ConfigText(const GameConfig& config) {
     std::wstring text = L"[game]\r\nchsName=" + config.chsName + L"\r\nenName=" + config.enName + L"\r\nGameid=" +
                         config.gameId + L"\r\nGversion=" + config.gameVersion +
@@ -144,6 +152,12 @@ Wizard::Wizard(const Workspace& workspace) {
     if (process_.process) window_ = testing_support::WaitForProcessWindow(process_.id, L"UIMainFrame", 30000);
 }
 
+Wizard::Wizard(HWND window) : window_(window) {
+    ::GetWindowThreadProcessId(window, &process_.id);
+    process_.process.reset(
+        ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, process_.id));
+}
+
 Wizard::~Wizard() {
     if (process_.process && ::WaitForSingleObject(process_.process.get(), 0) == WAIT_TIMEOUT) {
         ::TerminateProcess(process_.process.get(), 1);
@@ -204,6 +218,15 @@ DWORD Wizard::WaitForExit(DWORD timeoutMs) {
     DWORD code = STILL_ACTIVE;
     ::GetExitCodeProcess(process_.process.get(), &code);
     return code;
+}
+
+void HeldFiles::Hold(const std::wstring& path) {
+    engine_test::MakeFile(path);
+    handles_.emplace_back(::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+}
+
+bool HeldFiles::AllOpen() const {
+    return std::all_of(handles_.begin(), handles_.end(), [](const base::unique_hfile& file) { return bool(file); });
 }
 
 std::wstring MessageBoxText(HWND box) {

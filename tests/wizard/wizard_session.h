@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/unique_handle.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_process.h"
@@ -51,6 +52,8 @@ public:
     bool WaitForEvents(size_t count, DWORD timeoutMs) const;
     // Waits until an event with `code` arrived; false after timeoutMs.
     bool WaitForCode(const std::string& code, DWORD timeoutMs) const;
+    // From now on file reports ("12990201") are answered only after delayMs.
+    void DelayFileReports(unsigned delayMs);
 
 private:
     testing_support::HttpTestServer server_;
@@ -106,6 +109,9 @@ public:
     // Starts the workspace's program on its game folder, with TEMP set to
     // its temp folder, and waits for the window.
     explicit Wizard(const Workspace& workspace);
+    // The wizard behind a window of a process the test did not start itself
+    // (the copy a relaunch started).
+    explicit Wizard(HWND window);
     ~Wizard();  // kills the program if it still runs
     bool HasWindow() const { return window_ != nullptr; }
     HWND Window() const { return window_; }
@@ -138,6 +144,17 @@ public:
 private:
     testing_support::StartedProcess process_;
     HWND window_ = nullptr;
+};
+
+// Files opened by the test without any sharing, so the program's deletions
+// fail with a sharing violation.
+class HeldFiles {
+public:
+    void Hold(const std::wstring& path);  // creates the file first
+    bool AllOpen() const;
+
+private:
+    std::vector<base::unique_hfile> handles_;
 };
 
 // Text of the message box's message (its static control).

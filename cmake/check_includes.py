@@ -1,0 +1,236 @@
+#!/usr/bin/env python3
+"""Holds every `#include "folder/..."` of the tree to the dependencies the build declares.
+
+  check_includes.py --table BUILD/include_targets.tsv --root SOURCE_DIR
+
+The table is written at configure time from the real targets (uninst_write_target_table in
+cmake/UninstHelpers.cmake): each target's type, folder, sources, direct dependencies (public and private)
+and the dependencies it hands on to its users.
+
+Which target a file belongs to:
+  - a source belongs to every target that lists it (a source compiled into two programs belongs to both);
+  - a header belongs to every target one of whose files includes it from the same folder, directly or
+    through other headers of that folder (uninstall/ holds two libraries: a header only the reporting
+    sources include belongs to the reporting library alone);
+  - any other file belongs to its folder's main target: the library named uninst_<folder>, else the
+    folder's only library. A file that still belongs to no target (bench/bench_timing.h) is not checked
+    and anyone may include it.
+
+What a file may include: a file of its own target, or one of a target that its target can see. A source
+sees what its target links, directly or through what those hand on (PUBLIC), which is exactly what
+CMake passes to the compiler of that source. Every header of a library counts as public (any user may
+include it), so a header of a library sees only what the library hands on: a header that includes
+"machine/..." needs the library's PUBLIC uninst_machine. Headers of programs and tests count as their
+sources. Every target compiled from this tree must also be built with the project's flags
+(uninst_build_flags).
+
+Exits 1 and names each file, line and missing declaration when one is wrong.
+"""
+
+import argparse
+import os
+import re
+import sys
+
+CODE_SUFFIXES = (".c", ".cc", ".cpp", ".cxx", ".h", ".hh", ".hpp")
+HEADER_SUFFIXES = (".h", ".hh", ".hpp")
+COMPILED_TYPES = ("STATIC_LIBRARY", "SHARED_LIBRARY", "MODULE_LIBRARY", "OBJECT_LIBRARY", "EXECUTABLE")
+LIBRARY_TYPES = ("STATIC_LIBRARY", "SHARED_LIBRARY", "MODULE_LIBRARY", "OBJECT_LIBRARY", "INTERFACE_LIBRARY")
+FLAGS_TARGET = "uninst_build_flags"
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+
+
+class Target:
+    def __init__(self, name):
+        self.name = name
+        self.type = ""
+        self.folder = ""
+        self.sources = []
+        self.direct = []  # everything it links
+        self.public = []  # what it hands on to its users
+
+
+def read_table(path):
+    targets = {}
+    with open(path, encoding="utf-8") as table:
+        for line in table:
+            fields = line.rstrip("\n").split("\t")
+            if len(fields) != 3:
+                continue
+            name, key, value = fields
+            target = targets.setdefault(name, Target(name))
+            items = [item for item in value.split(";") if item]
+            if key == "type":
+                target.type = value
+            elif key == "folder":
+                target.folder = value
+            elif key == "sources":
+                target.sources = items
+            elif key == "link":
+                target.direct = [item for item in items if not item.startswith("$<")]
+            elif key == "interface":
+                # A private dependency of a static library is there as $<LINK_ONLY:...>: not handed on.
+                target.public = [item for item in items if not item.startswith("$<")]
+                if target.type == "INTERFACE_LIBRARY":
+                    target.direct = target.public
+    return targets
+
+
+def includes_of(root, relative):
+    """(line number, path as spelled, path from the root) of each quoted include that names a file of the tree."""
+    found = []
+    folder = os.path.dirname(relative)
+    try:
+        with open(os.path.join(root, relative), encoding="utf-8", errors="replace") as source:
+            for number, line in enumerate(source, 1):
+                match = INCLUDE.match(line)
+                if not match:
+                    continue
+                spelled = match.group(1)
+                for candidate in (spelled, os.path.join(folder, spelled)):
+                    candidate = os.path.normpath(candidate).replace(os.sep, "/")
+                    if not candidate.startswith("../") and os.path.isfile(os.path.join(root, candidate)):
+                        found.append((number, spelled, candidate))
+                        break
+    except OSError:
+        pass
+    return found
+
+
+def tree_path(root, target, source):
+    path = source if os.path.isabs(source) else os.path.join(root, target.folder, source)
+    relative = os.path.relpath(os.path.normpath(path), root).replace(os.sep, "/")
+    if relative.startswith("../") or not relative.endswith(CODE_SUFFIXES):
+        return None
+    return relative
+
+
+def assign_owners(root, targets, skip_prefix):
+    """Maps each file of the tree to the set of targets it belongs to."""
+    owners = {}
+    for target in targets.values():
+        pending = []
+        for source in target.sources:
+            relative = tree_path(root, target, source)
+            if relative and not (skip_prefix and relative.startswith(skip_prefix)):
+                pending.append(relative)
+        seen = set()
+        while pending:
+            relative = pending.pop()
+            if relative in seen:
+                continue
+            seen.add(relative)
+            owners.setdefault(relative, set()).add(target.name)
+            for _, _, included in includes_of(root, relative):
+                if os.path.dirname(included) == os.path.dirname(relative):
+                    pending.append(included)
+    return owners
+
+
+def main_target_of(folder, targets):
+    libraries = [t for t in targets.values() if t.folder == folder and t.type in LIBRARY_TYPES]
+    named = [t for t in libraries if t.name == "uninst_" + os.path.basename(folder)]
+    if named:
+        return named[0].name
+    if len(libraries) == 1:
+        return libraries[0].name
+    return None
+
+
+def handed_on(names, targets):
+    """The names and everything they hand on, transitively."""
+    result = set()
+    pending = list(names)
+    while pending:
+        name = pending.pop()
+        if name in result:
+            continue
+        result.add(name)
+        if name in targets:
+            pending.extend(targets[name].public)
+    return result
+
+
+def check(root, targets, skip_prefix=None):
+    owners = assign_owners(root, targets, skip_prefix)
+    problems = []
+    notes = []
+
+    def owners_of(relative):
+        if relative in owners:
+            return owners[relative]
+        main = main_target_of(os.path.dirname(relative), targets)
+        return {main} if main else set()
+
+    sees_from_sources = {name: {name} | handed_on(t.direct, targets) for name, t in targets.items()}
+    sees_from_headers = {name: {name} | handed_on(t.public, targets) for name, t in targets.items()}
+    needed_publicly = {name: set() for name in targets}
+
+    files = set(owners)
+    for target in targets.values():
+        if target.type in LIBRARY_TYPES and target.folder:
+            folder = os.path.join(root, target.folder)
+            for entry in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
+                if entry.endswith(HEADER_SUFFIXES):
+                    files.add((target.folder + "/" + entry).lstrip("/"))
+
+    for relative in sorted(files):
+        for owner in sorted(owners_of(relative)):
+            target = targets[owner]
+            as_header = relative.endswith(HEADER_SUFFIXES) and target.type in LIBRARY_TYPES
+            visible = sees_from_headers[owner] if as_header else sees_from_sources[owner]
+            for number, spelled, included in includes_of(root, relative):
+                wanted = owners_of(included)
+                if as_header:
+                    needed_publicly[owner].update(wanted - {owner})
+                if not wanted or owner in wanted:
+                    continue
+                if wanted & visible:
+                    continue
+                choices = " or ".join(sorted(wanted))
+                if as_header:
+                    problems.append(
+                        f'{relative}:{number}: includes "{spelled}" (of {choices}), but {owner}, whose header this '
+                        f"is, does not hand {choices} on to its users: declare it PUBLIC in {owner}")
+                else:
+                    problems.append(
+                        f'{relative}:{number}: includes "{spelled}" (of {choices}), which {owner} does not '
+                        f"link: a wrong-way include, or a dependency {owner} must declare")
+
+    for name, target in sorted(targets.items()):
+        compiled = target.type in COMPILED_TYPES and any(tree_path(root, target, s) for s in target.sources)
+        if compiled and FLAGS_TARGET not in sees_from_sources[name]:
+            problems.append(f"{name} ({target.folder}/) is not built with the project's flags: link {FLAGS_TARGET}")
+        if target.type == "STATIC_LIBRARY" and "/" not in target.folder:  # a module
+            for dependency in target.public:
+                if dependency in targets and dependency != FLAGS_TARGET and dependency not in needed_publicly[name]:
+                    notes.append(f"note: {name} hands {dependency} on to its users, though none of its headers "
+                                 f"includes a file of it (PRIVATE would do, unless a library header outside the "
+                                 f"tree needs it)")
+    return problems, notes
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--table", required=True, help="the target table the configure step writes")
+    parser.add_argument("--root", required=True, help="the source tree")
+    parser.add_argument("--skip", help="a folder of the tree not to read (the build folder inside it)")
+    args = parser.parse_args()
+    root = os.path.abspath(args.root)
+    skip = None
+    if args.skip:
+        skip = os.path.relpath(os.path.abspath(args.skip), root).replace(os.sep, "/").rstrip("/") + "/"
+    problems, notes = check(root, read_table(args.table), skip)
+    for note in notes:
+        print(note)
+    for problem in problems:
+        print(problem, file=sys.stderr)
+    if problems:
+        print(f"{len(problems)} include(s) or target(s) against the declared dependencies", file=sys.stderr)
+        return 1
+    print("every include follows the declared dependencies")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

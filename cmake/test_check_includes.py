@@ -1,0 +1,113 @@
+#!/usr/bin/env python3
+"""The include-direction check on a small planted tree: it passes as planted and fails, naming the file, the
+line and what is missing, once one wrong-way include or missing declaration is planted."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "check_includes.py")
+
+# file -> lines; every include names a file from the tree's root, as the project does.
+FILES = {
+    "base/text.h": ["#pragma once"],
+    "base/text.cpp": ['#include "base/text.h"'],
+    "net/http.h": ["#pragma once", '#include "base/text.h"'],
+    "net/http.cpp": ['#include "net/http.h"'],
+    "stats/report.h": ["#pragma once"],
+    "stats/report.cpp": ['#include "stats/report.h"', '#include "net/http.h"'],
+    # One folder, two libraries: the reporting one alone includes events.h.
+    "uninstall/context.h": ["#pragma once", '#include "base/text.h"'],
+    "uninstall/context.cpp": ['#include "uninstall/context.h"'],
+    "uninstall/events.h": ["#pragma once", '#include "stats/report.h"'],
+    "uninstall/events.cpp": ['#include "uninstall/events.h"', '#include "uninstall/context.h"'],
+    "wizard/frame.cpp": ['#include "uninstall/context.h"', '#include "stats/report.h"'],
+    "tests/net/http_test.cpp": ['#include "net/http.h"', '#include "bench/timing.h"'],
+    "bench/timing.h": ["#pragma once"],
+}
+
+FLAGS = "uninst_build_flags"
+
+
+def library(folder, sources, public=(), private=()):
+    return {"type": "STATIC_LIBRARY", "folder": folder, "sources": list(sources),
+            "link": [FLAGS, *public, *private],
+            "interface": [FLAGS, *public, *("$<LINK_ONLY:%s>" % p for p in private)]}
+
+
+TARGETS = {
+    FLAGS: {"type": "INTERFACE_LIBRARY", "folder": "", "sources": [], "link": [], "interface": []},
+    "uninst_base": library("base", ["text.cpp"]),
+    "uninst_net": library("net", ["http.cpp"], public=["uninst_base", "CURL::libcurl"]),
+    "uninst_stats": library("stats", ["report.cpp"], private=["uninst_base", "uninst_net"]),
+    "uninst_uninstall": library("uninstall", ["context.cpp"], public=["uninst_base"]),
+    "uninst_uninstall_events": library("uninstall", ["events.cpp"], public=["uninst_stats", "uninst_uninstall"]),
+    "uninst_wizard": library("wizard", ["frame.cpp"], private=["uninst_uninstall", "uninst_uninstall_events"]),
+    "net_tests": {"type": "EXECUTABLE", "folder": "tests/net", "sources": ["http_test.cpp"],
+                  "link": ["uninst_net", "GTest::gtest"], "interface": []},
+}
+
+# name, file planted into, line appended to it, changes to the table, fragments the failure names
+# (none: the check passes).
+CASES = [
+    ("as planted", None, None, {}, None),
+    ("a source against the direction", "base/text.cpp", '#include "net/http.h"', {},
+     ['base/text.cpp:2: includes "net/http.h" (of uninst_net), which uninst_base does not link']),
+    ("through what a dependency hands on", "stats/report.cpp", '#include "base/text.h"', {}, None),
+    ("through a private dependency of a dependency", "wizard/frame.cpp", '#include "net/http.h"', {},
+     ['wizard/frame.cpp:3: includes "net/http.h" (of uninst_net), which uninst_wizard does not link']),
+    ("a header needs what only the sources declare", "stats/report.h", '#include "net/http.h"', {},
+     ['stats/report.h:2: includes "net/http.h" (of uninst_net), but uninst_stats, whose header this is',
+      "declare it PUBLIC in uninst_stats"]),
+    ("the folder's first library reaching the second one's header", "uninstall/context.cpp",
+     '#include "uninstall/events.h"', {},
+     ['uninstall/events.h:2: includes "stats/report.h" (of uninst_stats), but uninst_uninstall']),
+    ("the folder's first library against the second one's dependency", "uninstall/context.cpp",
+     '#include "stats/report.h"', {},
+     ['uninstall/context.cpp:2: includes "stats/report.h" (of uninst_stats), which uninst_uninstall']),
+    ("a test beyond what its program links", "tests/net/http_test.cpp", '#include "stats/report.h"', {},
+     ['tests/net/http_test.cpp:3: includes "stats/report.h" (of uninst_stats), which net_tests does not link']),
+    ("a library built without the project's flags", None, None, {"uninst_base": {"link": [], "interface": []}},
+     ["uninst_base (base/) is not built with the project's flags: link uninst_build_flags"]),
+]
+
+
+def plant(root, targets, file, line):
+    for path, lines in FILES.items():
+        os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
+        content = lines + ([line] if path == file else [])
+        with open(os.path.join(root, path), "w", encoding="utf-8") as out:
+            out.write("\n".join(content) + "\n")
+    table = os.path.join(root, "include_targets.tsv")
+    with open(table, "w", encoding="utf-8") as out:
+        for name, properties in targets.items():
+            for key in ("type", "folder", "sources", "link", "interface"):
+                value = properties[key]
+                out.write("%s\t%s\t%s\n" % (name, key, value if isinstance(value, str) else ";".join(value)))
+    return table
+
+
+class CheckIncludesTest(unittest.TestCase):
+    def test_cases(self):
+        for name, file, line, changes, expected in CASES:
+            with self.subTest(name), tempfile.TemporaryDirectory() as root:
+                targets = {target: dict(properties) for target, properties in TARGETS.items()}
+                for target, properties in changes.items():
+                    targets[target].update(properties)
+                table = plant(root, targets, file, line)
+                run = subprocess.run([sys.executable, CHECK, "--table", table, "--root", root],
+                                     capture_output=True, text=True)
+                if expected is None:
+                    self.assertEqual(run.returncode, 0, run.stderr)
+                    self.assertEqual(run.stderr, "")
+                else:
+                    self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
+                    for fragment in expected:
+                        self.assertIn(fragment, run.stderr)
+                    self.assertEqual(len(run.stderr.strip().split("\n")), 2, run.stderr)  # one problem + total
+
+
+if __name__ == "__main__":
+    unittest.main()
