@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/relaunch.h"
+#include "base/file_io.h"
 #include "base/text.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_process.h"
@@ -24,11 +25,7 @@ std::string ExeResource(UINT id) {
     HMODULE module = ::LoadLibraryExW(UninstExePath().c_str(), nullptr,
                                       LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     if (module == nullptr) return {};
-    std::string bytes;
-    if (HRSRC resource = ::FindResourceW(module, MAKEINTRESOURCEW(id), L"STATISCNF")) {
-        bytes.assign(static_cast<const char*>(::LockResource(::LoadResource(module, resource))),
-                     ::SizeofResource(module, resource));
-    }
+    const std::string bytes(base::ResourceBytes(module, L"STATISCNF", id).value_or(std::string_view()));
     ::FreeLibrary(module);
     return bytes;
 }

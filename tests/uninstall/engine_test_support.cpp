@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "base/file_io.h"
 #include "base/text.h"
 #include "base/unique_handle.h"
 #include "tests/support/unix_command.h"
@@ -215,10 +216,7 @@ bool SetText(HKEY key, const wchar_t* name, const std::wstring& value) {
                             static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
 }
 
-std::wstring CommonFolder(int csidl) {
-    wchar_t buffer[MAX_PATH] = {};
-    return ::SHGetSpecialFolderPathW(nullptr, buffer, csidl, TRUE) ? buffer : L"";
-}
+std::wstring CommonFolder(int csidl) { return base::SpecialFolderPath(csidl, true); }
 
 std::wstring UniqueName(const std::wstring& stem) {
     static std::atomic<unsigned> counter{0};

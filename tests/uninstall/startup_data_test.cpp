@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "base/file_io.h"
 #include "tests/support/test_files.h"
 #include "uninstall/startup_data.h"
 
@@ -20,10 +21,8 @@ protected:
     void TearDown() override { ::FreeLibrary(module_); }
 
     std::string ResourceBytes(UINT id) {
-        HRSRC resource = ::FindResourceW(module_, MAKEINTRESOURCEW(id), uninstall::kStatisticsResourceType);
-        if (resource == nullptr) return {};
-        const char* bytes = static_cast<const char*>(::LockResource(::LoadResource(module_, resource)));
-        return std::string(bytes, ::SizeofResource(module_, resource));
+        return std::string(
+            base::ResourceBytes(module_, uninstall::kStatisticsResourceType, id).value_or(std::string_view()));
     }
 
     HMODULE module_ = nullptr;

@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "base/file_io.h"
 #include "base/unique_handle.h"
 
 namespace wizard_e2e {
@@ -18,13 +19,7 @@ std::string ReadServerList(const std::wstring& program) {
     HMODULE module =
         ::LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     if (module == nullptr) return {};
-    std::string text;
-    if (HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(kServerListId), kResourceType)) {
-        const DWORD size = ::SizeofResource(module, found);
-        HGLOBAL loaded = ::LoadResource(module, found);
-        const void* bytes = loaded != nullptr ? ::LockResource(loaded) : nullptr;
-        if (bytes != nullptr) text.assign(static_cast<const char*>(bytes), size);
-    }
+    const std::string text(base::ResourceBytes(module, kResourceType, kServerListId).value_or(std::string_view()));
     ::FreeLibrary(module);
     return text;
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "base/file_io.h"
 #include "base/text.h"
 #include "base/unique_handle.h"
 #include "tests/stats/server_list_file.h"
@@ -242,10 +243,7 @@ bool WaitUntilFewerEntries(const std::wstring& root, size_t count, DWORD timeout
     return WaitFor([&] { return TreeEntries(root).size() < count; }, timeoutMs, 20);
 }
 
-std::wstring SpecialFolder(int csidl) {
-    wchar_t path[MAX_PATH] = {};
-    return ::SHGetSpecialFolderPathW(nullptr, path, csidl, TRUE) ? path : L"";
-}
+std::wstring SpecialFolder(int csidl) { return base::SpecialFolderPath(csidl, true); }
 
 bool CreateKeyWithValues(const std::wstring& path, int valueCount) {
     base::unique_hkey key = engine_test::CreateKey(path);
