@@ -254,7 +254,7 @@ TEST_P(ReplacedInstallationTest, FolderPutInPlaceOfTheInstallationAfterStartUpIs
     }
     SequenceRecorder recorder;
     uninstall::RunUninstall({&context, &recorder, &recorder});
-    EXPECT_EQ(recorder.Log(), (std::vector<std::wstring>{L"step 4", L"12060000"}));
+    EXPECT_EQ(recorder.Log(), (std::vector<std::wstring>{L"12060000", L"step 4"}));
     EXPECT_TRUE(FileExists(install + L"\\game.dat"));
     EXPECT_TRUE(FileExists(root / L"Moved\\game.dat"));
     EXPECT_TRUE(FileExists(root / L"Moved\\installedFileList.txt"));
