@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "app/relaunch.h"
-#include "base/file_io.h"
 #include "base/text.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_process.h"
@@ -22,12 +21,7 @@ const wchar_t kGoodConfig[] =
     L"[survey]\r\nsurveytoken=tok\r\nsurveyurl=http://127.0.0.1:9/s/\r\n";
 
 std::string ExeResource(UINT id) {
-    HMODULE module = ::LoadLibraryExW(UninstExePath().c_str(), nullptr,
-                                      LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-    if (module == nullptr) return {};
-    const std::string bytes(base::ResourceBytes(module, L"STATISCNF", id).value_or(std::string_view()));
-    ::FreeLibrary(module);
-    return bytes;
+    return testing_support::ProgramResource(UninstExePath(), L"STATISCNF", id);
 }
 
 std::wstring ProcessImage(DWORD processId) {

@@ -67,6 +67,13 @@ std::wstring EnvironmentValue(const wchar_t* name) {
 
 std::wstring UninstExePath() { return EnvironmentValue(L"UNINST_EXE"); }
 
+std::string ProgramResource(const std::wstring& program, const wchar_t* type, unsigned id) {
+    const base::unique_hmodule module(
+        ::LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+    if (!module) return {};
+    return std::string(base::ResourceBytes(module.get(), type, id).value_or(std::string_view()));
+}
+
 }  // namespace testing_support
 
 namespace testing_support {

@@ -38,6 +38,8 @@ bool RemoveTree(const std::wstring& path);
 std::wstring EnvironmentValue(const wchar_t* name);
 // Path of the uninst.exe under test (handed over by ctest).
 std::wstring UninstExePath();
+// A resource of a program loaded as data, read whole; empty when the program or the resource is missing.
+std::string ProgramResource(const std::wstring& program, const wchar_t* type, unsigned id);
 
 }  // namespace testing_support
 

@@ -4,8 +4,7 @@
 
 #include <sstream>
 
-#include "base/file_io.h"
-#include "base/unique_handle.h"
+#include "tests/support/test_files.h"
 
 namespace wizard_e2e {
 
@@ -16,12 +15,7 @@ constexpr WORD kResourceLanguage = MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMP
 }  // namespace
 
 std::string ReadServerList(const std::wstring& program) {
-    HMODULE module =
-        ::LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-    if (module == nullptr) return {};
-    const std::string text(base::ResourceBytes(module, kResourceType, kServerListId).value_or(std::string_view()));
-    ::FreeLibrary(module);
-    return text;
+    return testing_support::ProgramResource(program, kResourceType, kServerListId);
 }
 
 std::string PointServerListAt(const std::string& serverList, unsigned short port) {

@@ -11,7 +11,7 @@
 #include "base/text.h"
 #include "base/unique_handle.h"
 #include "tests/stats/server_list_file.h"
-#include "tests/uninstall/engine_test_support.h"
+#include "tests/support/engine_test_support.h"
 #include "tests/wizard/server_list_resource.h"
 
 namespace wizard_e2e {

@@ -1,4 +1,4 @@
-#include "tests/uninstall/engine_test_support.h"
+#include "tests/support/engine_test_support.h"
 
 #include <shlobj.h>
 
@@ -12,7 +12,7 @@
 namespace engine_test {
 
 RecordingReporter::RecordingReporter() : finished_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
-RecordingReporter::~RecordingReporter() { ::CloseHandle(finished_); }
+RecordingReporter::~RecordingReporter() = default;
 
 void RecordingReporter::ReportFileNotDeleted(const std::wstring& errorText) {
     std::lock_guard<std::mutex> held(lock_);
@@ -24,7 +24,7 @@ void RecordingReporter::ReportUninstallFinished() {
         std::lock_guard<std::mutex> held(lock_);
         ++finishedCalls_;
     }
-    ::SetEvent(finished_);
+    ::SetEvent(finished_.get());
 }
 
 std::vector<std::wstring> RecordingReporter::FileErrors() const {
