@@ -7,8 +7,10 @@
 
 #include "app/dll_search.h"
 #include "app/relaunch.h"
+#include "app/self_delete.h"
 #include "base/com_ptr.h"
 #include "uikit/resources.h"
+#include "uninstall/protected_folders.h"
 #include "wizard/uninstaller_frame_wnd.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
@@ -24,7 +26,17 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
         // The window lives until the process ends; it is never destroyed.
         auto* frame = new (std::nothrow) CUninstallerFrameWnd(commandLine);
         if (frame == nullptr) return 0;
-        if (frame->StartRefused()) return 0;  // the folder is not the game's alone; the box has been shown
+        if (frame->StartRefused()) {
+            // The folder is not the game's alone; said before any window exists.
+            ::MessageBoxW(nullptr, uninstall::ProtectedFolderMessage(commandLine).c_str(), L"Error", MB_OK);
+            return 0;
+        }
+        if (!frame->Context().ConfigRead()) {
+            // Nothing is removed: the window is still created, and the loop ends
+            // at its first message.
+            ::MessageBoxW(nullptr, L"配置文件读取错误", L"Error", MB_OK);
+            ::PostMessageW(nullptr, WM_QUIT, 0, 0);
+        }
         if (frame->Create(nullptr, L"卸载程序", WS_VISIBLE | WS_OVERLAPPEDWINDOW, 0, 0, 0, 800, 572) == nullptr) {
             CUninstallerFrameWnd::ReportWindowFailure();  // without a window nothing else could end the process
         }
@@ -34,6 +46,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
         // it comes up active, in front, taking the first click.
         ::SetForegroundWindow(frame->GetHWND());
         uikit::CWindowWnd::MessageLoop();
+        // The close sequence on the finished page has hidden the window and
+        // waited for the events; the deletion starts once nothing else will run.
+        if (frame->EndsWithSelfDelete()) app::LaunchSelfDelete();
     }  // COM is uninitialised here: ExitProcess below runs no destructors
 
     // Ends here without the run time's exit: it would destroy static objects

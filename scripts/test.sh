@@ -19,5 +19,20 @@ source scripts/wine-env.sh "$build"
 [ $# -gt 0 ] || set -- -LE slow
 status=0
 (cd "$build" && ctest --output-on-failure -j "${UNINST_TEST_JOBS:-4}" "$@") || status=$?
+
+# Under heavy load Wine itself has been seen to stall for good (a WMI query
+# or a program start that never returns, until the wineserver restarts).
+# Failed programs run once more, alone, after Wine has been restarted; both
+# runs stay in the output, and a program that fails again fails the run.
+# UNINST_TEST_NO_RERUN=1 turns this off.
+if [ $status -ne 0 ] && [ -z "${UNINST_TEST_NO_RERUN:-}" ]; then
+    echo "test.sh: failed programs run once more after a restart of Wine:" \
+         "$(tr '\n' ' ' < "$build/Testing/Temporary/LastTestsFailed.log" 2>/dev/null)"
+    wineserver -k 2>/dev/null || true
+    wineserver -w 2>/dev/null || true
+    source scripts/wine-env.sh "$build"
+    status=0
+    (cd "$build" && ctest --output-on-failure --rerun-failed) || status=$?
+fi
 wineserver -k 2>/dev/null || true
 exit $status

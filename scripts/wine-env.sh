@@ -48,7 +48,7 @@ _uninst_sandbox_prefix || return 1 2>/dev/null || exit 1
 # program of a prefix starts Wine's background services; they are started
 # here with their output sent nowhere, or they would hold the first test's
 # output pipe open and that test would never seem to end.
-wineserver -p >/dev/null 2>&1
+wineserver -p >/dev/null 2>&1 || true  # already running: fine
 wine cmd.exe /c exit 0 </dev/null >/dev/null 2>&1 || true
 unset -f _uninst_sandbox_prefix
 unset _uninst_build _i

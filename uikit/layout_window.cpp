@@ -43,6 +43,7 @@ CLayoutWindow::CLayoutWindow(std::wstring layoutName, IDialogBuilderCallback* ca
 LRESULT CLayoutWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE: {
+        if (!PrepareLayout()) return 0;
         paintManager_.Init(GetHWND());
         CDialogBuilder builder;
         std::unique_ptr<CControlUI> root = builder.Create(layoutName_, callback_, &paintManager_);

@@ -2,8 +2,8 @@
 // and one layout: it builds the layout on WM_CREATE, hands every message to
 // the paint manager first and answers the hit test from the layout's
 // caption band (its buttons, options and texts stay clickable), for windows
-// without a system frame. Derive from it, or copy the pattern into a window
-// of your own.
+// without a system frame. Derive from it; a derived window handles its own
+// messages first and hands the rest to CLayoutWindow::HandleMessage.
 #pragma once
 
 #include <string>
@@ -35,6 +35,9 @@ protected:
     const wchar_t* GetWindowClassName() const override { return L"UikitLayoutWindow"; }
     UINT GetClassStyle() const override { return CS_DBLCLKS; }
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Called on WM_CREATE before anything is built; false leaves the window
+    // without a layout (the paint manager is not even attached to it).
+    virtual bool PrepareLayout() { return true; }
     // Called once the layout is attached (or failed to build).
     virtual void OnLayoutReady() {}
 

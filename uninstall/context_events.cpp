@@ -14,8 +14,7 @@ void CUninstallContext::SendEvent(const char* code, const char* surveyText, int 
     // The start, cancel and finish never queue behind file reports.
     const uninstall::EventLane lane =
         stats::IsUninstallEvent(record.code) ? uninstall::EventLane::OwnThread : uninstall::EventLane::Shared;
-    const bool onWindowThread =
-        mainWindow_ != nullptr && ::GetWindowThreadProcessId(mainWindow_, nullptr) == ::GetCurrentThreadId();
+    const bool onWindowThread = windowThread_ != 0 && windowThread_ == ::GetCurrentThreadId();
     events_.Submit(
         [this, record] {
             stats::SubmitUninstallEvent(record, serverListPath_, config_->gameId, config_->gameVersion);

@@ -1,4 +1,4 @@
-// The context's survey request and the hand-over of the reply to the window.
+// The context's survey request and the hand-over of the reply to its listener.
 #include <windows.h>
 
 #include <cstddef>
@@ -45,7 +45,7 @@ void CUninstallContext::ParseSurvey(const std::string& reply) {
     if (!survey) return;
     survey_ = std::move(*survey);
     surveyArrived_.store(true, std::memory_order_release);
-    // The window copies the record when it handles the message, on its own
-    // thread; nothing writes it afterwards.
-    ::PostMessageW(mainWindow_, kSurveyReadyMessage, reinterpret_cast<WPARAM>(&survey_), 0);
+    // The listener hands the record to its own thread; nothing writes it
+    // afterwards.
+    if (surveyListener_ != nullptr) surveyListener_->OnSurveyArrived(survey_);
 }

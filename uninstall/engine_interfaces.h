@@ -1,12 +1,15 @@
-// The three seams between the uninstall engine and the rest of the program.
+// The seams between the uninstall engine and the rest of the program.
 // The engine never touches a window: it reports through these interfaces.
 //
 //   worker thread                          UI thread
 //   RemoveTree -> IUninstallProgress  ==>  (ProgressHandover)  ==>  IUninstallPage
 //   RemoveTree / RunUninstall -> IUninstallReporter (events, worker thread)
+//   survey reply (dispatcher thread) -> ISurveyListener
 #pragma once
 
 #include <string>
+
+#include "uninstall/survey_info.h"
 
 namespace uninstall {
 
@@ -41,6 +44,15 @@ public:
     // After the walk, just before the switch to step 4 is handed over: the
     // completion event "12060000" (NormalizeOtherReason, then SendFinishEvent).
     virtual void ReportUninstallFinished() = 0;
+};
+
+// Told once, on the data-send client's dispatcher thread, when the survey
+// has arrived; `survey` is complete and never written again. Expected to hand
+// it to its own thread and return at once, without throwing.
+class ISurveyListener {
+public:
+    virtual ~ISurveyListener() = default;
+    virtual void OnSurveyArrived(const SurveyInfo& survey) = 0;
 };
 
 }  // namespace uninstall

@@ -20,7 +20,7 @@ CUninstallContext::CUninstallContext(const std::wstring& installDir) {
         // name alive after the walk removed it. The check judges this very
         // handle, before anything is read or written; a refused folder keeps
         // no identity, so no walk can match it, no statistics file is written,
-        // and the window explains and the program ends.
+        // and the entry point explains and the program ends.
         const base::unique_hfile folder = uninstall::OpenFolderNoFollow(installDir_);
         folderVerdict_ = uninstall::CheckInstallFolder(installDir_, folder.get());
         uninstall::FolderIdentity identity;
@@ -31,16 +31,12 @@ CUninstallContext::CUninstallContext(const std::wstring& installDir) {
     }
     configPath_ = installDir_ + L"\\installedFileList.txt";
     if (folderVerdict_ != uninstall::InstallFolderVerdict::Allowed) return;
-    if (!ReadConfig()) return;
+    configRead_ = ReadConfig();
+    if (!configRead_) return;
     PrepareStartupData();
 }
 
-bool CUninstallContext::ReadConfig() {
-    if (uninstall::ReadUninstallConfig(configPath_, installDir_, *config_)) return true;
-    ::MessageBoxW(nullptr, L"配置文件读取错误", L"Error", MB_OK);
-    ::PostMessageW(nullptr, WM_QUIT, 0, 0);
-    return false;
-}
+bool CUninstallContext::ReadConfig() { return uninstall::ReadUninstallConfig(configPath_, installDir_, *config_); }
 
 bool CUninstallContext::ExtractResource(UINT resourceId, const wchar_t* resourceType, const std::wstring& path) {
     return uninstall::ExtractResourceToFile(::GetModuleHandleW(nullptr), resourceId, resourceType, path);

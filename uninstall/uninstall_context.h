@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "uninstall/engine_interfaces.h"
 #include "uninstall/event_sender.h"
 #include "uninstall/install_folder.h"
 #include "uninstall/protected_folders.h"
@@ -19,10 +20,6 @@
 #include "uninstall/uninstall_config.h"
 
 class CUninstallContext;
-
-// Posted to the main window when the survey has arrived; the first parameter
-// is the address of the context's SurveyInfo.
-constexpr UINT kSurveyReadyMessage = WM_USER + 1;
 
 // The one context of the process (set at the start of its constructor), for
 // code that runs outside any object, such as the survey reply handler.
@@ -34,8 +31,8 @@ public:
     CUninstallContext(const CUninstallContext&) = delete;
     CUninstallContext& operator=(const CUninstallContext&) = delete;
 
-    // Reads installedFileList.txt into the configuration. On failure shows
-    // "配置文件读取错误" and asks the thread's message loop to quit.
+    // Reads installedFileList.txt into the configuration; false when it is
+    // missing or lacks a required value (the entry point tells the user).
     bool ReadConfig();
 
     // Writes a resource of this executable byte for byte to `path`, replacing
@@ -58,12 +55,9 @@ public:
     const std::wstring& ConfigPath() const { return configPath_; }
     const std::wstring& ServerListPath() const { return serverListPath_; }
     const UninstallConfig& Config() const { return *config_; }
-
-    HWND MainWindow() const { return mainWindow_; }
-    void SetMainWindow(HWND window) { mainWindow_ = window; }
-
-    HANDLE FontHandle() const { return fontHandle_; }
-    void SetFontHandle(HANDLE font) { fontHandle_ = font; }
+    // Whether the construction read the configuration. A folder that was
+    // refused is never read, so this is false for it too.
+    bool ConfigRead() const { return configRead_; }
 
     // Reports an event to the statistics servers on a submission thread and
     // returns at once: the start, cancel and finish each on a thread of their
@@ -78,11 +72,18 @@ public:
     // sending are abandoned.
     void WaitEventThreads(DWORD closeStartTick = ::GetTickCount());
 
+    // The thread of the wizard's window, which must stay responsive: no
+    // submission ever runs on it. Set once the window exists, before the
+    // uninstall starts; 0 until then.
+    void SetWindowThread(DWORD threadId) { windowThread_ = threadId; }
+    // Who is told when the survey has arrived; set before RequestSurvey and
+    // never changed afterwards.
+    void SetSurveyListener(uninstall::ISurveyListener* listener) { surveyListener_ = listener; }
     // Asks the survey server for a questionnaire; the reply arrives later on
-    // another thread and is handed to the window with kSurveyReadyMessage.
-    // Does nothing without a game id or token.
+    // another thread and is handed to the survey listener. Does nothing
+    // without a game id or token.
     void RequestSurvey();
-    // Reads a survey reply into the context and tells the window.
+    // Reads a survey reply into the context and tells the survey listener.
     void ParseSurvey(const std::string& reply);
 
     // The survey as received. Written once by the survey reply handler
@@ -96,12 +97,13 @@ private:
     SurveyInfo survey_;  // surveyActive, surveyId, surveyQuestions
     std::atomic<bool> surveyArrived_{false};  // set once survey_ is complete; never written after
     uninstall::EventSender events_;  // the event threads; safe to use from any thread
-    HWND mainWindow_ = nullptr;
+    uninstall::ISurveyListener* surveyListener_ = nullptr;
+    DWORD windowThread_ = 0;
     std::wstring installDir_;
     std::optional<uninstall::FolderIdentity> installFolderIdentity_;
     uninstall::InstallFolderVerdict folderVerdict_ = uninstall::InstallFolderVerdict::NotFullyQualified;
     std::wstring configPath_;
     std::wstring serverListPath_;
     std::unique_ptr<UninstallConfig> config_;
-    HANDLE fontHandle_ = nullptr;
+    bool configRead_ = false;
 };

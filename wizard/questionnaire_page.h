@@ -9,9 +9,6 @@
 
 namespace wizard {
 
-// At most this many UTF-16 units of free text are accepted.
-constexpr size_t kOtherReasonLimit = 140;
-
 // Titles in "surveyType<r>", choices in "<r>-<c>"; rows and choices the
 // survey does not fill are hidden.
 void BuildQuestionnairePage(uikit::CPaintManagerUI& manager, const SurveyInfo& survey);

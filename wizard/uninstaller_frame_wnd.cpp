@@ -1,14 +1,11 @@
 #include "wizard/uninstaller_frame_wnd.h"
 
 #include <shellapi.h>
-#include <windowsx.h>
 
-#include "app/self_delete.h"
 #include "base/text.h"
 #include "skin/resource_ids.h"
 #include "stats/uninstall_event.h"
 #include "uikit/container.h"
-#include "uikit/layout_window.h"
 #include "uikit/module_resources.h"
 #include "uikit/progress.h"
 #include "uikit/resources.h"
@@ -17,6 +14,8 @@
 #include "wizard/desktop_shell.h"
 #include "wizard/questionnaire_page.h"
 #include "wizard/web_address.h"
+#include "wizard/window_messages.h"
+#include "wizard/wizard_pages.h"
 
 namespace {
 
@@ -44,20 +43,13 @@ std::unique_ptr<uikit::CControlUI> CDialogBuilderCallbackEx::CreateControl(std::
     return nullptr;
 }
 
-CUninstallerFrameWnd::CUninstallerFrameWnd(const std::wstring& installDir) {
+CUninstallerFrameWnd::CUninstallerFrameWnd(const std::wstring& installDir)
+    : uikit::CLayoutWindow(L"UninstallFrame.xml", &builderCallback_) {
     context_ = std::make_unique<CUninstallContext>(installDir);
-    if (StartRefused()) {
-        // Shown before any window exists; the entry point then ends the
-        // program without creating the wizard.
-        ::MessageBoxW(nullptr, uninstall::ProtectedFolderMessage(installDir).c_str(), L"Error", MB_OK);
-        return;
-    }
+    if (StartRefused()) return;  // no window follows; the entry point explains
     // The font travels inside the executable so that the skin's texts render
     // on systems that lack the layouts' face.
-    context_->SetFontHandle(
-        uikit::RegisterFallbackFont(::GetModuleHandleW(nullptr), skin::kFontResourceType, skin::kFontResourceId)
-            .release());
-    step_ = 0;
+    font_ = uikit::RegisterFallbackFont(::GetModuleHandleW(nullptr), skin::kFontResourceType, skin::kFontResourceId);
 }
 
 void CUninstallerFrameWnd::ReportWindowFailure() {
@@ -69,27 +61,28 @@ void CUninstallerFrameWnd::ReportWindowFailure() {
     ::PostQuitMessage(0);
 }
 
-LRESULT CUninstallerFrameWnd::OnCreate() {
+bool CUninstallerFrameWnd::PrepareLayout() {
     if (!uikit::UseResourceArchive(uikit::ResourceModule(), skin::kSkinResourceType, GetSkinResourceId())) {
-        return 0;  // no skin: the window stays without controls
+        return false;  // no skin: the window stays without controls
     }
     const LONG_PTR style = ::GetWindowLongPtrW(GetHWND(), GWL_STYLE);
     ::SetWindowLongPtrW(GetHWND(), GWL_STYLE, (style & ~static_cast<LONG_PTR>(WS_CAPTION)) | WS_CLIPSIBLINGS |
                                                   WS_CLIPCHILDREN);
-    paintManager_.Init(GetHWND());
-    uikit::CDialogBuilder builder;
-    paintManager_.AttachDialog(builder.Create(L"UninstallFrame.xml", &builderCallback_, &paintManager_));
-    paintManager_.AddNotifier(this);
+    return true;
+}
+
+void CUninstallerFrameWnd::OnLayoutReady() {
+    PaintManager().AddNotifier(this);
     InitWindow();
-    return 0;
 }
 
 void CUninstallerFrameWnd::InitWindow() {
-    context_->SetMainWindow(GetHWND());
+    context_->SetWindowThread(::GetCurrentThreadId());
+    context_->SetSurveyListener(this);
     handover_ = std::make_unique<uninstall::ProgressHandover>(GetHWND());
     context_->RequestSurvey();
 
-    auto find = [this](const wchar_t* name) { return paintManager_.FindControl(name); };
+    auto find = [this](const wchar_t* name) { return PaintManager().FindControl(name); };
     progressBar_ = find(L"UninstallProgressBar");
     percentText_ = find(L"UninstallPercentText");
     closeButton_ = find(L"UninstallBtnClose");
@@ -104,113 +97,75 @@ void CUninstallerFrameWnd::InitWindow() {
         wchar_t name[32];
         swprintf(name, 32, L"Game%02d", k + 1);
         gameLinks_[k] = find(name);
-        swprintf(name, 32, L"Uninstall_Step_%02d", k + 1);
-        pages_[k] = find(name);
     }
     if (logo_ != nullptr) logo_->SetToolTip(context_->Config().chsName + L"官网");
-    for (int k = 0; k < 4; ++k) {
-        if (gameLinks_[k] == nullptr || !gameLinks_[k]->GetUserData().empty()) continue;
-        gameLinks_[k]->SetVisible(false);
-        wchar_t spacer[32];
-        swprintf(spacer, 32, L"Game%02dControl", k + 1);
-        if (uikit::CControlUI* control = find(spacer)) control->SetVisible(false);
-    }
-}
-
-LRESULT CUninstallerFrameWnd::KitThenDefault(UINT message, WPARAM wParam, LPARAM lParam) {
-    LRESULT result = 0;
-    if (paintManager_.MessageHandler(message, wParam, lParam, result)) return result;
-    return DefaultHandling(message, wParam, lParam);
+    wizard::HideEmptyGameLinks(PaintManager());
 }
 
 LRESULT CUninstallerFrameWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_CREATE:
+    switch (wizard::RouteMessage(message, wParam)) {
+    case wizard::MessageRoute::Create:
         // A window left with half its layout could never be closed through
         // its pages: failing the creation lets the entry point say so and end.
         try {
-            return OnCreate();
+            return uikit::CLayoutWindow::HandleMessage(message, wParam, lParam);
         } catch (...) {
             return -1;
         }
-    case WM_CLOSE:
+    case wizard::MessageRoute::CloseRequest:
         // The task manager, taskkill, a launcher closing its games: the same
         // as the close button of the page shown, never the window's
         // destruction.
-        OnCloseRequest(wizard::CloseSource::CloseMessage);
+        Dispatch({wizard::FlowInput::CloseMessage});
         return 0;
-    case WM_DESTROY:
-        ::PostQuitMessage(0);
-        return KitThenDefault(message, wParam, lParam);
-    case WM_SIZE:
-        OnSize(wParam);
-        return KitThenDefault(message, wParam, lParam);
-    case WM_GETMINMAXINFO:
+    case wizard::MessageRoute::SystemClose:
+        Dispatch({wizard::FlowInput::SystemClose});
+        return 0;
+    case wizard::MessageRoute::SystemCommand:
+        return OnSysCommandOther(wParam, lParam);
+    case wizard::MessageRoute::MinMaxInfo:
         OnGetMinMaxInfo(*reinterpret_cast<MINMAXINFO*>(lParam));
         return 0;
-    case WM_NCHITTEST:
-        return OnNcHitTest(lParam);
-    case WM_NCACTIVATE:
+    case wizard::MessageRoute::NcActivate:
         if (::IsIconic(GetHWND())) return DefaultHandling(message, wParam, lParam);
-        return wParam == 0 ? 1 : 0;
-    case WM_NCCALCSIZE:
-    case WM_NCPAINT:
+        return wizard::NcActivateResult(wParam);
+    case wizard::MessageRoute::NoFrame:
         return 0;
-    case WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) == SC_CLOSE) {
-            OnCloseRequest(wizard::CloseSource::SystemCommand);
-            return 0;
-        } else {
-            LRESULT result = 0;
-            OnSysCommandOther(wParam, lParam, result);
-            return result;
-        }
-    case kSurveyReadyMessage:
+    case wizard::MessageRoute::SurveyReady:
         OnSurveyReady(wParam);
         return 0;
-    case uninstall::kProgressHandoverMessage:
+    case wizard::MessageRoute::ProgressHandover:
         if (handover_) handover_->Drain(*this);
         return 0;
-    default:
-        return KitThenDefault(message, wParam, lParam);
+    case wizard::MessageRoute::LayoutWindow:
+        break;
     }
-}
-
-void CUninstallerFrameWnd::OnSize(WPARAM wParam) {
-    if (wParam != SIZE_MINIMIZED) uikit::ApplyRoundCorner(paintManager_, GetHWND());
+    // WM_DESTROY ends the message loop; WM_SIZE rounds the corners the
+    // layout asks for; WM_NCHITTEST drags by the caption band.
+    return uikit::CLayoutWindow::HandleMessage(message, wParam, lParam);
 }
 
 void CUninstallerFrameWnd::OnGetMinMaxInfo(MINMAXINFO& info) {
     MONITORINFO monitor = {};
     monitor.cbSize = sizeof(monitor);
     ::GetMonitorInfoW(::MonitorFromWindow(GetHWND(), MONITOR_DEFAULTTOPRIMARY), &monitor);
-    RECT work = monitor.rcWork;
-    ::OffsetRect(&work, -monitor.rcMonitor.left, -monitor.rcMonitor.top);
-    info.ptMaxPosition = {work.left, work.top};
-    info.ptMaxSize = {work.right, work.bottom};
-    const SIZE minimum = paintManager_.GetMinInfo();
-    const SIZE maximum = paintManager_.GetMaxInfo();
-    if (minimum.cx > 0) info.ptMinTrackSize.x = minimum.cx;
-    if (minimum.cy > 0) info.ptMinTrackSize.y = minimum.cy;
-    if (maximum.cx > 0) info.ptMaxTrackSize.x = maximum.cx;
-    if (maximum.cy > 0) info.ptMaxTrackSize.y = maximum.cy;
+    wizard::ApplyMinMaxInfo(info, monitor, PaintManager().GetMinInfo(), PaintManager().GetMaxInfo());
 }
 
-void CUninstallerFrameWnd::OnSysCommandOther(WPARAM wParam, LPARAM lParam, LRESULT& result) {
+LRESULT CUninstallerFrameWnd::OnSysCommandOther(WPARAM wParam, LPARAM lParam) {
     const bool wasZoomed = ::IsZoomed(GetHWND()) != 0;
-    result = KitThenDefault(WM_SYSCOMMAND, wParam, lParam);
+    const LRESULT result = uikit::CLayoutWindow::HandleMessage(WM_SYSCOMMAND, wParam, lParam);
     const bool zoomed = ::IsZoomed(GetHWND()) != 0;
-    if (zoomed == wasZoomed) return;
-    uikit::CControlUI* maximise = paintManager_.FindControl(L"maxbtn");
-    uikit::CControlUI* restore = paintManager_.FindControl(L"restorebtn");
+    if (zoomed == wasZoomed) return result;
+    uikit::CControlUI* maximise = PaintManager().FindControl(L"maxbtn");
+    uikit::CControlUI* restore = PaintManager().FindControl(L"restorebtn");
     if (maximise != nullptr) maximise->SetVisible(!zoomed);
     if (restore != nullptr) restore->SetVisible(zoomed);
+    return result;
 }
 
-// The caption band (the top 110 pixels) drags the window, except where a
-// button, an option or a text sits.
-LRESULT CUninstallerFrameWnd::OnNcHitTest(LPARAM lParam) {
-    return uikit::CaptionHitTest(paintManager_, GetHWND(), lParam);
+void CUninstallerFrameWnd::OnSurveyArrived(const SurveyInfo& survey) {
+    ::PostMessageW(GetHWND(), wizard::kSurveyReadyMessage, reinterpret_cast<WPARAM>(&survey), 0);
 }
 
 // Any program of the same user can post this message with any parameter:
@@ -223,122 +178,125 @@ void CUninstallerFrameWnd::OnSurveyReady(WPARAM survey) {
     } catch (...) {
         // Too large to copy: no questionnaire, as when none had arrived.
     }
+    wizard::FlowEvent arrived{wizard::FlowInput::SurveyArrived};
+    arrived.surveyHasQuestions = !survey_.questions.empty();
+    Dispatch(arrived);
 }
 
 void CUninstallerFrameWnd::Notify(uikit::TNotifyUI& msg) {
     if (msg.type != L"click" || msg.sender == nullptr) return;
-    try {
-        OnClick(msg.sender);
-    } catch (...) {
-        OnClickFailed(msg.sender);
-    }
+    OnClick(msg.sender);
 }
 
 void CUninstallerFrameWnd::OnClick(uikit::CControlUI* sender) {
-    if (sender == closeButton_) {
-        OnCloseRequest(wizard::CloseSource::CloseButton);
-    } else if (sender == minimiseButton_) {
-        SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
-    } else if (sender == cancel1_ || sender == cancel2_) {
-        CancelAndClose();
-    } else if (sender == continue_) {
-        OnContinue();
-    } else if (sender == submit_) {
-        OnSubmitQuestionnaire();
-    } else if (sender == finish_) {
-        CloseWizard();
-    } else if (sender == logo_) {
-        OpenWebAddress(context_->Config().website);
-    } else {
-        for (uikit::CControlUI* link : gameLinks_) {
-            if (sender == link) OpenWebAddress(link->GetUserData());
-        }
+    if (std::optional<wizard::FlowEvent> event = EventForControl(sender)) OnFlowClick(*event);
+}
+
+std::optional<wizard::FlowEvent> CUninstallerFrameWnd::EventForControl(const uikit::CControlUI* sender) const {
+    using wizard::FlowInput;
+    if (sender == closeButton_) return wizard::FlowEvent{FlowInput::CloseButton};
+    if (sender == minimiseButton_) return wizard::FlowEvent{FlowInput::Minimise};
+    if (sender == cancel1_ || sender == cancel2_) return wizard::FlowEvent{FlowInput::Cancel};
+    if (sender == continue_) return wizard::FlowEvent{FlowInput::Continue};
+    if (sender == submit_) return wizard::FlowEvent{FlowInput::Submit};
+    if (sender == finish_) return wizard::FlowEvent{FlowInput::Finish};
+    if (sender == logo_) return wizard::FlowEvent{FlowInput::OpenWebsite};
+    for (int k = 0; k < 4; ++k) {
+        if (sender == gameLinks_[k]) return wizard::FlowEvent{FlowInput::OpenGameLink, 0, false, k + 1};
     }
+    return std::nullopt;
 }
 
 // A click whose handling failed (out of memory, most likely) still does what
 // the user asked for where that can be done: the way on leads to the
 // uninstall without the questionnaire, whose answers are optional, and every
 // way out closes. Only a link that did not open stays without effect.
-void CUninstallerFrameWnd::OnClickFailed(uikit::CControlUI* sender) {
-    if (sender == continue_ || sender == submit_) {
-        if (workerStarted_) return;  // the uninstall runs; at most an event was lost
+void CUninstallerFrameWnd::OnFlowClick(wizard::FlowEvent event) {
+    const wizard::FlowInput input = event.input;
+    try {
+        if (input == wizard::FlowInput::Submit) {
+            wizard::QuestionnaireAnswers answers;
+            try {
+                answers = wizard::CollectAnswers(PaintManager(), survey_);
+            } catch (...) {
+                answers = {};  // the answers are lost, not the uninstall
+            }
+            // Kept even when refused: the next submit collects them anew.
+            surveyMask_ = answers.surveyMask;
+            otherReasonText_ = std::move(answers.otherReason);
+            event.otherReasonLength = otherReasonText_.size();
+        }
+        Dispatch(event);
+    } catch (...) {
+        if (input == wizard::FlowInput::Continue || input == wizard::FlowInput::Submit) {
+            Dispatch({wizard::FlowInput::AnswersLost});
+        } else if (input != wizard::FlowInput::Minimise && input != wizard::FlowInput::OpenWebsite &&
+                   input != wizard::FlowInput::OpenGameLink) {
+            Dispatch({input});
+        }
+    }
+}
+
+void CUninstallerFrameWnd::Dispatch(const wizard::FlowEvent& event) {
+    for (const wizard::Command& command : flow_.Handle(event)) {
+        if (!Execute(command)) return;
+    }
+}
+
+bool CUninstallerFrameWnd::Execute(const wizard::Command& command) {
+    switch (command.kind) {
+    case wizard::CommandKind::ShowPage:
+        SwitchStep(command.page);
+        return true;
+    case wizard::CommandKind::BuildQuestionnaire:
+        if (BuildQuestionnaire()) return true;
+        Dispatch({wizard::FlowInput::QuestionnaireNotBuilt});
+        return false;
+    case wizard::CommandKind::Report:
+        ReportCode(command.report == wizard::ReportKind::Started ? stats::kEventStarted : stats::kEventCancelled);
+        return true;
+    case wizard::CommandKind::StartWorker:
+        if (StartUninstall()) return true;
+        Dispatch({wizard::FlowInput::WorkerNotStarted});
+        return false;
+    case wizard::CommandKind::WarnFreeText:
+        ::MessageBoxW(GetHWND(), L"其它原因中输入的字数请勿超过140", L"warning", MB_OK);
+        return true;
+    case wizard::CommandKind::ForgetAnswers:
         surveyMask_ = 0;
         otherReasonText_.clear();
-        BeginUninstall(StartReport::BeforeWorker);
-    } else if (sender == closeButton_) {
-        OnCloseRequest(wizard::CloseSource::CloseButton);
-    } else if (sender == cancel1_ || sender == cancel2_) {
-        CancelAndClose();
-    } else if (sender == finish_) {
+        return true;
+    case wizard::CommandKind::TellNotStarted:
+        ::MessageBoxW(GetHWND(), kUninstallNotStartedText, kMessageCaption, MB_OK | MB_ICONERROR);
+        return true;
+    case wizard::CommandKind::Close:
         CloseWizard();
-    }
-}
-
-void CUninstallerFrameWnd::OnCloseRequest(wizard::CloseSource source) {
-    if (closing_) return;
-    switch (wizard::ActionForClose(step_, source)) {
-    case wizard::CloseAction::Ignore:
-        return;
-    case wizard::CloseAction::QuitAtOnce:
+        return true;
+    case wizard::CommandKind::EndLoop:
         ::PostQuitMessage(0);
-        return;
-    case wizard::CloseAction::ReportCancelAndClose:
-        CancelAndClose();
-        return;
-    case wizard::CloseAction::CloseWizard:
-        CloseWizard();
-        return;
+        return true;
+    case wizard::CommandKind::Minimise:
+        SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        return true;
+    case wizard::CommandKind::OpenAddress:
+        if (command.link == 0) {
+            OpenWebAddress(context_->Config().website);
+        } else if (command.link <= 4 && gameLinks_[command.link - 1] != nullptr) {
+            OpenWebAddress(gameLinks_[command.link - 1]->GetUserData());
+        }
+        return true;
     }
-}
-
-void CUninstallerFrameWnd::CancelAndClose() {
-    if (closing_) return;
-    ReportCode(stats::kEventCancelled);
-    CloseWizard();
-}
-
-void CUninstallerFrameWnd::OnContinue() {
-    if (!survey_.questions.empty() && ShowQuestionnaire()) return;
-    // Without a questionnaire the start is reported before the worker runs.
-    BeginUninstall(StartReport::BeforeWorker);
-}
-
-// False when page 2 could not be built; the uninstall then goes on without it.
-bool CUninstallerFrameWnd::ShowQuestionnaire() {
-    try {
-        wizard::BuildQuestionnairePage(paintManager_, survey_);
-    } catch (...) {
-        return false;
-    }
-    SwitchStep(2);
     return true;
 }
 
-void CUninstallerFrameWnd::OnSubmitQuestionnaire() {
-    wizard::QuestionnaireAnswers answers;
+// False when page 2 could not be built; the uninstall then goes on without it.
+bool CUninstallerFrameWnd::BuildQuestionnaire() {
     try {
-        answers = wizard::CollectAnswers(paintManager_, survey_);
+        wizard::BuildQuestionnairePage(PaintManager(), survey_);
     } catch (...) {
-        answers = {};  // the answers are lost, not the uninstall
+        return false;
     }
-    surveyMask_ = answers.surveyMask;
-    otherReasonText_ = std::move(answers.otherReason);
-    if (otherReasonText_.size() > wizard::kOtherReasonLimit) {
-        ::MessageBoxW(GetHWND(), L"其它原因中输入的字数请勿超过140", L"warning", MB_OK);
-        return;
-    }
-    BeginUninstall(StartReport::AfterWorker);
-}
-
-void CUninstallerFrameWnd::BeginUninstall(StartReport order) {
-    if (order == StartReport::BeforeWorker) ReportCode(stats::kEventStarted);
-    SwitchStep(3);
-    if (!StartUninstall()) {
-        EndBecauseUninstallCannotStart();
-        return;
-    }
-    if (order == StartReport::AfterWorker) ReportCode(stats::kEventStarted);
+    return true;
 }
 
 // An event that cannot even be queued is lost; the flow goes on.
@@ -350,24 +308,16 @@ void CUninstallerFrameWnd::ReportCode(const char* code) {
 }
 
 bool CUninstallerFrameWnd::StartUninstall() {
-    if (workerStarted_ || !handover_) return workerStarted_;
+    if (!handover_) return false;
     uninstall::UninstallJob job;
     job.context = context_.get();
     job.progress = handover_.get();
     job.reporter = this;
     try {
-        workerStarted_ = uninstall::StartUninstallWorker(job);
+        return uninstall::StartUninstallWorker(job);
     } catch (...) {
-        workerStarted_ = false;
+        return false;
     }
-    return workerStarted_;
-}
-
-// Nothing has been removed yet (the worker removes everything, and it never
-// ran), so the program says so and ends rather than wait on page 3 forever.
-void CUninstallerFrameWnd::EndBecauseUninstallCannotStart() {
-    ::MessageBoxW(GetHWND(), kUninstallNotStartedText, kMessageCaption, MB_OK | MB_ICONERROR);
-    CloseWizard();
 }
 
 void CUninstallerFrameWnd::OpenWebAddress(const std::wstring& address) {
@@ -377,13 +327,10 @@ void CUninstallerFrameWnd::OpenWebAddress(const std::wstring& address) {
 }
 
 void CUninstallerFrameWnd::SwitchStep(int step) {
-    for (int k = 0; k < 4; ++k) {
-        if (pages_[k] != nullptr) pages_[k]->SetVisible(k + 1 == step);
-    }
+    wizard::ShowWizardPage(PaintManager(), step);
     // Drawn with the skin's disabled image: nothing closes the wizard while
     // the uninstall runs.
     if (closeButton_ != nullptr) closeButton_->SetEnabled(step != 3);
-    step_ = step;
 }
 
 void CUninstallerFrameWnd::SetProgress(int percent, const std::wstring& percentText) {
@@ -396,7 +343,7 @@ void CUninstallerFrameWnd::SetProgress(int percent, const std::wstring& percentT
     }
 }
 
-void CUninstallerFrameWnd::ShowFinishedPage() { SwitchStep(4); }
+void CUninstallerFrameWnd::ShowFinishedPage() { Dispatch({wizard::FlowInput::WorkerDone}); }
 
 void CUninstallerFrameWnd::ReportFileNotDeleted(const std::wstring& errorText) {
     // GBK is what the statistics service reads, whatever the system's code page.
@@ -409,25 +356,16 @@ void CUninstallerFrameWnd::ReportUninstallFinished() {
     context_->SendFinishEvent(surveyMask_, otherReasonText_);
 }
 
+// Runs once (the flow orders it once); it always ends the message loop. The
+// executable's deletion, when the flow ordered it, waits for the loop's end.
 void CUninstallerFrameWnd::CloseWizard() {
-    if (closing_) return;
-    closing_ = true;
     const DWORD closeStarted = ::GetTickCount();  // the events get 10 s from here, hiding included
     ShowWindow(SW_HIDE);
-    if (HANDLE font = context_->FontHandle()) {
-        ::RemoveFontMemResourceEx(font);
-        context_->SetFontHandle(nullptr);
-    }
+    font_.reset();
     // Whatever fails on the way, the loop ends: a hidden window never stays.
     try {
         context_->WaitEventThreads(closeStarted);
     } catch (...) {
-    }
-    if (step_ == 4) {
-        try {
-            app::LaunchSelfDelete();
-        } catch (...) {
-        }
     }
     ::PostQuitMessage(0);
 }

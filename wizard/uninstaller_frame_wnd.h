@@ -1,7 +1,8 @@
 // CUninstallerFrameWnd: the uninstaller's only window and the owner of the
-// wizard — farewell page, questionnaire, progress, finished. It binds the
-// skin's named controls, turns clicks into the flow, starts the uninstall
-// worker, reports the start and cancel events and runs the close sequence.
+// wizard — farewell page, questionnaire, progress, finished. It hosts the
+// skin's frame layout, turns its named controls and the close messages into
+// inputs of the wizard's flow (wizard_flow.h) and carries out the commands
+// the flow returns: pages, events, the worker, the close sequence.
 //
 // The object and the context it owns live until the process ends: the worker,
 // the event threads and the data-send client use them up to the last moment,
@@ -9,20 +10,17 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "base/unique_handle.h"
 #include "uikit/dialog_builder.h"
+#include "uikit/layout_window.h"
 #include "uikit/notify.h"
-#include "uikit/paint_manager.h"
-#include "uikit/window_wnd.h"
 #include "uninstall/engine_interfaces.h"
 #include "uninstall/progress_handover.h"
 #include "uninstall/uninstall_context.h"
-#include "wizard/close_request.h"
-
-namespace uikit {
-class CProgressUI;
-}
+#include "wizard/wizard_flow.h"
 
 // Answers the custom element "ComputerExamine" of the layouts; every other
 // unknown element yields no control.
@@ -31,31 +29,27 @@ public:
     std::unique_ptr<uikit::CControlUI> CreateControl(std::wstring_view className) override;
 };
 
-class CUninstallerFrameWnd : public uikit::CWindowWnd,
+class CUninstallerFrameWnd : public uikit::CLayoutWindow,
                              public uikit::INotifyUI,
                              private uninstall::IUninstallPage,
-                             private uninstall::IUninstallReporter {
+                             private uninstall::IUninstallReporter,
+                             private uninstall::ISurveyListener {
 public:
+    // Builds the context. When the folder is refused or the configuration
+    // unreadable (see Context()), the entry point tells the user.
     explicit CUninstallerFrameWnd(const std::wstring& installDir);
-
-    // Shows page `step` (1..4), hides the other three, records the step. The
-    // close button is disabled while page 3 shows.
-    void SwitchStep(int step);
-    // Hides the window, releases the font, waits for the event threads,
-    // hands the executable's deletion to the interpreter at step 4, quits.
-    // Runs once; it always ends the message loop.
-    void CloseWizard();
 
     // Says that no window could be created and asks the message loop to end.
     static void ReportWindowFailure();
     // The installation directory may not be uninstalled (a drive root, a
-    // system or profile folder): the constructor has said so in a message
-    // box, and the window must not be created.
+    // system or profile folder): the window must not be created.
     bool StartRefused() const { return context_->FolderVerdict() != uninstall::InstallFolderVerdict::Allowed; }
+    // The wizard closed on the finished page: once the message loop has
+    // ended, the executable's deletion is handed to the interpreter.
+    bool EndsWithSelfDelete() const { return flow_.EndsWithSelfDelete(); }
 
-    CUninstallContext& Context() { return *context_; }
-    int Step() const { return step_; }
-    uikit::CPaintManagerUI& PaintManager() { return paintManager_; }
+    const CUninstallContext& Context() const { return *context_; }
+    int Step() const { return flow_.Step(); }
 
 protected:
     const wchar_t* GetWindowClassName() const override { return L"UIMainFrame"; }
@@ -63,31 +57,32 @@ protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     UINT GetSkinResourceId() const override { return 101; }
     int GetSkinResourceKind() const override { return 4; }
+    bool PrepareLayout() override;
+    void OnLayoutReady() override;
 
     void Notify(uikit::TNotifyUI& msg) override;
 
 private:
-    LRESULT OnCreate();
     void InitWindow();
-    LRESULT OnNcHitTest(LPARAM lParam);
-    void OnSize(WPARAM wParam);
     void OnGetMinMaxInfo(MINMAXINFO& info);
-    void OnSysCommandOther(WPARAM wParam, LPARAM lParam, LRESULT& result);
-    LRESULT KitThenDefault(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT OnSysCommandOther(WPARAM wParam, LPARAM lParam);
+    void OnSurveyReady(WPARAM survey);
 
     void OnClick(uikit::CControlUI* sender);
-    void OnClickFailed(uikit::CControlUI* sender);
-    void OnCloseRequest(wizard::CloseSource source);
-    void CancelAndClose();
-    void OnContinue();
-    bool ShowQuestionnaire();
-    void OnSubmitQuestionnaire();
-    enum class StartReport { BeforeWorker, AfterWorker };
-    void BeginUninstall(StartReport order);
+    // The flow's input for a click on `sender`; none for a control of no meaning.
+    std::optional<wizard::FlowEvent> EventForControl(const uikit::CControlUI* sender) const;
+    void OnFlowClick(wizard::FlowEvent event);
+    // Hands an input to the flow and carries out its commands in order.
+    void Dispatch(const wizard::FlowEvent& event);
+    // False when the command failed; its failure has been handed back.
+    bool Execute(const wizard::Command& command);
+
+    // The commands.
+    void SwitchStep(int step);
+    bool BuildQuestionnaire();
     bool StartUninstall();
-    void EndBecauseUninstallCannotStart();
-    void OnSurveyReady(WPARAM survey);
     void ReportCode(const char* code);
+    void CloseWizard();
     void OpenWebAddress(const std::wstring& address);
 
     // IUninstallPage, on the UI thread.
@@ -96,15 +91,14 @@ private:
     // IUninstallReporter, on the worker thread.
     void ReportFileNotDeleted(const std::wstring& errorText) override;
     void ReportUninstallFinished() override;
+    // ISurveyListener, on the data-send client's dispatcher thread.
+    void OnSurveyArrived(const SurveyInfo& survey) override;
 
-    uikit::CPaintManagerUI paintManager_;
     CDialogBuilderCallbackEx builderCallback_;
     std::unique_ptr<CUninstallContext> context_;
     std::unique_ptr<uninstall::ProgressHandover> handover_;
-    int totalFiles_ = 0;
-    int step_ = 0;
-    bool workerStarted_ = false;
-    bool closing_ = false;  // the close sequence has begun; nothing closes twice
+    base::unique_hfont_resource font_;  // the embedded font, released by the close sequence
+    wizard::WizardFlow flow_;
 
     uikit::CControlUI* progressBar_ = nullptr;
     uikit::CControlUI* percentText_ = nullptr;
@@ -117,7 +111,6 @@ private:
     uikit::CControlUI* submit_ = nullptr;
     uikit::CControlUI* finish_ = nullptr;
     uikit::CControlUI* gameLinks_[4] = {};
-    uikit::CControlUI* pages_[4] = {};
 
     SurveyInfo survey_;  // the window's copy, taken on the UI thread
     int surveyMask_ = 0;

@@ -116,7 +116,7 @@ protected:
             << builder.GetLastError();
     }
     void Show(int page) {
-        uikit_test::ShowPage(manager, page);
+        wizard::ShowWizardPage(manager, page);
         uikit_test::LayOut(manager, RECT{0, 0, 800, 495});
     }
     RECT Pos(const std::wstring& name) {
@@ -124,14 +124,7 @@ protected:
         EXPECT_NE(control, nullptr) << "no control " << std::string(name.begin(), name.end());
         return control != nullptr ? control->GetPos() : RECT{-1, -1, -1, -1};
     }
-    void HideEmptyGameLinks() {
-        for (int k = 1; k <= 4; ++k) {
-            const std::wstring game = L"Game0" + std::to_wstring(k);
-            if (!manager.FindControl(game)->GetUserData().empty()) continue;
-            manager.FindControl(game)->SetVisible(false);
-            manager.FindControl(game + L"Control")->SetVisible(false);
-        }
-    }
+    void HideEmptyGameLinks() { wizard::HideEmptyGameLinks(manager); }
     CPaintManagerUI manager;
 };
 

@@ -33,7 +33,7 @@ protected:
         uikit_test::UseShippedSkin();
         uikit::CDialogBuilder builder;
         ASSERT_TRUE(manager.AttachDialog(builder.Create(L"UninstallFrame.xml", nullptr, &manager)));
-        uikit_test::ShowPage(manager, 3);
+        wizard::ShowWizardPage(manager, 3);
         uikit_test::LayOut(manager, RECT{0, 0, 800, 495});
         bar = dynamic_cast<uikit::CProgressUI*>(manager.FindControl(L"UninstallProgressBar"));
         ASSERT_NE(bar, nullptr);
@@ -65,7 +65,7 @@ TEST_F(ShippedPaint, ProgressForeImageIsCutAtTheValueNotStretched) {
 
 TEST_F(ShippedPaint, EachImageIsDecodedOnce) {
     auto paintPage = [&](int page) {
-        uikit_test::ShowPage(manager, page);
+        wizard::ShowWizardPage(manager, page);
         uikit_test::LayOut(manager, RECT{0, 0, 800, 495});
         manager.PaintInto(canvas.Dc(), RECT{0, 0, 800, 495});
         return manager.Images().DecodedCount();

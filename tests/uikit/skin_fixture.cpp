@@ -38,13 +38,6 @@ void RegisterShippedFont() {
     uikit::SetFallbackFontFace(uikit::FontFamilyName(font.data(), font.size()));
 }
 
-void ShowPage(uikit::CPaintManagerUI& manager, int page) {
-    for (int k = 1; k <= 4; ++k) {
-        const std::wstring name = L"Uninstall_Step_0" + std::to_wstring(k);
-        if (uikit::CControlUI* container = manager.FindControl(name)) container->SetVisible(k == page);
-    }
-}
-
 void LayOut(uikit::CPaintManagerUI& manager, const RECT& area) {
     if (manager.GetRoot() != nullptr) manager.GetRoot()->SetPos(area);
 }

@@ -1,5 +1,6 @@
 // The shipped skin archive and font for the kit's tests, and small helpers
-// to look at a built tree.
+// to look at a built tree. The wizard's pages are shown as the wizard shows
+// them (wizard::ShowWizardPage).
 #pragma once
 
 #include <windows.h>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "uikit/paint_manager.h"
+#include "wizard/wizard_pages.h"
 
 namespace uikit_test {
 
@@ -16,9 +18,6 @@ const std::string& UseShippedSkin();
 // Registers the embedded font once and makes it the fallback face.
 void RegisterShippedFont();
 std::string ReadWholeFile(const std::wstring& path);
-
-// Shows page n (1..4) of the wizard's frame layout and hides the others.
-void ShowPage(uikit::CPaintManagerUI& manager, int page);
 
 // Lays the tree of a manager without a window out in an area.
 void LayOut(uikit::CPaintManagerUI& manager, const RECT& area);

@@ -89,7 +89,7 @@ protected:
         Mouse(WM_LBUTTONUP, p);
     }
     void ShowPage(int page) {
-        uikit_test::ShowPage(Manager(), page);
+        wizard::ShowWizardPage(Manager(), page);
         ::UpdateWindow(Hwnd());
         Pump();
     }

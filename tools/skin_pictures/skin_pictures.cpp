@@ -18,36 +18,15 @@
 #include "uikit/module_resources.h"
 #include "uikit/resources.h"
 #include "tools/skin_pictures/window_capture.h"
+#include "wizard/wizard_pages.h"
 
 namespace {
-
-constexpr int kPageCount = 4;
 
 void PumpPendingMessages() {
     MSG msg;
     while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
-    }
-}
-
-void HideEmptyGameLinks(uikit::CPaintManagerUI& manager) {
-    for (int k = 1; k <= 4; ++k) {
-        wchar_t name[32];
-        swprintf(name, 32, L"Game%02d", k);
-        uikit::CControlUI* game = manager.FindControl(name);
-        if (game == nullptr || !game->GetUserData().empty()) continue;
-        game->SetVisible(false);
-        swprintf(name, 32, L"Game%02dControl", k);
-        if (uikit::CControlUI* spacer = manager.FindControl(name)) spacer->SetVisible(false);
-    }
-}
-
-void ShowPage(uikit::CPaintManagerUI& manager, int page) {
-    for (int k = 1; k <= kPageCount; ++k) {
-        wchar_t name[32];
-        swprintf(name, 32, L"Uninstall_Step_%02d", k);
-        if (uikit::CControlUI* container = manager.FindControl(name)) container->SetVisible(k == page);
     }
 }
 
@@ -80,12 +59,12 @@ int wmain(int argc, wchar_t** argv) {
         std::fwprintf(stderr, L"layout not built: %ls\n", window.BuildError().c_str());
         return 1;
     }
-    HideEmptyGameLinks(manager);
+    wizard::HideEmptyGameLinks(manager);
     window.ShowWindow(SW_SHOWNORMAL);
 
     int failures = 0;
-    for (int page = 1; page <= kPageCount; ++page) {
-        ShowPage(manager, page);
+    for (int page = 1; page <= wizard::kPageCount; ++page) {
+        wizard::ShowWizardPage(manager, page);
         manager.UpdateLayout();
         ::RedrawWindow(window.GetHWND(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         PumpPendingMessages();

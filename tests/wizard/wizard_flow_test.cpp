@@ -1,0 +1,172 @@
+#include "wizard/wizard_flow.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <vector>
+
+namespace wizard {
+
+// Lets a failed expectation print the commands.
+void PrintTo(const Command& command, std::ostream* out) {
+    static const char* const kinds[] = {"ShowPage", "BuildQuestionnaire", "Report", "StartWorker", "WarnFreeText",
+                                        "ForgetAnswers", "TellNotStarted", "Close", "EndLoop", "Minimise",
+                                        "OpenAddress"};
+    *out << kinds[static_cast<int>(command.kind)];
+    if (command.kind == CommandKind::ShowPage) *out << "(" << command.page << ")";
+    if (command.kind == CommandKind::Report) {
+        *out << (command.report == ReportKind::Started ? "(started)" : "(cancelled)");
+    }
+    if (command.kind == CommandKind::OpenAddress) *out << "(" << command.link << ")";
+    if (command.kind == CommandKind::Close) {
+        *out << (command.selfDelete == SelfDelete::Yes ? "(self-delete)" : "(no self-delete)");
+    }
+}
+
+}  // namespace wizard
+
+namespace {
+
+using wizard::Command;
+using wizard::CommandKind;
+using wizard::FlowEvent;
+using wizard::FlowInput;
+using wizard::ReportKind;
+using wizard::SelfDelete;
+
+FlowEvent In(FlowInput input) { return FlowEvent{input}; }
+
+FlowEvent Survey(bool hasQuestions) { return FlowEvent{FlowInput::SurveyArrived, 0, hasQuestions}; }
+FlowEvent Submit(std::size_t otherReasonLength) { return FlowEvent{FlowInput::Submit, otherReasonLength}; }
+Command Page(int page) { return wizard::ShowPageCommand(page); }
+
+const Command kBuild{CommandKind::BuildQuestionnaire};
+const Command kStartWorker{CommandKind::StartWorker};
+const Command kWarn{CommandKind::WarnFreeText};
+const Command kForget{CommandKind::ForgetAnswers};
+const Command kTellNotStarted{CommandKind::TellNotStarted};
+const Command kEndLoop{CommandKind::EndLoop};
+const Command kMinimise{CommandKind::Minimise};
+const Command kStarted = wizard::ReportCommand(ReportKind::Started);
+const Command kCancelled = wizard::ReportCommand(ReportKind::Cancelled);
+const Command kClose = wizard::CloseCommand(SelfDelete::No);
+const Command kCloseAndDelete = wizard::CloseCommand(SelfDelete::Yes);
+
+// The inputs that lead to each page.
+const std::vector<FlowEvent> kOnFarewell = {};
+const std::vector<FlowEvent> kOnFarewellWithSurvey = {Survey(true)};
+const std::vector<FlowEvent> kOnQuestionnaire = {Survey(true), In(FlowInput::Continue)};
+const std::vector<FlowEvent> kOnProgress = {In(FlowInput::Continue)};
+const std::vector<FlowEvent> kOnProgressAfterQuestionnaire = {Survey(true), In(FlowInput::Continue), Submit(0)};
+const std::vector<FlowEvent> kOnFinished = {In(FlowInput::Continue), In(FlowInput::WorkerDone)};
+
+struct Row {
+    const char* behaviour;
+    std::vector<FlowEvent> before;
+    FlowEvent input;
+    std::vector<Command> commands;
+    int stepAfter;
+    bool selfDeleteAfter;
+};
+
+const Row kRows[] = {
+    // Clicks on the pages.
+    {"close button on the farewell page reports the cancel, then closes", kOnFarewell, In(FlowInput::CloseButton),
+     {kCancelled, kClose}, 0, false},
+    {"close button on the questionnaire closes without a report", kOnQuestionnaire, In(FlowInput::CloseButton),
+     {kClose}, 2, false},
+    {"close button while the uninstall runs does nothing", kOnProgress, In(FlowInput::CloseButton), {}, 3, false},
+    {"close button on the finished page closes and deletes the program", kOnFinished, In(FlowInput::CloseButton),
+     {kCloseAndDelete}, 4, true},
+    {"cancel on the farewell page reports the cancel, then closes", kOnFarewell, In(FlowInput::Cancel),
+     {kCancelled, kClose}, 0, false},
+    {"cancel on the questionnaire reports the cancel, then closes", kOnQuestionnaire, In(FlowInput::Cancel),
+     {kCancelled, kClose}, 2, false},
+    {"continue with a survey of questions builds and shows the questionnaire", kOnFarewellWithSurvey,
+     In(FlowInput::Continue), {kBuild, Page(2)}, 2, false},
+    {"continue without a survey reports the start before the worker starts", kOnFarewell, In(FlowInput::Continue),
+     {kStarted, Page(3), kStartWorker}, 3, false},
+    {"continue with an active survey of no questions skips the questionnaire", {Survey(false)},
+     In(FlowInput::Continue), {kStarted, Page(3), kStartWorker}, 3, false},
+    {"submit with 140 characters starts the worker, then reports the start", kOnQuestionnaire, Submit(140),
+     {Page(3), kStartWorker, kStarted}, 3, false},
+    {"submit with 141 characters warns and stays on the questionnaire", kOnQuestionnaire, Submit(141), {kWarn}, 2,
+     false},
+    {"submit within the limit after a refused one proceeds", {Survey(true), In(FlowInput::Continue), Submit(141)},
+     Submit(3), {Page(3), kStartWorker, kStarted}, 3, false},
+    {"finish closes and deletes the program", kOnFinished, In(FlowInput::Finish), {kCloseAndDelete}, 4, true},
+    {"minimise on the farewell page minimises", kOnFarewell, In(FlowInput::Minimise), {kMinimise}, 0, false},
+    {"minimise while the uninstall runs minimises", kOnProgress, In(FlowInput::Minimise), {kMinimise}, 3, false},
+    {"the logo opens the game's web site", kOnFarewell, In(FlowInput::OpenWebsite),
+     {wizard::OpenAddressCommand(0)}, 0, false},
+    {"a game link opens its own address", kOnFinished, FlowEvent{FlowInput::OpenGameLink, 0, false, 3},
+     {wizard::OpenAddressCommand(3)}, 4, false},
+
+    // Messages.
+    {"WM_CLOSE on the farewell page acts as its close button", kOnFarewell, In(FlowInput::CloseMessage),
+     {kCancelled, kClose}, 0, false},
+    {"WM_CLOSE on the questionnaire acts as its close button", kOnQuestionnaire, In(FlowInput::CloseMessage),
+     {kClose}, 2, false},
+    {"WM_CLOSE while the uninstall runs does nothing", kOnProgress, In(FlowInput::CloseMessage), {}, 3, false},
+    {"WM_CLOSE on the finished page closes and deletes the program", kOnFinished, In(FlowInput::CloseMessage),
+     {kCloseAndDelete}, 4, true},
+    {"SC_CLOSE on the farewell page only ends the loop", kOnFarewell, In(FlowInput::SystemClose), {kEndLoop}, 0,
+     false},
+    {"SC_CLOSE on the questionnaire only ends the loop", kOnQuestionnaire, In(FlowInput::SystemClose), {kEndLoop}, 2,
+     false},
+    {"SC_CLOSE while the uninstall runs does nothing", kOnProgress, In(FlowInput::SystemClose), {}, 3, false},
+    {"SC_CLOSE on the finished page ends the loop without deleting the program", kOnFinished,
+     In(FlowInput::SystemClose), {kEndLoop}, 4, false},
+    {"a survey arriving on the farewell page changes no page", kOnFarewell, Survey(true), {}, 0, false},
+    {"a survey arriving while the uninstall runs is never shown", kOnProgress, Survey(true), {}, 3, false},
+    {"a survey arriving on the finished page is never shown", kOnFinished, Survey(true), {}, 4, false},
+    {"the worker's hand-over shows the finished page", kOnProgress, In(FlowInput::WorkerDone), {Page(4)}, 4, false},
+    {"the worker's hand-over after the questionnaire shows the finished page", kOnProgressAfterQuestionnaire,
+     In(FlowInput::WorkerDone), {Page(4)}, 4, false},
+
+    // States: what leaves each page, and what is never done twice.
+    {"the close sequence runs once: a second close button does nothing", {In(FlowInput::CloseButton)},
+     In(FlowInput::CloseButton), {}, 0, false},
+    {"the close sequence runs once: cancel after a close does nothing", {In(FlowInput::CloseButton)},
+     In(FlowInput::Cancel), {}, 0, false},
+    {"the close sequence runs once: finish twice closes once", {In(FlowInput::Continue), In(FlowInput::WorkerDone),
+     In(FlowInput::Finish)}, In(FlowInput::Finish), {}, 4, true},
+    {"the close sequence runs once: SC_CLOSE after a close does nothing",
+     {Survey(true), In(FlowInput::Continue), In(FlowInput::CloseButton)}, In(FlowInput::SystemClose), {}, 2, false},
+    {"Esc on the farewell page does nothing yet", kOnFarewell, In(FlowInput::Escape), {}, 0, false},
+    {"Esc on the questionnaire does nothing yet", kOnQuestionnaire, In(FlowInput::Escape), {}, 2, false},
+    {"Esc while the uninstall runs does nothing", kOnProgress, In(FlowInput::Escape), {}, 3, false},
+    {"Esc on the finished page does nothing yet", kOnFinished, In(FlowInput::Escape), {}, 4, false},
+
+    // Failures the window hands back.
+    {"a questionnaire that cannot be built leads to the uninstall without it", {Survey(true), In(FlowInput::Continue)},
+     In(FlowInput::QuestionnaireNotBuilt), {kStarted, Page(3), kStartWorker}, 3, false},
+    {"a worker that cannot start is explained and the wizard closes", kOnProgress, In(FlowInput::WorkerNotStarted),
+     {kTellNotStarted, kClose}, 3, false},
+    {"a worker that cannot start after the questionnaire closes without deleting", kOnProgressAfterQuestionnaire,
+     In(FlowInput::WorkerNotStarted), {kTellNotStarted, kClose}, 3, false},
+    {"a failed continue starts the uninstall without answers", kOnFarewell, In(FlowInput::AnswersLost),
+     {kForget, kStarted, Page(3), kStartWorker}, 3, false},
+    {"a failed submit starts the uninstall without answers", kOnQuestionnaire, In(FlowInput::AnswersLost),
+     {kForget, kStarted, Page(3), kStartWorker}, 3, false},
+    {"a failure once the worker runs changes nothing", kOnProgress, In(FlowInput::AnswersLost), {}, 3, false},
+};
+
+TEST(WizardFlow, EveryPageAndEveryInput) {
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.behaviour);
+        wizard::WizardFlow flow;
+        for (const FlowEvent& event : row.before) flow.Handle(event);
+        EXPECT_EQ(flow.Handle(row.input), row.commands);
+        EXPECT_EQ(flow.Step(), row.stepAfter);
+        EXPECT_EQ(flow.EndsWithSelfDelete(), row.selfDeleteAfter);
+    }
+}
+
+TEST(WizardFlow, StartsOnTheFarewellPageWithoutSelfDelete) {
+    const wizard::WizardFlow flow;
+    EXPECT_EQ(flow.Step(), 0);
+    EXPECT_FALSE(flow.EndsWithSelfDelete());
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+#include "wizard/wizard_flow.h"
+
+#include "wizard/close_request.h"
+
+namespace wizard {
+
+bool operator==(const Command& a, const Command& b) {
+    return a.kind == b.kind && a.page == b.page && a.report == b.report && a.selfDelete == b.selfDelete &&
+           a.link == b.link;
+}
+
+namespace {
+
+CloseSource SourceOf(FlowInput input) {
+    switch (input) {
+    case FlowInput::CloseMessage:
+        return CloseSource::CloseMessage;
+    case FlowInput::SystemClose:
+        return CloseSource::SystemCommand;
+    default:
+        return CloseSource::CloseButton;
+    }
+}
+
+}  // namespace
+
+void WizardFlow::ShowPage(std::vector<Command>& commands, int page) {
+    commands.push_back(ShowPageCommand(page));
+    step_ = page;
+}
+
+void WizardFlow::BeginUninstall(std::vector<Command>& commands, StartReport order) {
+    if (order == StartReport::BeforeWorker) commands.push_back(ReportCommand(ReportKind::Started));
+    ShowPage(commands, 3);
+    // A worker that runs already is not started twice.
+    if (!workerStarted_) {
+        commands.push_back(Command{CommandKind::StartWorker});
+        workerStarted_ = true;
+    }
+    if (order == StartReport::AfterWorker) commands.push_back(ReportCommand(ReportKind::Started));
+}
+
+void WizardFlow::Close(std::vector<Command>& commands) {
+    if (closing_) return;
+    closing_ = true;
+    selfDelete_ = step_ == 4 ? SelfDelete::Yes : SelfDelete::No;
+    commands.push_back(CloseCommand(selfDelete_));
+}
+
+std::vector<Command> WizardFlow::CloseRequest(FlowInput source) {
+    std::vector<Command> commands;
+    if (closing_) return commands;
+    switch (ActionForClose(step_, SourceOf(source))) {
+    case CloseAction::Ignore:
+        break;
+    case CloseAction::QuitAtOnce:
+        commands.push_back(Command{CommandKind::EndLoop});
+        break;
+    case CloseAction::ReportCancelAndClose:
+        commands.push_back(ReportCommand(ReportKind::Cancelled));
+        Close(commands);
+        break;
+    case CloseAction::CloseWizard:
+        Close(commands);
+        break;
+    }
+    return commands;
+}
+
+std::vector<Command> WizardFlow::Handle(const FlowEvent& event) {
+    std::vector<Command> commands;
+    switch (event.input) {
+    case FlowInput::Continue:
+        // Only a survey copy present at this moment leads to page 2.
+        if (surveyHasQuestions_) {
+            commands.push_back(Command{CommandKind::BuildQuestionnaire});
+            ShowPage(commands, 2);
+        } else {
+            BeginUninstall(commands, StartReport::BeforeWorker);
+        }
+        break;
+    case FlowInput::QuestionnaireNotBuilt:
+        // The answers are optional, the uninstall is not.
+        BeginUninstall(commands, StartReport::BeforeWorker);
+        break;
+    case FlowInput::Submit:
+        if (event.otherReasonLength > kOtherReasonLimit) {
+            commands.push_back(Command{CommandKind::WarnFreeText});
+        } else {
+            BeginUninstall(commands, StartReport::AfterWorker);
+        }
+        break;
+    case FlowInput::AnswersLost:
+        // The way on still leads to the uninstall, without the answers;
+        // once the worker runs, at most an event was lost.
+        if (workerStarted_) break;
+        commands.push_back(Command{CommandKind::ForgetAnswers});
+        BeginUninstall(commands, StartReport::BeforeWorker);
+        break;
+    case FlowInput::WorkerNotStarted:
+        // Nothing has been removed (the worker removes everything and never
+        // ran): say so and end rather than wait on page 3 forever.
+        workerStarted_ = false;
+        commands.push_back(Command{CommandKind::TellNotStarted});
+        Close(commands);
+        break;
+    case FlowInput::Cancel:
+        if (closing_) break;
+        commands.push_back(ReportCommand(ReportKind::Cancelled));
+        Close(commands);
+        break;
+    case FlowInput::CloseButton:
+    case FlowInput::CloseMessage:
+    case FlowInput::SystemClose:
+        return CloseRequest(event.input);
+    case FlowInput::Finish:
+        Close(commands);
+        break;
+    case FlowInput::SurveyArrived:
+        // Taken on every page; a survey that comes after the continue button
+        // is stored and has no effect.
+        surveyHasQuestions_ = event.surveyHasQuestions;
+        break;
+    case FlowInput::WorkerDone:
+        ShowPage(commands, 4);
+        break;
+    case FlowInput::Minimise:
+        commands.push_back(Command{CommandKind::Minimise});
+        break;
+    case FlowInput::OpenWebsite:
+        commands.push_back(OpenAddressCommand(0));
+        break;
+    case FlowInput::OpenGameLink:
+        commands.push_back(OpenAddressCommand(event.link));
+        break;
+    case FlowInput::Escape:
+        break;
+    }
+    return commands;
+}
+
+}  // namespace wizard
