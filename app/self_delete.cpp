@@ -25,9 +25,10 @@ std::optional<std::wstring> BuildSelfDeleteParameters(const std::wstring& shortP
 }
 
 void LaunchSelfDelete() {
+    const std::wstring self = base::ModuleFileName();
+    if (self.empty()) return;
     wchar_t path[MAX_PATH] = {};
-    if (::GetModuleFileNameW(nullptr, path, MAX_PATH) == 0) return;
-    const DWORD shortLength = ::GetShortPathNameW(path, path, MAX_PATH);
+    const DWORD shortLength = ::GetShortPathNameW(self.c_str(), path, MAX_PATH);
     if (shortLength == 0 || shortLength >= MAX_PATH) return;
     // The interpreter comes from the system folder, never from COMSPEC: a
     // user-level program could point COMSPEC at itself and be started with

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <utility>
 
 namespace base {
@@ -73,6 +74,14 @@ struct LocalMemoryTraits {  // buffers the system allocates for us (FormatMessag
     static HLOCAL invalid() { return nullptr; }
     static void close(HLOCAL m) { ::LocalFree(m); }
 };
+struct WindowTraits {  // windows we create and destroy ourselves
+    static HWND invalid() { return nullptr; }
+    static void close(HWND window) { ::DestroyWindow(window); }
+};
+struct StdioFileTraits {  // _wfopen, std::fopen
+    static std::FILE* invalid() { return nullptr; }
+    static void close(std::FILE* file) { std::fclose(file); }
+};
 struct FontResourceTraits {  // AddFontMemResourceEx
     static HANDLE invalid() { return nullptr; }
     static void close(HANDLE h) { ::RemoveFontMemResourceEx(h); }
@@ -87,6 +96,8 @@ using unique_hgdiobj = UniqueHandle<HGDIOBJ, GdiObjectTraits>;
 using unique_hdc = UniqueHandle<HDC, MemoryDcTraits>;
 using unique_hfont_resource = UniqueHandle<HANDLE, FontResourceTraits>;
 using unique_hlocal = UniqueHandle<HLOCAL, LocalMemoryTraits>;
+using unique_hwnd = UniqueHandle<HWND, WindowTraits>;
+using unique_file = UniqueHandle<std::FILE*, StdioFileTraits>;
 
 // Typed GDI owners: the object is deleted as an HGDIOBJ but handed out typed.
 template <typename T>
@@ -121,6 +132,55 @@ public:
 private:
     HDC dc_;
     HGDIOBJ previous_;
+};
+
+// A window's (or, for nullptr, the screen's) common DC, released to the same window.
+class ScopedGetDC {
+public:
+    explicit ScopedGetDC(HWND window) : window_(window), dc_(::GetDC(window)) {}
+    ~ScopedGetDC() {
+        if (dc_ != nullptr) ::ReleaseDC(window_, dc_);
+    }
+    ScopedGetDC(const ScopedGetDC&) = delete;
+    ScopedGetDC& operator=(const ScopedGetDC&) = delete;
+
+    HDC get() const { return dc_; }
+
+private:
+    HWND window_;
+    HDC dc_;
+};
+
+// BeginPaint/EndPaint of one WM_PAINT.
+class ScopedPaint {
+public:
+    explicit ScopedPaint(HWND window) : window_(window), dc_(::BeginPaint(window, &paint_)) {}
+    ~ScopedPaint() { ::EndPaint(window_, &paint_); }
+    ScopedPaint(const ScopedPaint&) = delete;
+    ScopedPaint& operator=(const ScopedPaint&) = delete;
+
+    HDC dc() const { return dc_; }
+    const RECT& area() const { return paint_.rcPaint; }
+
+private:
+    HWND window_;
+    PAINTSTRUCT paint_ = {};
+    HDC dc_;
+};
+
+// Restores a DC's clipping, selections and modes to what they were when the owner was made.
+class ScopedSaveDC {
+public:
+    explicit ScopedSaveDC(HDC dc) : dc_(dc), saved_(::SaveDC(dc)) {}
+    ~ScopedSaveDC() {
+        if (saved_ != 0) ::RestoreDC(dc_, saved_);
+    }
+    ScopedSaveDC(const ScopedSaveDC&) = delete;
+    ScopedSaveDC& operator=(const ScopedSaveDC&) = delete;
+
+private:
+    HDC dc_;
+    int saved_;
 };
 
 }  // namespace base

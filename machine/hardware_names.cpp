@@ -3,8 +3,8 @@
 #include <windows.h>
 #include <oleauto.h>
 
+#include "base/com_ptr.h"
 #include "base/text.h"
-#include "machine/com_ptr.h"
 
 namespace machine {
 
@@ -49,7 +49,7 @@ std::uint64_t DecimalDigitsValue(std::wstring_view digits) {
 }
 
 std::string WidthHeightText(unsigned width, unsigned height) {
-    ScopedVariant ratio;
+    base::ScopedVariant ratio;
     ratio.get()->vt = VT_R4;
     ratio.get()->fltVal = width != 0 && height != 0 ? static_cast<float>(width) / static_cast<float>(height) : -1.0f;
     if (FAILED(::VariantChangeType(ratio.get(), ratio.get(), 0, VT_BSTR))) return {};

@@ -1,23 +1,15 @@
 #include "machine/system_info_keys.h"
 
 #include <cstdio>
-#include <memory>
 
 #include "base/text.h"
+#include "base/unique_handle.h"
 
 namespace machine {
 
-namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-}  // namespace
-
 bool LoadSystemInfoKeys(const std::wstring& path, tinyxml2::XMLDocument& document) {
     // Opened here rather than by the parser, which takes narrow names only.
-    std::unique_ptr<std::FILE, FileCloser> file(::_wfopen(path.c_str(), L"rb"));
+    const base::unique_file file(::_wfopen(path.c_str(), L"rb"));
     if (!file) return false;
     return document.LoadFile(file.get()) == tinyxml2::XML_SUCCESS;
 }

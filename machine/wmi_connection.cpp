@@ -28,7 +28,7 @@ int ConnectToCimv2(WmiConnection& connection) {
                                   connection.locator.putVoid()))) {
         return kWmiConnectFailed;
     }
-    ScopedBstr nameSpace(L"root\\CIMV2");
+    base::ScopedBstr nameSpace(L"root\\CIMV2");
     const HRESULT connected = connection.locator->ConnectServer(nameSpace.get(), nullptr, nullptr, nullptr, 0,
                                                                 nullptr, nullptr, connection.services.put());
     if (FAILED(connected)) return kWmiConnectFailed;

@@ -6,13 +6,13 @@
 #include <windows.h>
 #include <wbemidl.h>
 
-#include "machine/com_ptr.h"
+#include "base/com_ptr.h"
 
 namespace machine {
 
 struct WmiConnection {
-    ComPtr<IWbemServices> services;  // null when not connected
-    ComPtr<IWbemLocator> locator;
+    base::ComPtr<IWbemServices> services;  // null when not connected
+    base::ComPtr<IWbemLocator> locator;
     HRESULT coInitializeResult = -1;  // -1 until a set-up stores CoInitialize's result
 };
 

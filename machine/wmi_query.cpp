@@ -46,9 +46,9 @@ bool IntegerOf(const VARIANT& value, std::int64_t& number) {
 
 HRESULT ForEachWmiObject(IWbemServices* services, const wchar_t* query,
                          const std::function<void(IWbemClassObject&)>& visit) {
-    ScopedBstr language(L"WQL");
-    ScopedBstr text(query);
-    ComPtr<IEnumWbemClassObject> objects;
+    base::ScopedBstr language(L"WQL");
+    base::ScopedBstr text(query);
+    base::ComPtr<IEnumWbemClassObject> objects;
     const HRESULT result = StartQuery(services, language.get(), text.get(), objects.put());
     if (FAILED(result)) return result;
     if (!objects) return S_OK;
@@ -56,7 +56,7 @@ HRESULT ForEachWmiObject(IWbemServices* services, const wchar_t* query,
     for (;;) {
         const DWORD elapsed = ::GetTickCount() - start;
         if (elapsed >= kQueryTimeLimitMs) return WBEM_E_TIMED_OUT;
-        ComPtr<IWbemClassObject> object;
+        base::ComPtr<IWbemClassObject> object;
         ULONG returned = 0;
         const HRESULT next =
             objects->Next(static_cast<long>(kQueryTimeLimitMs - elapsed), 1, object.put(), &returned);
@@ -77,13 +77,13 @@ HRESULT CollectWmiEntries(IWbemServices* services, const wchar_t* query, Json::V
     });
 }
 
-bool ReadProperty(IWbemClassObject& object, const wchar_t* name, ScopedVariant& value) {
+bool ReadProperty(IWbemClassObject& object, const wchar_t* name, base::ScopedVariant& value) {
     if (object.Get(name, 0, value.put(), nullptr, nullptr) != WBEM_S_NO_ERROR) return false;
     return value->vt != VT_NULL;
 }
 
 bool ReadText(IWbemClassObject& object, const wchar_t* name, std::wstring& text) {
-    ScopedVariant value;
+    base::ScopedVariant value;
     if (!ReadProperty(object, name, value)) return false;
     if (value->vt != VT_BSTR && FAILED(::VariantChangeType(value.get(), value.get(), 0, VT_BSTR))) return false;
     const BSTR bstr = value->bstrVal;
@@ -92,7 +92,7 @@ bool ReadText(IWbemClassObject& object, const wchar_t* name, std::wstring& text)
 }
 
 bool ReadUInt32(IWbemClassObject& object, const wchar_t* name, std::uint32_t& number) {
-    ScopedVariant value;
+    base::ScopedVariant value;
     std::int64_t integer = 0;
     if (!ReadProperty(object, name, value) || !IntegerOf(*value, integer)) return false;
     number = static_cast<std::uint32_t>(integer);
@@ -100,7 +100,7 @@ bool ReadUInt32(IWbemClassObject& object, const wchar_t* name, std::uint32_t& nu
 }
 
 bool ReadInt32(IWbemClassObject& object, const wchar_t* name, long& number) {
-    ScopedVariant value;
+    base::ScopedVariant value;
     std::int64_t integer = 0;
     if (!ReadProperty(object, name, value) || !IntegerOf(*value, integer)) return false;
     number = static_cast<long>(integer);
@@ -108,7 +108,7 @@ bool ReadInt32(IWbemClassObject& object, const wchar_t* name, long& number) {
 }
 
 bool ReadCount64(IWbemClassObject& object, const wchar_t* name, std::uint64_t& number) {
-    ScopedVariant value;
+    base::ScopedVariant value;
     if (!ReadProperty(object, name, value)) return false;
     if (value->vt == VT_BSTR) {
         const BSTR bstr = value->bstrVal;

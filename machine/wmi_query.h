@@ -13,7 +13,7 @@
 
 #include <json/value.h>
 
-#include "machine/com_ptr.h"
+#include "base/com_ptr.h"
 
 namespace machine {
 
@@ -33,7 +33,7 @@ HRESULT CollectWmiEntries(IWbemServices* services, const wchar_t* query, Json::V
                           const FillWmiEntry& fill);
 
 // The property when Get succeeds and the value is not VT_NULL.
-bool ReadProperty(IWbemClassObject& object, const wchar_t* name, ScopedVariant& value);
+bool ReadProperty(IWbemClassObject& object, const wchar_t* name, base::ScopedVariant& value);
 
 // Typed reads. Text is UTF-16 here; numbers accept any integer variant (an
 // unsigned 32-bit WMI value arrives as VT_I4) and 64-bit counts their

@@ -7,6 +7,7 @@
 #include <cwchar>
 #include <mutex>
 
+#include "base/file_io.h"
 #include "net/make_directories.h"
 
 namespace net {
@@ -22,10 +23,8 @@ char jarUtf8Path[3 * (MAX_PATH + sizeof(kJarFileName) / sizeof(wchar_t))];
 void ComputeJarPaths() {
     static std::once_flag once;
     std::call_once(once, [] {
-        wchar_t folder[MAX_PATH] = {};
-        if (!::SHGetSpecialFolderPathW(nullptr, folder, CSIDL_COOKIES, FALSE)) folder[0] = L'\0';
-        folder[MAX_PATH - 1] = L'\0';
-        std::wcscpy(jarWidePath, folder);
+        const std::wstring folder = base::SpecialFolderPath(CSIDL_COOKIES, false);
+        jarWidePath[folder.copy(jarWidePath, MAX_PATH - 1)] = L'\0';
         std::wcscat(jarWidePath, kJarFileName);
         if (::WideCharToMultiByte(CP_UTF8, 0, jarWidePath, -1, jarUtf8Path, sizeof(jarUtf8Path), nullptr,
                                   nullptr) == 0)

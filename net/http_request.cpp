@@ -16,12 +16,6 @@ namespace {
 
 constexpr char kFormContentType[] = "Content-Type:application/x-www-form-urlencoded;charset=UTF-8";
 
-struct OpenFileTraits {
-    static std::FILE* invalid() { return nullptr; }
-    static void close(std::FILE* file) { std::fclose(file); }
-};
-using unique_file = base::UniqueHandle<std::FILE*, OpenFileTraits>;
-
 void ReportUploadFailure(CURLcode result) {
     std::fprintf(stderr, "curl_easy_perform() failed: %s\n", ::curl_easy_strerror(result));
 }
@@ -71,6 +65,30 @@ void CollectWithin(CURL* handle, const RequestLimits& limits, BoundedText& bound
     ::curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, limits.timeLimitMs);
 }
 
+// A new easy handle naming `url`; empty when libcurl has none.
+unique_curl NewRequest(const char* url) {
+    unique_curl handle = NewEasyHandle();
+    if (handle) ::curl_easy_setopt(handle.get(), CURLOPT_URL, url);
+    return handle;
+}
+
+void PostBody(CURL* handle, const char* body) {
+    ::curl_easy_setopt(handle, CURLOPT_POST, 1L);
+    ::curl_easy_setopt(handle, CURLOPT_POSTFIELDS, BodyOrEmpty(body));
+}
+
+// What the form post and the plain GET share: the reply (with its headers when
+// asked) kept within the limits, the cookie rule, no signals.
+int PerformWithinLimits(CURL* handle, const char* cookie, int includeHeaders, std::string& response,
+                        const RequestLimits& limits) {
+    if (includeHeaders != 0) ::curl_easy_setopt(handle, CURLOPT_HEADER, 1L);
+    ApplyCookieRuleCreatingFolders(handle, cookie);
+    BoundedText bounded{&response, limits.maxReplyBytes};
+    CollectWithin(handle, limits, bounded);
+    ::curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    return ::curl_easy_perform(handle);
+}
+
 }  // namespace
 
 bool ReplyWasNotKept(int result) { return result == CURLE_WRITE_ERROR; }
@@ -78,39 +96,24 @@ bool ReplyWasNotKept(int result) { return result == CURLE_WRITE_ERROR; }
 int PostForm(const char* cookie, const char* url, const char* body, std::string& response, int includeHeaders,
              const RequestLimits& limits) {
     const unique_curl_slist headers(::curl_slist_append(nullptr, kFormContentType));  // outlives the handle
-    const unique_curl handle = NewEasyHandle();
+    const unique_curl handle = NewRequest(url);
     if (!handle) return CURLE_BAD_FUNCTION_ARGUMENT;  // what every call on a missing handle gives
-    CURL* h = handle.get();
-    ::curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-    ::curl_easy_setopt(h, CURLOPT_POST, 1L);
-    ::curl_easy_setopt(h, CURLOPT_URL, url);
-    ::curl_easy_setopt(h, CURLOPT_POSTFIELDS, BodyOrEmpty(body));
-    if (includeHeaders != 0) ::curl_easy_setopt(h, CURLOPT_HEADER, 1L);
-    ApplyCookieRuleCreatingFolders(h, cookie);
-    BoundedText bounded{&response, limits.maxReplyBytes};
-    CollectWithin(h, limits, bounded);
-    ::curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    return ::curl_easy_perform(h);
+    ::curl_easy_setopt(handle.get(), CURLOPT_HTTPHEADER, headers.get());
+    PostBody(handle.get(), body);
+    return PerformWithinLimits(handle.get(), cookie, includeHeaders, response, limits);
 }
 
 int HttpGet(const char* url, std::string& response, const char* cookie, int includeHeaders,
             const RequestLimits& limits) {
-    const unique_curl handle = NewEasyHandle();
+    const unique_curl handle = NewRequest(url);
     if (!handle) return CURLE_BAD_FUNCTION_ARGUMENT;
-    CURL* h = handle.get();
-    ::curl_easy_setopt(h, CURLOPT_URL, url);
-    if (includeHeaders != 0) ::curl_easy_setopt(h, CURLOPT_HEADER, 1L);
-    ApplyCookieRuleCreatingFolders(h, cookie);
-    BoundedText bounded{&response, limits.maxReplyBytes};
-    CollectWithin(h, limits, bounded);
-    ::curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    return ::curl_easy_perform(h);
+    return PerformWithinLimits(handle.get(), cookie, includeHeaders, response, limits);
 }
 
 int UploadFile(void* progressData, const char* url, const char* cookie, const char* filePath,
                std::string& response, ProgressCallback progress) {
     unique_curl_mime form;  // outlives the handle
-    const unique_curl handle = NewEasyHandle();
+    const unique_curl handle = NewRequest(url);
     if (!handle) return CURLE_FAILED_INIT;
     CURL* h = handle.get();
     // The file's base name goes out as the part's file name; libcurl picks
@@ -126,7 +129,6 @@ int UploadFile(void* progressData, const char* url, const char* cookie, const ch
         ReportUploadFailure(fileResult);
         return fileResult;
     }
-    ::curl_easy_setopt(h, CURLOPT_URL, url);
     ::curl_easy_setopt(h, CURLOPT_MIMEPOST, form.get());
     CollectInto(h, response);
     ApplyCookieRule(h, cookie);
@@ -139,10 +141,9 @@ int UploadFile(void* progressData, const char* url, const char* cookie, const ch
 
 void DownloadToFile(const char* url, const wchar_t* filePath, const char* cookie, ProgressCallback progress,
                     void* progressData) {
-    const unique_curl handle = NewEasyHandle();
+    const unique_curl handle = NewRequest(url);
     if (!handle) return;
     CURL* h = handle.get();
-    ::curl_easy_setopt(h, CURLOPT_URL, url);
     ::curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
     ::curl_easy_setopt(h, CURLOPT_NOPROGRESS, 1L);
     ::curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteToFile);
@@ -150,7 +151,7 @@ void DownloadToFile(const char* url, const wchar_t* filePath, const char* cookie
     const Progress watched{progress, progressData};
     WatchProgress(h, watched);
     if (!MakeParentDirectories(filePath)) return;
-    const unique_file file(::_wfopen(filePath, L"wb"));  // closed before the handle is released
+    const base::unique_file file(::_wfopen(filePath, L"wb"));  // closed before the handle is released
     if (!file) return;
     ::curl_easy_setopt(h, CURLOPT_WRITEDATA, file.get());
     ::curl_easy_perform(h);
@@ -158,12 +159,10 @@ void DownloadToFile(const char* url, const wchar_t* filePath, const char* cookie
 
 int PostWithTimeouts(const char* url, const char* body, std::string& response, long connectTimeoutSeconds,
                      long totalTimeoutSeconds) {
-    const unique_curl handle = NewEasyHandle();
+    const unique_curl handle = NewRequest(url);
     if (!handle) return CURLE_BAD_FUNCTION_ARGUMENT;
     CURL* h = handle.get();
-    ::curl_easy_setopt(h, CURLOPT_POST, 1L);
-    ::curl_easy_setopt(h, CURLOPT_URL, url);
-    ::curl_easy_setopt(h, CURLOPT_POSTFIELDS, BodyOrEmpty(body));
+    PostBody(h, body);
     CollectInto(h, response);
     ::curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     ::curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, connectTimeoutSeconds);

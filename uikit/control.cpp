@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/unique_handle.h"
 #include "uikit/attribute_values.h"
 #include "uikit/paint_manager.h"
 #include "uikit/render.h"
@@ -132,13 +133,12 @@ void CControlUI::NeedParentUpdate() {
 void CControlUI::DoPaint(HDC dc, const RECT& paint) {
     RECT visible = {};
     if (!::IntersectRect(&visible, &pos_, &paint)) return;
-    const int saved = ::SaveDC(dc);
+    const base::ScopedSaveDC restoreClip(dc);
     ::IntersectClipRect(dc, visible.left, visible.top, visible.right, visible.bottom);
     PaintBackground(dc);
     PaintStatusImage(dc);
     PaintText(dc);
     PaintBorder(dc);
-    ::RestoreDC(dc, saved);
 }
 
 void CControlUI::PaintBackground(HDC dc) {

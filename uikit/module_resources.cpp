@@ -3,19 +3,14 @@
 #include <memory>
 #include <vector>
 
+#include "base/file_io.h"
 #include "uikit/font_name.h"
 #include "uikit/resources.h"
 
 namespace uikit {
 
 std::string_view ResourceBytes(HMODULE module, const wchar_t* type, UINT id) {
-    HRSRC resource = ::FindResourceW(module, MAKEINTRESOURCEW(id), type);
-    if (resource == nullptr) return {};
-    HGLOBAL loaded = ::LoadResource(module, resource);
-    const void* bytes = loaded != nullptr ? ::LockResource(loaded) : nullptr;
-    const DWORD size = ::SizeofResource(module, resource);
-    if (bytes == nullptr || size == 0) return {};
-    return std::string_view(static_cast<const char*>(bytes), size);
+    return base::ResourceBytes(module, type, id).value_or(std::string_view());
 }
 
 bool UseResourceArchive(HMODULE module, const wchar_t* type, UINT id) {

@@ -94,9 +94,10 @@ bool CPaintManagerUI::FaceInstalled(const std::wstring& face) {
     LOGFONTW wanted = {};
     wanted.lfCharSet = DEFAULT_CHARSET;
     face.copy(wanted.lfFaceName, LF_FACESIZE - 1);
-    HDC screen = ::GetDC(nullptr);
-    ::EnumFontFamiliesExW(screen, &wanted, &NoteFaceFound, reinterpret_cast<LPARAM>(&found), 0);
-    ::ReleaseDC(nullptr, screen);
+    {
+        const base::ScopedGetDC screen(nullptr);
+        ::EnumFontFamiliesExW(screen.get(), &wanted, &NoteFaceFound, reinterpret_cast<LPARAM>(&found), 0);
+    }
     installedFaces_[face] = found;
     return found;
 }
@@ -191,11 +192,10 @@ void CPaintManagerUI::UpdateLayout() {
 }
 
 void CPaintManagerUI::PaintInto(HDC dc, const RECT& area) {
-    const int saved = ::SaveDC(dc);
+    const base::ScopedSaveDC restoreClip(dc);
     ::IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
     ::FillRect(dc, &area, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
     if (root_) root_->DoPaint(dc, area);
-    ::RestoreDC(dc, saved);
 }
 
 bool CPaintManagerUI::EnsureBackBuffer(int width, int height) {
@@ -210,11 +210,11 @@ void CPaintManagerUI::OnPaint() {
         SendNotify(root_.get(), L"windowinit");
         UpdateLayout();  // the program may have shown or hidden controls
     }
-    PAINTSTRUCT ps;
-    HDC dc = ::BeginPaint(window_, &ps);
+    const base::ScopedPaint paint(window_);
+    HDC dc = paint.dc();
     RECT client = {};
     ::GetClientRect(window_, &client);
-    const RECT& area = ps.rcPaint;
+    const RECT& area = paint.area();
     if (area.right > area.left && area.bottom > area.top) {
         if (EnsureBackBuffer(std::max<LONG>(client.right, 1), std::max<LONG>(client.bottom, 1))) {
             PaintInto(backBuffer_.Dc(), area);
@@ -226,7 +226,6 @@ void CPaintManagerUI::OnPaint() {
         ++stats_.paints;
         stats_.pixels += static_cast<long long>(area.right - area.left) * (area.bottom - area.top);
     }
-    ::EndPaint(window_, &ps);
 }
 
 void CPaintManagerUI::SetHot(CControlUI* control) {

@@ -1,5 +1,6 @@
 #include "uikit/progress.h"
 
+#include "base/unique_handle.h"
 #include "uikit/attribute_values.h"
 
 namespace uikit {
@@ -63,10 +64,9 @@ void CProgressUI::PaintStatusImage(HDC dc) {
         return;
     }
     // Laid out over the whole bar, shown only up to the value.
-    const int saved = ::SaveDC(dc);
+    const base::ScopedSaveDC restoreClip(dc);
     ::IntersectClipRect(dc, fore.left, fore.top, fore.right, fore.bottom);
     DrawImage(dc, foreImage_);
-    ::RestoreDC(dc, saved);
 }
 
 }  // namespace uikit

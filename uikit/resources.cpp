@@ -78,11 +78,12 @@ void PrepareFontsInBackground() {
     // is copied); the system serialises its own font tables.
     try {
         std::thread([face = gFallbackFontFace] {
-            HDC screen = ::GetDC(nullptr);
-            LOGFONTW any = {};
-            any.lfCharSet = DEFAULT_CHARSET;
-            ::EnumFontFamiliesExW(screen, &any, &StopAtFirstFace, 0, 0);
-            ::ReleaseDC(nullptr, screen);
+            {
+                const base::ScopedGetDC screen(nullptr);
+                LOGFONTW any = {};
+                any.lfCharSet = DEFAULT_CHARSET;
+                ::EnumFontFamiliesExW(screen.get(), &any, &StopAtFirstFace, 0, 0);
+            }
             if (face.empty()) return;
             LOGFONTW wanted = {};
             wanted.lfHeight = -14;

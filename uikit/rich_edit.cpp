@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/unique_handle.h"
 #include "uikit/attribute_values.h"
 #include "uikit/paint_manager.h"
 #include "uikit/render.h"
@@ -142,12 +143,12 @@ void CRichEditUI::CreateEditWindow() {
     if (limit_ > 0) ::SendMessageW(edit_, EM_SETLIMITTEXT, static_cast<WPARAM>(limit_), 0);
     background_.reset(::CreateSolidBrush(ToColorRef(EditBackground())));
 
-    HDC dc = ::GetDC(edit_);
-    HGDIOBJ previous = ::SelectObject(dc, manager->GetFont(GetFont()));
-    TEXTMETRICW metrics = {};
-    if (::GetTextMetricsW(dc, &metrics) && metrics.tmHeight > 0) lineHeight_ = metrics.tmHeight;
-    ::SelectObject(dc, previous);
-    ::ReleaseDC(edit_, dc);
+    {
+        const base::ScopedGetDC dc(edit_);
+        base::ScopedSelectObject selectFont(dc.get(), manager->GetFont(GetFont()));
+        TEXTMETRICW metrics = {};
+        if (::GetTextMetricsW(dc.get(), &metrics) && metrics.tmHeight > 0) lineHeight_ = metrics.tmHeight;
+    }
     if (scrollBar_) {
         ::SetWindowLongPtrW(edit_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         editProc_ = reinterpret_cast<WNDPROC>(

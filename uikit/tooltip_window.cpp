@@ -16,12 +16,11 @@ void ToolTipWindow::Show(HWND owner, const std::wstring& text, POINT screen, HFO
         if (GetHWND() == nullptr) return;
     }
     RECT measured = {0, 0, 400, 0};
-    HDC dc = ::GetDC(GetHWND());
     {
-        base::ScopedSelectObject selectFont(dc, font_ != nullptr ? font_ : ::GetStockObject(DEFAULT_GUI_FONT));
-        ::DrawTextW(dc, text_.c_str(), static_cast<int>(text_.size()), &measured, DT_CALCRECT | DT_NOPREFIX);
+        const base::ScopedGetDC dc(GetHWND());
+        base::ScopedSelectObject selectFont(dc.get(), font_ != nullptr ? font_ : ::GetStockObject(DEFAULT_GUI_FONT));
+        ::DrawTextW(dc.get(), text_.c_str(), static_cast<int>(text_.size()), &measured, DT_CALCRECT | DT_NOPREFIX);
     }
-    ::ReleaseDC(GetHWND(), dc);
     const int width = measured.right - measured.left + 2 * kMargin + 2;
     const int height = measured.bottom - measured.top + 2 * kMargin + 2;
     ::SetWindowPos(GetHWND(), HWND_TOPMOST, screen.x, screen.y, width, height, SWP_NOACTIVATE | SWP_SHOWWINDOW);
@@ -46,8 +45,8 @@ LRESULT ToolTipWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_MOUSEACTIVATE:
         return MA_NOACTIVATE;
     case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = ::BeginPaint(GetHWND(), &ps);
+        const base::ScopedPaint paint(GetHWND());
+        HDC dc = paint.dc();
         RECT client = {};
         ::GetClientRect(GetHWND(), &client);
         ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_INFOBK));
@@ -56,7 +55,6 @@ LRESULT ToolTipWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         ::SetTextColor(dc, ::GetSysColor(COLOR_INFOTEXT));
         ::InflateRect(&client, -kMargin, -kMargin);
         ::DrawTextW(dc, text_.c_str(), static_cast<int>(text_.size()), &client, DT_NOPREFIX);
-        ::EndPaint(GetHWND(), &ps);
         return 0;
     }
     default:

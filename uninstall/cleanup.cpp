@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "base/file_io.h"
 #include "base/text.h"
 #include "base/unique_handle.h"
 #include "uninstall/uninstall_context.h"
@@ -26,13 +27,6 @@ void EmptyKey(const std::wstring& path) {
 
 void DeleteSubkey(const std::wstring& parentPath, const std::wstring& name) {
     if (base::unique_hkey parent = OpenOrCreate(parentPath)) ::RegDeleteKeyW(parent.get(), name.c_str());
-}
-
-// A special folder of all users; empty when it cannot be determined.
-std::wstring SpecialFolder(int csidl, bool create) {
-    wchar_t buffer[MAX_PATH] = {};
-    if (!::SHGetSpecialFolderPathW(nullptr, buffer, csidl, create ? TRUE : FALSE)) return std::wstring();
-    return buffer;
 }
 
 bool IsForbiddenNameCharacter(wchar_t c) { return c < 32 || std::wcschr(L"<>:\"|?*", c) != nullptr; }
@@ -162,8 +156,8 @@ std::vector<ShortcutStep> ShortcutSteps(const UninstallConfig& config, const std
 }
 
 void RemoveShortcuts(const UninstallConfig& config) {
-    const std::wstring programsFolder = SpecialFolder(CSIDL_COMMON_PROGRAMS, true);
-    const std::wstring desktopFolder = SpecialFolder(CSIDL_COMMON_DESKTOPDIRECTORY, false);
+    const std::wstring programsFolder = base::SpecialFolderPath(CSIDL_COMMON_PROGRAMS, true);
+    const std::wstring desktopFolder = base::SpecialFolderPath(CSIDL_COMMON_DESKTOPDIRECTORY, false);
     for (const ShortcutStep& step : ShortcutSteps(config, programsFolder, desktopFolder)) {
         if (step.kind == ShortcutStep::RemoveFile) {
             ::DeleteFileW(step.path.c_str());

@@ -1,5 +1,9 @@
 #include "uninstall/startup_data.h"
 
+#include <optional>
+#include <string_view>
+
+#include "base/file_io.h"
 #include "base/fresh_file.h"
 
 namespace uninstall {
@@ -30,18 +34,13 @@ std::wstring TempDirectory() {
 
 bool ExtractResourceToFile(HMODULE module, UINT id, const wchar_t* type, const std::wstring& path) {
     if (type == nullptr || path.empty()) return false;
-    HRSRC resource = ::FindResourceW(module, MAKEINTRESOURCEW(id), type);
-    if (resource == nullptr) return false;
-    HGLOBAL loaded = ::LoadResource(module, resource);
-    if (loaded == nullptr) return false;
-    const void* bytes = ::LockResource(loaded);
-    const DWORD size = ::SizeofResource(module, resource);
-    if (bytes == nullptr) return false;
+    const std::optional<std::string_view> bytes = base::ResourceBytes(module, type, id);
+    if (!bytes) return false;
 
     // TEMP belongs to the user: a link planted at the name is removed, never
     // written through.
     base::unique_hfile file = base::CreateFreshFile(path);
-    return file && base::WriteInPieces(file.get(), bytes, size, kExtractPieceSize);
+    return file && base::WriteInPieces(file.get(), bytes->data(), bytes->size(), kExtractPieceSize);
 }
 
 }  // namespace uninstall

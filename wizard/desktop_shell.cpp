@@ -6,14 +6,14 @@
 #include <shlguid.h>
 #include <shlobj.h>
 
-#include "machine/com_ptr.h"
+#include "base/com_ptr.h"
 
 namespace wizard {
 namespace {
 
-using machine::ComPtr;
-using machine::ScopedBstr;
-using machine::ScopedVariant;
+using base::ComPtr;
+using base::ScopedBstr;
+using base::ScopedVariant;
 
 // The shell object of the desktop's own folder view, or nothing.
 ComPtr<IShellDispatch2> DesktopShellDispatch() {

@@ -28,9 +28,9 @@
 #include "net/http_request.h"
 #include "stats/data_statistics_imp.h"
 #include "stats/submit_config.h"
-#include "tests/machine/test_registry.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/test_files.h"
+#include "tests/support/test_registry.h"
 
 namespace {
 

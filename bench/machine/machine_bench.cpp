@@ -17,7 +17,7 @@
 #include "machine/registry_key.h"
 #include "machine/wmi_connection.h"
 #include "machine/wmi_query.h"
-#include "tests/machine/test_registry.h"
+#include "tests/support/test_registry.h"
 
 namespace {
 

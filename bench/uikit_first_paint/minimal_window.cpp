@@ -2,6 +2,7 @@
 // and paint it once.
 #include <windows.h>
 
+#include "base/unique_handle.h"
 #include "bench/uikit_first_paint/first_paint_signal.h"
 
 namespace {
@@ -11,10 +12,10 @@ bool gPainted = false;
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = ::BeginPaint(window, &ps);
-        ::FillRect(dc, &ps.rcPaint, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-        ::EndPaint(window, &ps);
+        {
+            const base::ScopedPaint paint(window);
+            ::FillRect(paint.dc(), &paint.area(), static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+        }
         if (!gPainted) {
             gPainted = true;
             bench::SignalFirstPaint();

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "base/unique_handle.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_process.h"
 
@@ -39,16 +40,15 @@ class NativeFirstOverrides {
 public:
     NativeFirstOverrides(const std::wstring& exeName, const std::vector<std::wstring>& names)
         : parent_(L"Software\\Wine\\AppDefaults\\" + exeName) {
-        HKEY key = nullptr;
+        base::unique_hkey key;
         if (::RegCreateKeyExW(HKEY_CURRENT_USER, (parent_ + L"\\DllOverrides").c_str(), 0, nullptr, 0,
-                              KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+                              KEY_SET_VALUE, nullptr, key.put(), nullptr) != ERROR_SUCCESS) {
             return;
         }
         const wchar_t value[] = L"native,builtin";
         for (const std::wstring& name : names) {
-            ::RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value), sizeof(value));
+            ::RegSetValueExW(key.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value), sizeof(value));
         }
-        ::RegCloseKey(key);
     }
     ~NativeFirstOverrides() { ::RegDeleteTreeW(HKEY_CURRENT_USER, parent_.c_str()); }
 

@@ -21,16 +21,7 @@ const wchar_t kGoodConfig[] =
     L"[survey]\r\nsurveytoken=tok\r\nsurveyurl=http://127.0.0.1:9/s/\r\n";
 
 std::string ExeResource(UINT id) {
-    HMODULE module = ::LoadLibraryExW(UninstExePath().c_str(), nullptr,
-                                      LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-    if (module == nullptr) return {};
-    std::string bytes;
-    if (HRSRC resource = ::FindResourceW(module, MAKEINTRESOURCEW(id), L"STATISCNF")) {
-        bytes.assign(static_cast<const char*>(::LockResource(::LoadResource(module, resource))),
-                     ::SizeofResource(module, resource));
-    }
-    ::FreeLibrary(module);
-    return bytes;
+    return testing_support::ProgramResource(UninstExePath(), L"STATISCNF", id);
 }
 
 std::wstring ProcessImage(DWORD processId) {

@@ -6,14 +6,11 @@
 #include <string>
 
 #include "app/relaunch.h"
+#include "base/file_io.h"
 
 namespace {
 
-std::wstring LocalAppData() {
-    wchar_t folder[MAX_PATH] = {};
-    if (!::SHGetSpecialFolderPathW(nullptr, folder, CSIDL_LOCAL_APPDATA, TRUE)) return {};
-    return folder;
-}
+std::wstring LocalAppData() { return base::SpecialFolderPath(CSIDL_LOCAL_APPDATA, true); }
 
 struct PlaceCase {
     int place;

@@ -14,16 +14,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/unique_handle.h"
 #include "crash/crash_dump.h"
 #include "stats/data_statistics.h"
 
 namespace {
 
 void WriteThreadId() {
-    if (FILE* file = std::fopen("thread.txt", "w")) {
-        std::fprintf(file, "%lu\n", static_cast<unsigned long>(::GetCurrentThreadId()));
-        std::fclose(file);
-    }
+    const base::unique_file file(std::fopen("thread.txt", "w"));
+    if (file) std::fprintf(file.get(), "%lu\n", static_cast<unsigned long>(::GetCurrentThreadId()));
 }
 
 int DbgHelpLoaded() { return ::GetModuleHandleW(L"dbghelp.dll") != nullptr ? 1 : 0; }
@@ -46,10 +45,9 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], "loaded") == 0) {
         const int before = DbgHelpLoaded();
         crash::InstallCrashDumpFilter();
-        FILE* file = std::fopen("dbghelp.txt", "w");
-        if (file == nullptr) return 3;
-        std::fprintf(file, "before=%d after=%d", before, DbgHelpLoaded());
-        std::fclose(file);
+        const base::unique_file file(std::fopen("dbghelp.txt", "w"));
+        if (!file) return 3;
+        std::fprintf(file.get(), "before=%d after=%d", before, DbgHelpLoaded());
         return 0;
     }
     if (std::strcmp(argv[1], "direct") == 0) {

@@ -3,7 +3,7 @@
 #include <set>
 
 #include "machine/installed_programs.h"
-#include "tests/machine/test_registry.h"
+#include "tests/support/test_registry.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "base/unique_handle.h"
 #include "machine/registry_key.h"
-#include "tests/machine/test_registry.h"
+#include "tests/support/test_registry.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "base/text.h"
 #include "base/unique_handle.h"
 #include "machine/software_detection.h"
-#include "tests/machine/test_registry.h"
 #include "tests/support/test_files.h"
+#include "tests/support/test_registry.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/unique_handle.h"
 #include "tests/support/test_files.h"
 
 namespace net_tests {
@@ -16,11 +17,8 @@ public:
     StderrCapture() : path_(scratch_ / L"stderr.txt") {
         std::fflush(stderr);
         saved_ = ::_dup(::_fileno(stderr));
-        std::FILE* file = ::_wfopen(path_.c_str(), L"wb");
-        if (file != nullptr) {
-            ::_dup2(::_fileno(file), ::_fileno(stderr));
-            std::fclose(file);
-        }
+        const base::unique_file file(::_wfopen(path_.c_str(), L"wb"));
+        if (file) ::_dup2(::_fileno(file.get()), ::_fileno(stderr));
     }
     ~StderrCapture() { Restore(); }
     StderrCapture(const StderrCapture&) = delete;

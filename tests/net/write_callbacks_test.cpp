@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/unique_handle.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -57,11 +58,12 @@ TEST(AppendWithinLimit, NoTargetReportsAWriteFailure) {
 TEST(WriteToFile, WritesAndReturnsItemsWritten) {
     testing_support::ScratchDir scratch(L"write");
     const std::wstring path = scratch / L"out.bin";
-    std::FILE* file = ::_wfopen(path.c_str(), L"wb");
-    ASSERT_NE(nullptr, file);
-    char data[] = "one\ntwo\n";
-    EXPECT_EQ(4u, net::WriteToFile(data, 2, 4, file));
-    std::fclose(file);
+    {
+        const base::unique_file file(::_wfopen(path.c_str(), L"wb"));
+        ASSERT_TRUE(file);
+        char data[] = "one\ntwo\n";
+        EXPECT_EQ(4u, net::WriteToFile(data, 2, 4, file.get()));
+    }
     std::string bytes;
     ASSERT_TRUE(testing_support::ReadBytes(path, bytes));
     EXPECT_EQ("one\ntwo\n", bytes);  // "wb": no newline translation

@@ -26,11 +26,11 @@
 #include "stats/data_statistics_imp.h"
 #include "stats/device_report.h"
 #include "stats/submit_config.h"
-#include "tests/machine/test_registry.h"
 #include "tests/stats/posted_json.h"
 #include "tests/stats/server_list_file.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/test_files.h"
+#include "tests/support/test_registry.h"
 
 namespace {
 

@@ -21,26 +21,6 @@ ScratchDir::ScratchDir(const std::wstring& hint) {
 
 ScratchDir::~ScratchDir() { RemoveTree(path_); }
 
-bool WriteBytes(const std::wstring& path, const std::string& bytes) {
-    base::unique_hfile file(
-        ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return false;
-    DWORD written = 0;
-    return ::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-           written == bytes.size();
-}
-
-bool ReadBytes(const std::wstring& path, std::string& bytes) {
-    base::unique_hfile file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return false;
-    bytes.clear();
-    char buffer[65536];
-    DWORD read = 0;
-    while (::ReadFile(file.get(), buffer, sizeof(buffer), &read, nullptr) && read > 0) bytes.append(buffer, read);
-    return true;
-}
-
 bool WriteUtf16File(const std::wstring& path, const std::wstring& text) {
     std::string bytes("\xFF\xFE", 2);
     bytes.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
@@ -86,6 +66,13 @@ std::wstring EnvironmentValue(const wchar_t* name) {
 }
 
 std::wstring UninstExePath() { return EnvironmentValue(L"UNINST_EXE"); }
+
+std::string ProgramResource(const std::wstring& program, const wchar_t* type, unsigned id) {
+    const base::unique_hmodule module(
+        ::LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+    if (!module) return {};
+    return std::string(base::ResourceBytes(module.get(), type, id).value_or(std::string_view()));
+}
 
 }  // namespace testing_support
 

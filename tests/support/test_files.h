@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "base/file_io.h"
+
 namespace testing_support {
 
 // A fresh folder under TEMP, removed with everything in it on destruction.
@@ -21,8 +23,9 @@ private:
     std::wstring path_;
 };
 
-bool WriteBytes(const std::wstring& path, const std::string& bytes);
-bool ReadBytes(const std::wstring& path, std::string& bytes);
+// The tests' names for the program's own whole-file reads and writes.
+inline bool WriteBytes(const std::wstring& path, const std::string& bytes) { return base::WriteWholeFile(path, bytes); }
+inline bool ReadBytes(const std::wstring& path, std::string& bytes) { return base::ReadWholeFile(path, bytes); }
 // UTF-16 little-endian with a byte-order mark: the form the profile
 // functions read any text from, whatever the ANSI code page.
 bool WriteUtf16File(const std::wstring& path, const std::wstring& text);
@@ -35,6 +38,8 @@ bool RemoveTree(const std::wstring& path);
 std::wstring EnvironmentValue(const wchar_t* name);
 // Path of the uninst.exe under test (handed over by ctest).
 std::wstring UninstExePath();
+// A resource of a program loaded as data, read whole; empty when the program or the resource is missing.
+std::string ProgramResource(const std::wstring& program, const wchar_t* type, unsigned id);
 
 }  // namespace testing_support
 

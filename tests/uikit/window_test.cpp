@@ -368,15 +368,15 @@ TEST(RoundCorner, LayoutRoundCornerShapesTheWindow) {
     uikit::CDialogBuilder builder;
     ASSERT_TRUE(manager.AttachDialog(builder.CreateFromText(layout, nullptr, &manager)));
     EXPECT_EQ(manager.GetRoundCorner().cx, 20);
-    HWND window = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(window, nullptr);
-    uikit::ApplyRoundCorner(manager, window);
+    const base::unique_hwnd window(
+        ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(window);
+    uikit::ApplyRoundCorner(manager, window.get());
     base::unique_hrgn region(::CreateRectRgn(0, 0, 0, 0));
-    ASSERT_NE(::GetWindowRgn(window, region.get()), ERROR);
+    ASSERT_NE(::GetWindowRgn(window.get(), region.get()), ERROR);
     EXPECT_FALSE(::PtInRegion(region.get(), 1, 1));  // the corner is cut off
     EXPECT_TRUE(::PtInRegion(region.get(), 100, 50));
     EXPECT_TRUE(::PtInRegion(region.get(), 199, 50));
-    ::DestroyWindow(window);
 }
 
 }  // namespace

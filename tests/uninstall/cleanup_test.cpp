@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "base/unique_handle.h"
+#include "tests/support/engine_test_support.h"
 #include "tests/support/test_files.h"
-#include "tests/uninstall/engine_test_support.h"
 #include "uninstall/cleanup.h"
 
 namespace uninstall {

@@ -8,9 +8,9 @@
 
 #include "base/text.h"
 #include "base/unique_handle.h"
+#include "tests/support/engine_test_support.h"
 #include "tests/support/test_files.h"
 #include "tests/support/unix_command.h"
-#include "tests/uninstall/engine_test_support.h"
 #include "uninstall/config_reader.h"
 #include "uninstall/file_removal.h"
 #include "uninstall/folder_handles.h"

@@ -3,7 +3,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/uninstall/engine_test_support.h"
+#include "tests/support/engine_test_support.h"
 #include "uninstall/file_removal.h"
 #include "uninstall/progress_handover.h"
 

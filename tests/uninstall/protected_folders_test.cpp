@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/text.h"
+#include "tests/support/engine_test_support.h"
 #include "tests/support/test_files.h"
-#include "tests/uninstall/engine_test_support.h"
 #include "uninstall/install_folder.h"
 #include "uninstall/protected_folders.h"
 

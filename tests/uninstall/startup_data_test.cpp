@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "base/unique_handle.h"
 #include "tests/support/test_files.h"
 #include "uninstall/startup_data.h"
 
@@ -13,19 +14,18 @@ using testing_support::ScratchDir;
 class ExtractResourceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        module_ = ::LoadLibraryExW(testing_support::UninstExePath().c_str(), nullptr,
-                                   LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-        ASSERT_NE(module_, nullptr);
+        program_.reset(::LoadLibraryExW(testing_support::UninstExePath().c_str(), nullptr,
+                                        LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+        ASSERT_TRUE(program_);
+        module_ = program_.get();
     }
-    void TearDown() override { ::FreeLibrary(module_); }
 
     std::string ResourceBytes(UINT id) {
-        HRSRC resource = ::FindResourceW(module_, MAKEINTRESOURCEW(id), uninstall::kStatisticsResourceType);
-        if (resource == nullptr) return {};
-        const char* bytes = static_cast<const char*>(::LockResource(::LoadResource(module_, resource)));
-        return std::string(bytes, ::SizeofResource(module_, resource));
+        return testing_support::ProgramResource(testing_support::UninstExePath(), uninstall::kStatisticsResourceType,
+                                                id);
     }
 
+    base::unique_hmodule program_;
     HMODULE module_ = nullptr;
 };
 

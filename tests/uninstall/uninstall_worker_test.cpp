@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "base/unique_handle.h"
+#include "tests/support/engine_test_support.h"
 #include "tests/support/test_files.h"
 #include "tests/support/unix_command.h"
-#include "tests/uninstall/engine_test_support.h"
 #include "uninstall/uninstall_context.h"
 #include "uninstall/uninstall_worker.h"
 

@@ -26,9 +26,8 @@ DWORD ParentProcessId() {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 3) return 2;
-    FILE* record = _wfopen(argv[1], L"w");
-    if (record == nullptr) return 3;
-    std::fprintf(record, "%lu\n%ls", static_cast<unsigned long>(ParentProcessId()), argv[2]);
-    std::fclose(record);
+    const base::unique_file record(::_wfopen(argv[1], L"w"));
+    if (!record) return 3;
+    std::fprintf(record.get(), "%lu\n%ls", static_cast<unsigned long>(ParentProcessId()), argv[2]);
     return 0;
 }

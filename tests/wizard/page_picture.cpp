@@ -21,8 +21,8 @@ bool PagePicture::Take(HWND window) {
     height_ = client.bottom;
     pixels_.assign(static_cast<size_t>(width_) * height_, 0);
 
-    HDC screen = ::GetDC(nullptr);
-    HDC memory = ::CreateCompatibleDC(screen);
+    const base::ScopedGetDC screen(nullptr);
+    const base::unique_hdc memory(::CreateCompatibleDC(screen.get()));
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
     info.bmiHeader.biWidth = width_;
@@ -30,18 +30,13 @@ bool PagePicture::Take(HWND window) {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
-    HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    bool copied = false;
-    if (bitmap != nullptr) {
-        HGDIOBJ old = ::SelectObject(memory, bitmap);
-        copied = ::BitBlt(memory, 0, 0, width_, height_, screen, origin.x, origin.y, SRCCOPY) != FALSE;
-        ::GdiFlush();
-        if (copied) std::copy_n(static_cast<const DWORD*>(bits), pixels_.size(), pixels_.begin());
-        ::SelectObject(memory, old);
-        ::DeleteObject(bitmap);
-    }
-    ::DeleteDC(memory);
-    ::ReleaseDC(nullptr, screen);
+    const base::unique_hbitmap bitmap(::CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!bitmap) return false;
+    const base::ScopedSelectObject selectBitmap(memory.get(), bitmap.get());
+    const bool copied =
+        ::BitBlt(memory.get(), 0, 0, width_, height_, screen.get(), origin.x, origin.y, SRCCOPY) != FALSE;
+    ::GdiFlush();
+    if (copied) std::copy_n(static_cast<const DWORD*>(bits), pixels_.size(), pixels_.begin());
     return copied;
 }
 

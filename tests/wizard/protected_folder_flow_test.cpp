@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/text.h"
-#include "tests/uninstall/engine_test_support.h"
+#include "tests/support/engine_test_support.h"
 #include "tests/wizard/wizard_session.h"
 
 namespace {

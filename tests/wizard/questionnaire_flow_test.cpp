@@ -10,7 +10,7 @@
 
 #include "base/text.h"
 #include "base/unique_handle.h"
-#include "tests/uninstall/engine_test_support.h"
+#include "tests/support/engine_test_support.h"
 #include "tests/wizard/page_picture.h"
 #include "tests/wizard/wizard_session.h"
 

@@ -16,8 +16,8 @@
 #include "app/relaunch.h"
 #include "base/text.h"
 #include "base/unique_handle.h"
+#include "tests/support/engine_test_support.h"
 #include "tests/support/unix_command.h"
-#include "tests/uninstall/engine_test_support.h"
 #include "tests/wizard/wizard_session.h"
 
 namespace {

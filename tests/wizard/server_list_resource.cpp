@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "base/unique_handle.h"
+#include "tests/support/test_files.h"
 
 namespace wizard_e2e {
 
@@ -15,18 +15,7 @@ constexpr WORD kResourceLanguage = MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMP
 }  // namespace
 
 std::string ReadServerList(const std::wstring& program) {
-    HMODULE module =
-        ::LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-    if (module == nullptr) return {};
-    std::string text;
-    if (HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(kServerListId), kResourceType)) {
-        const DWORD size = ::SizeofResource(module, found);
-        HGLOBAL loaded = ::LoadResource(module, found);
-        const void* bytes = loaded != nullptr ? ::LockResource(loaded) : nullptr;
-        if (bytes != nullptr) text.assign(static_cast<const char*>(bytes), size);
-    }
-    ::FreeLibrary(module);
-    return text;
+    return testing_support::ProgramResource(program, kResourceType, kServerListId);
 }
 
 std::string PointServerListAt(const std::string& serverList, unsigned short port) {

@@ -7,10 +7,11 @@
 #include <algorithm>
 #include <functional>
 
+#include "base/file_io.h"
 #include "base/text.h"
 #include "base/unique_handle.h"
 #include "tests/stats/server_list_file.h"
-#include "tests/uninstall/engine_test_support.h"
+#include "tests/support/engine_test_support.h"
 #include "tests/wizard/server_list_resource.h"
 
 namespace wizard_e2e {
@@ -242,10 +243,7 @@ bool WaitUntilFewerEntries(const std::wstring& root, size_t count, DWORD timeout
     return WaitFor([&] { return TreeEntries(root).size() < count; }, timeoutMs, 20);
 }
 
-std::wstring SpecialFolder(int csidl) {
-    wchar_t path[MAX_PATH] = {};
-    return ::SHGetSpecialFolderPathW(nullptr, path, csidl, TRUE) ? path : L"";
-}
+std::wstring SpecialFolder(int csidl) { return base::SpecialFolderPath(csidl, true); }
 
 bool CreateKeyWithValues(const std::wstring& path, int valueCount) {
     base::unique_hkey key = engine_test::CreateKey(path);

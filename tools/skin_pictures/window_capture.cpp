@@ -28,10 +28,10 @@ bool SaveClientAreaPng(HWND window, const std::wstring& path) {
 
     uikit::MemoryCanvas copy;
     if (!copy.Create(width, height)) return false;
-    HDC source = ::GetDC(window);
-    const BOOL copied = ::BitBlt(copy.Dc(), 0, 0, width, height, source, 0, 0, SRCCOPY);
-    ::ReleaseDC(window, source);
-    if (!copied) return false;
+    {
+        const base::ScopedGetDC source(window);
+        if (!::BitBlt(copy.Dc(), 0, 0, width, height, source.get(), 0, 0, SRCCOPY)) return false;
+    }
     ::GdiFlush();
 
     std::vector<unsigned char> rgb(size_t(width) * height * 3);

@@ -31,7 +31,7 @@ public:
     void ReportUninstallFinished() override;
     std::vector<std::wstring> FileErrors() const;
     int FinishedCalls() const;
-    HANDLE FinishedEvent() const { return finished_; }
+    HANDLE FinishedEvent() const { return finished_.get(); }
     RecordingReporter();
     ~RecordingReporter();
 
@@ -39,7 +39,7 @@ private:
     mutable std::mutex lock_;
     std::vector<std::wstring> fileErrors_;
     int finishedCalls_ = 0;
-    HANDLE finished_;
+    base::unique_handle finished_;
 };
 
 // The progress page as a window would show it: every value applied, in order.
@@ -72,7 +72,7 @@ public:
 
 private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    HWND window_ = nullptr;
+    base::unique_hwnd window_;
     std::unique_ptr<uninstall::ProgressHandover> handover_;
 };
 

@@ -1,13 +1,33 @@
-// Owners for COM interface pointers, BSTRs and VARIANTs: the WMI readers take many
-// of both per query, and each must be released on every path.
+// Owners for COM: the library's initialisation on a thread, interface pointers,
+// BSTRs and VARIANTs. The WMI readers and the desktop shell take many per call,
+// and each must be released on every path.
 #pragma once
 
 #include <windows.h>
+#include <objbase.h>
 #include <oleauto.h>
 
 #include <utility>
 
-namespace machine {
+namespace base {
+
+// CoInitialize on this thread for the owner's lifetime. Every successful call
+// (S_OK, or S_FALSE when COM was already initialised) is balanced by one
+// CoUninitialize; a failed one is not.
+class ScopedCoInitialize {
+public:
+    ScopedCoInitialize() : result_(::CoInitialize(nullptr)) {}
+    ~ScopedCoInitialize() {
+        if (SUCCEEDED(result_)) ::CoUninitialize();
+    }
+    ScopedCoInitialize(const ScopedCoInitialize&) = delete;
+    ScopedCoInitialize& operator=(const ScopedCoInitialize&) = delete;
+
+    bool succeeded() const { return SUCCEEDED(result_); }
+
+private:
+    HRESULT result_;
+};
 
 template <typename Interface>
 class ComPtr {
@@ -76,4 +96,4 @@ private:
     VARIANT value_;
 };
 
-}  // namespace machine
+}  // namespace base

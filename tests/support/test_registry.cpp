@@ -1,4 +1,4 @@
-#include "tests/machine/test_registry.h"
+#include "tests/support/test_registry.h"
 
 #include "base/unique_handle.h"
 

@@ -1,9 +1,10 @@
-#include "tests/uninstall/engine_test_support.h"
+#include "tests/support/engine_test_support.h"
 
 #include <shlobj.h>
 
 #include <atomic>
 
+#include "base/file_io.h"
 #include "base/text.h"
 #include "base/unique_handle.h"
 #include "tests/support/unix_command.h"
@@ -11,7 +12,7 @@
 namespace engine_test {
 
 RecordingReporter::RecordingReporter() : finished_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
-RecordingReporter::~RecordingReporter() { ::CloseHandle(finished_); }
+RecordingReporter::~RecordingReporter() = default;
 
 void RecordingReporter::ReportFileNotDeleted(const std::wstring& errorText) {
     std::lock_guard<std::mutex> held(lock_);
@@ -23,7 +24,7 @@ void RecordingReporter::ReportUninstallFinished() {
         std::lock_guard<std::mutex> held(lock_);
         ++finishedCalls_;
     }
-    ::SetEvent(finished_);
+    ::SetEvent(finished_.get());
 }
 
 std::vector<std::wstring> RecordingReporter::FileErrors() const {
@@ -52,15 +53,14 @@ HandoverWindow::HandoverWindow() {
     windowClass.hInstance = ::GetModuleHandleW(nullptr);
     windowClass.lpszClassName = kHandoverWindowClass;
     ::RegisterClassW(&windowClass);  // fails harmlessly when already registered
-    window_ = ::CreateWindowExW(0, kHandoverWindowClass, L"handover", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
-                                nullptr, ::GetModuleHandleW(nullptr), nullptr);
-    ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    handover_ = std::make_unique<uninstall::ProgressHandover>(window_);
+    window_.reset(::CreateWindowExW(0, kHandoverWindowClass, L"handover", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
+                                    nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr));
+    ::SetWindowLongPtrW(window_.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    handover_ = std::make_unique<uninstall::ProgressHandover>(window_.get());
 }
 
-HandoverWindow::~HandoverWindow() {
-    if (window_ != nullptr) ::DestroyWindow(window_);
-}
+// The window goes before the handover that posts to it.
+HandoverWindow::~HandoverWindow() { window_.reset(); }
 
 void HandoverWindow::PumpUntilFinished() {
     MSG message;
@@ -216,10 +216,7 @@ bool SetText(HKEY key, const wchar_t* name, const std::wstring& value) {
                             static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
 }
 
-std::wstring CommonFolder(int csidl) {
-    wchar_t buffer[MAX_PATH] = {};
-    return ::SHGetSpecialFolderPathW(nullptr, buffer, csidl, TRUE) ? buffer : L"";
-}
+std::wstring CommonFolder(int csidl) { return base::SpecialFolderPath(csidl, true); }
 
 std::wstring UniqueName(const std::wstring& stem) {
     static std::atomic<unsigned> counter{0};
