@@ -5,8 +5,9 @@
 #include <shlobj.h>
 
 #include <cstdlib>
-#include <vector>
+#include <string>
 
+#include "base/file_io.h"
 #include "base/fresh_file.h"
 #include "base/module_path.h"
 #include "base/text.h"
@@ -17,30 +18,14 @@ namespace {
 
 constexpr size_t kWritePieceSize = 1 << 20;
 
-bool ReadWholeFile(HANDLE file, std::vector<char>& bytes) {
-    LARGE_INTEGER size = {};
-    if (!::GetFileSizeEx(file, &size) || size.QuadPart > 0x7FFFFFFF) return false;
-    bytes.resize(static_cast<size_t>(size.QuadPart));
-    size_t done = 0;
-    while (done < bytes.size()) {
-        DWORD read = 0;
-        if (!::ReadFile(file, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &read, nullptr)) return false;
-        if (read == 0) return false;
-        done += read;
-    }
-    DWORD extra = 0;
-    char probe = 0;
-    return ::ReadFile(file, &probe, 1, &extra, nullptr) && extra == 0;
-}
-
 }  // namespace
 
 base::unique_hfile WriteLockedCopy(const std::wstring& source, const std::wstring& destination) {
-    std::vector<char> image;
+    std::string image;
     {
         base::unique_hfile in(::CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!in || !ReadWholeFile(in.get(), image)) return {};
+        if (!in || !base::ReadOpenFile(in.get(), image)) return {};
     }
 
     // A hard or symbolic link planted at the destination is dropped, not
@@ -56,17 +41,17 @@ base::unique_hfile WriteLockedCopy(const std::wstring& source, const std::wstrin
     base::unique_hfile locked(::CreateFileW(destination.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!locked) return {};
-    std::vector<char> check;
-    if (!ReadWholeFile(locked.get(), check) || check != image) return {};
+    std::string check;
+    if (!base::ReadOpenFile(locked.get(), check) || check != image) return {};
     return locked;
 }
 
 std::wstring RelaunchCopyPath(int place) {
     if (place < 1 || place > kRelaunchCopyPlaces) return {};
-    wchar_t folder[MAX_PATH] = {};
-    if (!::SHGetSpecialFolderPathW(nullptr, folder, CSIDL_LOCAL_APPDATA, TRUE)) return {};
+    const std::wstring folder = base::SpecialFolderPath(CSIDL_LOCAL_APPDATA, true);
+    if (folder.empty()) return {};
     const std::wstring name = place == 1 ? L"uninst.exe" : L"uninst-" + std::to_wstring(place) + L".exe";
-    return std::wstring(folder) + L"\\" + name;
+    return folder + L"\\" + name;
 }
 
 namespace {

@@ -9,12 +9,18 @@ namespace base {
 bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
     const unique_hfile file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return false;
+    return file && ReadOpenFile(file.get(), bytes);
+}
+
+bool ReadOpenFile(HANDLE file, std::string& bytes) {
     bytes.clear();
     char buffer[65536];
-    DWORD read = 0;
-    while (::ReadFile(file.get(), buffer, sizeof(buffer), &read, nullptr) && read > 0) bytes.append(buffer, read);
-    return true;
+    for (;;) {
+        DWORD read = 0;
+        if (!::ReadFile(file, buffer, sizeof(buffer), &read, nullptr)) return false;
+        if (read == 0) return true;
+        bytes.append(buffer, read);
+    }
 }
 
 bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {

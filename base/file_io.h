@@ -11,8 +11,12 @@
 namespace base {
 
 // The whole content of a file (opened for reading, sharing reads and writes);
-// false when it cannot be opened.
+// false when it cannot be opened or read.
 bool ReadWholeFile(const std::wstring& path, std::string& bytes);
+
+// The rest of a file already open for reading, up to its end; false when a
+// read fails. For callers that must read through the very handle they hold.
+bool ReadOpenFile(HANDLE file, std::string& bytes);
 
 // Replaces a file's content with `bytes` (created when missing); false unless
 // every byte was written.

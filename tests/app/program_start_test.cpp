@@ -142,7 +142,9 @@ TEST(ProgramStart, WithoutTempTheWorkingFilesGoToTheSystemsTemporaryFolder) {
     StartedWizard wizard(install, L"", cwd.Path());
     ASSERT_NE(wizard.Window(), nullptr);
     ExpectWorkingFilesIn(tmp);
-    if (!rootHadOne) EXPECT_FALSE(FileExists(driveRoot + L"Serverlist.ini"));
+    if (!rootHadOne) {
+        EXPECT_FALSE(FileExists(driveRoot + L"Serverlist.ini"));
+    }
     EXPECT_FALSE(FileExists(cwd / L"Serverlist.ini"));
     EXPECT_EQ(CloseWizard(wizard.Window()), 0u);
 }
