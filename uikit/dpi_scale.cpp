@@ -40,9 +40,8 @@ int DpiScale::ScaleThickness(int layoutUnits) const {
 }
 
 int DpiScale::Unscale(int devicePixels) const {
-    // Half a unit up: (2 * n * 96 + dpi) / (2 * dpi), rounded down.
-    return static_cast<int>(
-        FloorDiv(2LL * devicePixels * kLayoutDpi + dpi_, 2LL * dpi_));
+    // The fewest units that reach the pixels: n * 96 / dpi rounded up.
+    return static_cast<int>(-FloorDiv(-static_cast<long long>(devicePixels) * kLayoutDpi, dpi_));
 }
 
 RECT DpiScale::Unscale(const RECT& device) const {

@@ -37,8 +37,9 @@ public:
     // at least one pixel when it is at least one unit.
     int ScaleThickness(int layoutUnits) const;
 
-    // Device pixels to the nearest layout unit; Scale(Unscale(n)) gives n
-    // back for the window sizes a layout asks for.
+    // Device pixels to the fewest layout units that reach them, so that
+    // Scale(Unscale(n)) gives n back for every n that Scale gives (a window
+    // sized from its layout is laid out in that very layout size).
     int Unscale(int devicePixels) const;
     RECT Unscale(const RECT& device) const;
 
