@@ -33,15 +33,23 @@ bool PagePicture::Take(HWND window) {
     const base::unique_hbitmap bitmap(::CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!bitmap) return false;
     const base::ScopedSelectObject selectBitmap(memory.get(), bitmap.get());
-    const bool copied =
-        ::BitBlt(memory.get(), 0, 0, width_, height_, screen.get(), origin.x, origin.y, SRCCOPY) != FALSE;
+    // Only what lies on the screen can be copied (X refuses a rectangle that
+    // reaches beyond it): a window larger than the screen is read in part,
+    // and the rest of the picture reads as nothing.
+    const RECT screenArea = {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    const RECT windowArea = {origin.x, origin.y, origin.x + width_, origin.y + height_};
+    RECT shown = {};
+    if (!::IntersectRect(&shown, &screenArea, &windowArea)) return false;
+    onScreen_ = RECT{shown.left - origin.x, shown.top - origin.y, shown.right - origin.x, shown.bottom - origin.y};
+    const bool copied = ::BitBlt(memory.get(), onScreen_.left, onScreen_.top, shown.right - shown.left,
+                                 shown.bottom - shown.top, screen.get(), shown.left, shown.top, SRCCOPY) != FALSE;
     ::GdiFlush();
     if (copied) std::copy_n(static_cast<const DWORD*>(bits), pixels_.size(), pixels_.begin());
     return copied;
 }
 
 int PagePicture::Luma(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return -1;
+    if (x < onScreen_.left || y < onScreen_.top || x >= onScreen_.right || y >= onScreen_.bottom) return -1;
     const DWORD pixel = pixels_[static_cast<size_t>(y) * width_ + x];
     const int r = (pixel >> 16) & 0xFF;
     const int g = (pixel >> 8) & 0xFF;

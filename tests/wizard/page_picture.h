@@ -10,7 +10,9 @@ namespace wizard_e2e {
 
 class PagePicture {
 public:
-    // Repaints the window and copies its client area from the screen.
+    // Repaints the window and copies its client area from the screen; of a
+    // window reaching beyond the screen, the part on it (the rest counts as
+    // neither ink nor brightness).
     bool Take(HWND window);
 
     // "Ink": pixels clearly darker than the light page background (text,
@@ -26,6 +28,7 @@ private:
     int Luma(int x, int y) const;  // -1 outside the picture
     int width_ = 0;
     int height_ = 0;
+    RECT onScreen_ = {};  // client coordinates
     std::vector<DWORD> pixels_;  // 0x00RRGGBB, top row first
 };
 
