@@ -25,6 +25,13 @@ CButtonUI* Pressable(CControlUI* control) {
 }  // namespace
 
 void KeyboardFocus::Set(CControlUI* control) {
+    const bool changed = control != focused_;
+    if (changed) {
+        ReleaseSpace();
+        InvalidateMark();
+        focused_ = control;  // before the keyboard moves: the host's WM_SETFOCUS asks for it
+        InvalidateMark();
+    }
     // The keyboard goes where the typing is, and back to the host window
     // from an edit window for every other control; a window without the
     // keyboard is not activated by it.
@@ -34,12 +41,7 @@ void KeyboardFocus::Set(CControlUI* control) {
     auto* edit = dynamic_cast<CRichEditUI*>(control);
     const HWND wanted = edit != nullptr && edit->GetEditWindow() != nullptr ? edit->GetEditWindow() : window;
     if (ours && now != wanted) ::SetFocus(wanted);
-    if (control == focused_) return;
-    ReleaseSpace();
-    InvalidateMark();
-    focused_ = control;
-    InvalidateMark();
-    if (focused_ != nullptr) manager_.NotifyAccessibleEvent(EVENT_OBJECT_FOCUS, focused_);
+    if (changed && focused_ != nullptr) manager_.NotifyAccessibleEvent(EVENT_OBJECT_FOCUS, focused_);
 }
 
 void KeyboardFocus::EnterPage(CControlUI& page) { Set(PageFocusTarget(page)); }
