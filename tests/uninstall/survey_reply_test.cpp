@@ -70,7 +70,8 @@ TEST(ParseSurveyReply, LargeAndMalformedTextIsReadWithoutHarm) {
 
     survey = ParseSurveyReply("{\"active\":true,\"survey\":[{\"title\":\"\xFF\xFE\xC3\",\"options\":[]}]}");
     ASSERT_TRUE(survey.has_value());  // invalid UTF-8 becomes replacement characters, never a crash
-    survey = ParseSurveyReply("{\"active\":true,\"surveyId\":7,\"survey\":[{\"title\":\"\xFF\xFE\xC3\",\"options\":[\"\x80\"]}]}");
+    survey = ParseSurveyReply(
+        "{\"active\":true,\"surveyId\":7,\"survey\":[{\"title\":\"\xFF\xFE\xC3\",\"options\":[\"\x80\"]}]}");
     ASSERT_TRUE(survey.has_value());
     ASSERT_EQ(survey->questions.size(), 1u);
     EXPECT_FALSE(survey->questions[0].title.empty());
