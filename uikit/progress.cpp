@@ -32,6 +32,7 @@ void CProgressUI::SetValue(int value) {
     if (value == value_) return;
     value_ = value;
     Invalidate();
+    if (GetManager() != nullptr) GetManager()->NotifyAccessibleEvent(EVENT_OBJECT_VALUECHANGE, this);
 }
 
 RECT CProgressUI::ForeRect() const {

@@ -127,9 +127,10 @@ TEST_P(DisplayScaleFlow, TheWindowPagesAndClicksAreAtTheDisplaysScale) {
 
     // Continue, once the survey is in: page 2 with its one row.
     ASSERT_TRUE(surveyServer.WaitForRequests(1, 30000));
-    ::Sleep(2000);  // the reply reaches the window as a message of its own
+    ASSERT_EQ(wizard.WaitForSurveyOutcome(60000), Wizard::SurveyOutcome::kQuestionnaire);
     wizard.Click(At(kContinue));
-    ASSERT_TRUE(wizard.WaitForQuestionnairePage(30000)) << "continue at the scaled place did not open page 2";
+    ASSERT_EQ(wizard.WaitForPageAfter(1, 30000), 2) << "continue at the scaled place did not open page 2";
+    ASSERT_TRUE(wizard.OnQuestionnairePage());
     {
         const PagePicture page = Picture(wizard);
         EXPECT_GT(page.InkCount(At(RECT{145, 177, 160, 205})), 0) << "no choice box for x at the scaled place";
