@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "base/unique_handle.h"
 #include "tests/support/engine_test_support.h"
+#include "tests/support/screen_dpi.h"
 #include "tests/wizard/page_picture.h"
 #include "tests/wizard/wizard_session.h"
 
@@ -19,46 +20,7 @@ using namespace wizard_e2e;
 using testing_support::HttpReply;
 
 constexpr DWORD kEventWaitMs = 60000;
-constexpr wchar_t kDesktopKey[] = L"Control Panel\\Desktop";
-constexpr wchar_t kLogPixels[] = L"LogPixels";
 constexpr char kOneQuestion[] = R"({"active":true,"surveyId":9,"survey":[{"title":"A","options":["x","y"]}]})";
-
-// Wine reads the screen's dpi from this value when a program starts. The
-// value the prefix had (or its absence) comes back when the test ends.
-class ScopedScreenDpi {
-public:
-    explicit ScopedScreenDpi(DWORD dpi) {
-        if (::RegCreateKeyExW(HKEY_CURRENT_USER, kDesktopKey, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr,
-                              key_.put(), nullptr) != ERROR_SUCCESS) {
-            return;
-        }
-        DWORD size = sizeof(previous_);
-        DWORD type = 0;
-        hadValue_ = ::RegQueryValueExW(key_.get(), kLogPixels, nullptr, &type, reinterpret_cast<BYTE*>(&previous_),
-                                       &size) == ERROR_SUCCESS &&
-                    type == REG_DWORD;
-        set_ = ::RegSetValueExW(key_.get(), kLogPixels, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
-                                sizeof(dpi)) == ERROR_SUCCESS;
-    }
-    ~ScopedScreenDpi() {
-        if (!set_) return;
-        if (hadValue_) {
-            ::RegSetValueExW(key_.get(), kLogPixels, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&previous_),
-                             sizeof(previous_));
-        } else {
-            ::RegDeleteValueW(key_.get(), kLogPixels);
-        }
-    }
-    ScopedScreenDpi(const ScopedScreenDpi&) = delete;
-    ScopedScreenDpi& operator=(const ScopedScreenDpi&) = delete;
-    bool IsSet() const { return set_; }
-
-private:
-    base::unique_hkey key_;
-    DWORD previous_ = 0;
-    bool hadValue_ = false;
-    bool set_ = false;
-};
 
 class DisplayScaleFlow : public ::testing::TestWithParam<int> {
 protected:
@@ -103,7 +65,7 @@ constexpr int kGoldAtMost = 195;
 constexpr int kPaperAtLeast = 210;
 
 TEST_P(DisplayScaleFlow, TheWindowPagesAndClicksAreAtTheDisplaysScale) {
-    const ScopedScreenDpi screen(static_cast<DWORD>(Dpi()));
+    const testing_support::ScopedScreenDpi screen(static_cast<DWORD>(Dpi()));
     ASSERT_TRUE(screen.IsSet());
     surveyServer.SetReply(HttpReply::Answer(200, kOneQuestion));
     workspace.WriteConfig(config);
