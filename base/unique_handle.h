@@ -86,6 +86,10 @@ struct FontResourceTraits {  // AddFontMemResourceEx
     static HANDLE invalid() { return nullptr; }
     static void close(HANDLE h) { ::RemoveFontMemResourceEx(h); }
 };
+struct ServiceHandleTraits {  // OpenSCManagerW, CreateServiceW, OpenServiceW
+    static SC_HANDLE invalid() { return nullptr; }
+    static void close(SC_HANDLE h) { ::CloseServiceHandle(h); }
+};
 
 using unique_handle = UniqueHandle<HANDLE, KernelHandleTraits>;
 using unique_hfile = UniqueHandle<HANDLE, FileHandleTraits>;
@@ -98,6 +102,7 @@ using unique_hfont_resource = UniqueHandle<HANDLE, FontResourceTraits>;
 using unique_hlocal = UniqueHandle<HLOCAL, LocalMemoryTraits>;
 using unique_hwnd = UniqueHandle<HWND, WindowTraits>;
 using unique_file = UniqueHandle<std::FILE*, StdioFileTraits>;
+using unique_hservice = UniqueHandle<SC_HANDLE, ServiceHandleTraits>;
 
 // Typed GDI owners: the object is deleted as an HGDIOBJ but handed out typed.
 template <typename T>

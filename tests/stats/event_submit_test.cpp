@@ -11,9 +11,6 @@
 #include <regex>
 
 #include "base/text.h"
-#include "machine/machine_id.h"
-#include "machine/network_adapters.h"
-#include "machine/os_code.h"
 #include "stats/data_statistics_imp.h"
 #include "stats/submit_config.h"
 #include "tests/stats/server_list_file.h"
@@ -88,20 +85,12 @@ TEST_F(EventSubmitTest, TheInfoIsOneJsonObjectLibraryMembersThenLineFeedThenTheC
     EXPECT_EQ(info.substr(lineFeed + 1), std::string(stats_test::kCallerInfo) + "}");
     const std::string library = info.substr(0, lineFeed);
 
-    // Wiring only for the values: they come from the same machine readers the
-    // service calls (their values are checked in the machine tests); what is
-    // checked here is that each lands in its member, in this order, and the
-    // forms below.
-    std::string machId, osText;
-    machine::ComputeMachId(machId);
-    machine::GetOsCode(osText);
-    std::vector<std::string> macs, ips;
-    machine::ListAdapterAddresses(macs, ips);
-    std::string macList;
-    for (const auto& mac : macs) macList += (macList.empty() ? "" : ";") + mac;
-
-    EXPECT_EQ(library, "{\"Mac\":\"" + macList + "\",\"MachId\":\"" + machId + "\",\"OS\":\"" + osText +
-                           "\",\"Sessionid\":\"" + service.SessionId() + "\"");
+    // The exact text of the members is BuildRecordText's (event_record_test);
+    // here the record shows the object's session id and the machine's facts
+    // in their forms, in this order.
+    const std::regex libraryForm("\\{\"Mac\":\"[^\"]*\",\"MachId\":\"[^\"]*\",\"OS\":\"[0-9]+\",\"Sessionid\":\"" +
+                                 service.SessionId() + "\"");
+    EXPECT_TRUE(std::regex_match(library, libraryForm)) << library;
     const std::string machIdMember = parsed["MachId"].asString();
     const std::string sessionMember = parsed["Sessionid"].asString();
     EXPECT_TRUE(std::regex_match(machIdMember, std::regex("[0-9A-F]{16}"))) << machIdMember;

@@ -15,6 +15,7 @@
 #include <json/value.h>
 
 #include "base/text.h"
+#include "base/unique_handle.h"
 #include "machine/hardware_readers.h"
 #include "machine/wmi_connection.h"
 #include "machine/wmi_process_state.h"
@@ -109,26 +110,24 @@ TEST(FactTextsTest, AWideSessionIdIsKeptInGbk) {
 // its display name.
 class ScopedService {
 public:
-    explicit ScopedService(const wchar_t* displayName) {
-        manager_ = ::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
-        if (manager_ == nullptr) return;
-        service_ = ::CreateServiceW(manager_, L"UninstFactTextsTest", displayName, SERVICE_ALL_ACCESS,
-                                    SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_IGNORE,
-                                    L"C:\\windows\\system32\\notepad.exe", nullptr, nullptr, nullptr, nullptr,
-                                    nullptr);
+    explicit ScopedService(const wchar_t* displayName)
+        : manager_(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS)) {
+        if (!manager_) return;
+        service_.reset(::CreateServiceW(manager_.get(), L"UninstFactTextsTest", displayName, SERVICE_ALL_ACCESS,
+                                        SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_IGNORE,
+                                        L"C:\\windows\\system32\\notepad.exe", nullptr, nullptr, nullptr, nullptr,
+                                        nullptr));
     }
     ~ScopedService() {
-        if (service_ != nullptr) {
-            ::DeleteService(service_);
-            ::CloseServiceHandle(service_);
-        }
-        if (manager_ != nullptr) ::CloseServiceHandle(manager_);
+        if (service_) ::DeleteService(service_.get());
     }
-    bool Created() const { return service_ != nullptr; }
+    ScopedService(const ScopedService&) = delete;
+    ScopedService& operator=(const ScopedService&) = delete;
+    bool Created() const { return static_cast<bool>(service_); }
 
 private:
-    SC_HANDLE manager_ = nullptr;
-    SC_HANDLE service_ = nullptr;
+    base::unique_hservice manager_;  // declared first: closed after the service
+    base::unique_hservice service_;
 };
 
 TEST(FactTextsTest, AWmiTextPropertyIsWrittenInGbk) {
