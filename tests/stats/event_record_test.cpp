@@ -51,7 +51,8 @@ constexpr wchar_t kPlainMembers[] =
 constexpr wchar_t kCpu[] = L"\"CPU\":[{\"CPU_Architecture\":\"x86\",\"CPU_Name\":\"Processor 测\"}]";
 constexpr wchar_t kMemory[] =
     L"\"Memory\":[{\"Memory_Capacity\":8589934592,\"Memory_Type\":\"DDR3\"}],\"Memory_Total_Capacity\":8589934592";
-constexpr wchar_t kVideo[] = L"\"Video_Card\":[{\"Video_Card_Memory_Capacity\":268435456,\"Video_Card_Name\":\"Card\"}]";
+constexpr wchar_t kVideo[] =
+    L"\"Video_Card\":[{\"Video_Card_Memory_Capacity\":268435456,\"Video_Card_Name\":\"Card\"}]";
 constexpr wchar_t kMacMachId[] = L"\"Mac\":\"00-11-22-33-44-55;66-77-88-99-aa-bb\",\"MachId\":\"0123456789ABCDEF\"";
 constexpr wchar_t kOsSession[] = L"\"OS\":\"611640\",\"Sessionid\":\"01234567\"";
 
@@ -140,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EventRecordTest, TheCodeGoesOutAsUtf8WithoutEncoding) {
-    EXPECT_EQ(stats::BuildEventRecord(L"1 中", L"{}", {}), std::optional<std::string>("code=1 \xE4\xB8\xAD&info=%7B%7D"));
+    EXPECT_EQ(stats::BuildEventRecord(L"1 中", L"{}", {}),
+              std::optional<std::string>("code=1 \xE4\xB8\xAD&info=%7B%7D"));
 }
 
 }  // namespace
