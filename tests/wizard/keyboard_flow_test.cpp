@@ -76,6 +76,16 @@ protected:
         return false;
     }
 
+    // Page 2 with the survey's one question, reached by the keyboard (Tab to
+    // the continue button, Enter); nullptr when it did not show.
+    std::unique_ptr<Wizard> OpenQuestionnaire() {
+        surveyServer.SetReply(HttpReply::Answer(200, kSurvey));
+        auto wizard = Start();
+        if (!wizard || wizard->WaitForSurveyOutcome(60000) != Wizard::SurveyOutcome::kQuestionnaire) return nullptr;
+        if (!TabUntilFocused(*wizard, kGoOn) || !PressKeys({{VK_RETURN}})) return nullptr;
+        return wizard->WaitForPage(2, 30000) ? std::move(wizard) : nullptr;
+    }
+
     // Page 4 after an uninstall started from page 1 by the keyboard.
     void WaitForPage4(const Wizard& wizard) {
         ASSERT_TRUE(stats.WaitForCode("12060000", kEventWaitMs)) << "page 4 never reached";
@@ -133,14 +143,8 @@ TEST_F(KeyboardFlowTest, AltF4StaysTheSystemCloseThatEndsWithoutAReport) {
 }
 
 TEST_F(KeyboardFlowTest, TheQuestionnaireByKeyboardSendsExactlyTheCheckedAnswer) {
-    surveyServer.SetReply(HttpReply::Answer(200, kSurvey));
-    auto wizard = Start();
+    auto wizard = OpenQuestionnaire();
     ASSERT_TRUE(wizard);
-    ASSERT_TRUE(surveyServer.WaitForRequests(1, 30000));
-    ::Sleep(2000);  // the reply reaches the window as a message of its own
-    ASSERT_TRUE(TabUntilFocused(*wizard, kGoOn));
-    ASSERT_TRUE(PressKeys({{VK_RETURN}}));
-    ASSERT_TRUE(wizard->WaitForQuestionnairePage(30000));
 
     ASSERT_TRUE(TabUntilFocused(*wizard, "y"));
     ASSERT_TRUE(PressKeys({{VK_SPACE}}));
@@ -168,14 +172,8 @@ TEST_F(KeyboardFlowTest, TheQuestionnaireByKeyboardSendsExactlyTheCheckedAnswer)
 }
 
 TEST_F(KeyboardFlowTest, EscInTheFreeTextBoxCancelsAsOnThePage) {
-    surveyServer.SetReply(HttpReply::Answer(200, kSurvey));
-    auto wizard = Start();
+    auto wizard = OpenQuestionnaire();
     ASSERT_TRUE(wizard);
-    ASSERT_TRUE(surveyServer.WaitForRequests(1, 30000));
-    ::Sleep(2000);
-    ASSERT_TRUE(TabUntilFocused(*wizard, kGoOn));
-    ASSERT_TRUE(PressKeys({{VK_RETURN}}));
-    ASSERT_TRUE(wizard->WaitForQuestionnairePage(30000));
     ASSERT_TRUE(TabUntilFocused(*wizard, "y"));
     ASSERT_TRUE(PressKeys({{VK_TAB}, {'A'}}));
     // The reader sees the letter in the edit's own object, which has the focus.
@@ -186,7 +184,9 @@ TEST_F(KeyboardFlowTest, EscInTheFreeTextBoxCancelsAsOnThePage) {
         for (const Json::Value& child : reading["children"]) {
             if (child["role"].asInt() == ROLE_SYSTEM_TEXT) edit = child;
         }
-        if (edit["value"] == "a") EXPECT_EQ(reading["focus"].asString(), "object") << "the edit has no focus";
+        if (edit["value"] == "a") {
+            EXPECT_EQ(reading["focus"].asString(), "object") << "the edit has no focus";
+        }
     }
     ASSERT_EQ(edit["value"].asString(), "a") << "the typed letter did not reach the free text";
     EXPECT_TRUE(edit["object"].asBool());
@@ -203,8 +203,7 @@ TEST_F(KeyboardFlowTest, TheReaderFindsEachPageByItsNamesRolesAndValues) {
     surveyServer.SetReply(HttpReply::Answer(200, kSurvey));
     auto wizard = Start();
     ASSERT_TRUE(wizard);
-    ASSERT_TRUE(surveyServer.WaitForRequests(1, 30000));
-    ::Sleep(2000);
+    ASSERT_EQ(wizard->WaitForSurveyOutcome(60000), Wizard::SurveyOutcome::kQuestionnaire);
 
     const Json::Value page1 = reader.Read(wizard->Window());
     ASSERT_TRUE(page1.isObject());
@@ -220,11 +219,12 @@ TEST_F(KeyboardFlowTest, TheReaderFindsEachPageByItsNamesRolesAndValues) {
     EXPECT_EQ(buttons, expected);
     EXPECT_EQ(ScreenReader::Child(page1, kStay)["state"].asInt() & STATE_SYSTEM_FOCUSED, STATE_SYSTEM_FOCUSED);
 
-    // Page 2: a check button per choice of the survey, and no hidden one;
-    // the reader's own default action goes on to the uninstall.
-    ASSERT_TRUE(TabUntilFocused(*wizard, kGoOn));
-    ASSERT_TRUE(PressKeys({{VK_RETURN}}));
-    ASSERT_TRUE(wizard->WaitForQuestionnairePage(30000));
+    // Page 2, reached by the reader's own default action on continue: a
+    // check button per choice of the survey, and no hidden one.
+    const int goOn = ScreenReader::Child(page1, kGoOn)["id"].asInt();
+    ASSERT_GT(goOn, 0);
+    EXPECT_TRUE(reader.Read(wizard->Window(), goOn)["pressed"].asBool());
+    ASSERT_TRUE(wizard->WaitForPage(2, 30000));
     const Json::Value page2 = reader.Read(wizard->Window());
     std::set<std::string> choices;
     int submit = 0;
@@ -233,6 +233,7 @@ TEST_F(KeyboardFlowTest, TheReaderFindsEachPageByItsNamesRolesAndValues) {
         if (child["name"].asString() == kGoOn) submit = child["id"].asInt();
     }
     EXPECT_EQ(choices, (std::set<std::string>{"x", "y"}));
+    // Submitted the same way, it goes on to the uninstall.
     ASSERT_GT(submit, 0);
     EXPECT_TRUE(reader.Read(wizard->Window(), submit)["pressed"].asBool());
 
@@ -260,7 +261,9 @@ TEST_F(KeyboardFlowTest, TheReaderFindsEachPageByItsNamesRolesAndValues) {
         if (percent < 0) continue;  // the worker has not set the bar yet: the layout's value
         EXPECT_GE(bar, percent) << "the bar is behind the percentage read before it";
         EXPECT_LE(bar, percent + 10) << "the bar is far ahead of the percentage";
-        if (!values.empty()) EXPECT_GE(bar, values.back()) << "the bar went back";
+        if (!values.empty()) {
+            EXPECT_GE(bar, values.back()) << "the bar went back";
+        }
         values.push_back(bar);
     }
     ASSERT_GE(values.size(), 2u) << "page 3 was read less than twice";

@@ -61,10 +61,12 @@ protected:
 
     // After continue: 2 when the questionnaire shows (its edit window
     // visible too), 3 when the uninstall started at once, 0 when neither
-    // happened.
+    // happened. A one-file game can pass page 3 between two looks: page 4
+    // comes only after it.
     int PageAfterContinue(const Wizard& wizard) {
         const int page = wizard.WaitForPageAfter(1, 30000);
         if (page == 2) EXPECT_TRUE(wizard.OnQuestionnairePage()) << "page 2 without its edit window";
+        if (page == 4) return 3;
         return page == 2 || page == 3 ? page : 0;
     }
 
