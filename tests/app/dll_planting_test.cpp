@@ -104,7 +104,11 @@ TEST(DllPlanting, UninstallerNeverLoadsAPlantedSystemDll) {
     auto wizard = StartProcess(program, dir.Path());
     HWND window = WaitForProcessWindow(wizard.id, L"UIMainFrame");
     ASSERT_NE(window, nullptr);
-    ::Sleep(1000);  // let the window's start-up work (survey request, fonts) run
+    // The window's start-up work has run once its survey request is over
+    // (the window then says what became of it in its property "uninst.survey").
+    const DWORD start = ::GetTickCount();
+    while (::GetPropW(window, L"uninst.survey") == nullptr && ::GetTickCount() - start < 60000) ::Sleep(20);
+    EXPECT_NE(::GetPropW(window, L"uninst.survey"), nullptr) << "the survey request never ended";
     ::PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_EQ(WaitForExit(wizard), 0u);
     EXPECT_TRUE(LoadedPlants(dir.Path(), names).empty()) << ::testing::PrintToString(LoadedPlants(dir.Path(), names));
