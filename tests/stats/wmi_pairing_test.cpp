@@ -7,6 +7,7 @@
 
 #include <thread>
 
+#include "base/com_ptr.h"
 #include "base/text.h"
 #include "machine/wmi_connection.h"
 #include "machine/wmi_process_state.h"
@@ -85,11 +86,11 @@ TEST_F(WmiPairingTest, ALaterFlowLeavesTheCallersComInitialised) {
     OnFreshThread([&] { Inst(); });  // this object's own set-up: CoInitialize gave S_OK
     HRESULT again = E_FAIL;
     std::thread([&] {
-        ASSERT_EQ(::CoInitialize(nullptr), S_OK);
+        const base::ScopedCoInitialize com;
+        ASSERT_EQ(com.result(), S_OK);
         EXPECT_EQ(Inst(), 1);
-        again = ::CoInitialize(nullptr);  // S_FALSE: still initialised
-        ::CoUninitialize();
-        ::CoUninitialize();
+        const base::ScopedCoInitialize nested;  // S_FALSE: still initialised
+        again = nested.result();
     }).join();
     EXPECT_EQ(again, S_FALSE);
 }
