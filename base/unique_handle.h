@@ -4,6 +4,7 @@
 #pragma once
 
 #include <windows.h>
+#include <objbase.h>
 
 #include <cstdio>
 #include <utility>
@@ -82,6 +83,14 @@ struct StdioFileTraits {  // _wfopen, std::fopen
     static std::FILE* invalid() { return nullptr; }
     static void close(std::FILE* file) { std::fclose(file); }
 };
+struct CoTaskMemoryTraits {  // texts the system allocates for us (SHGetKnownFolderPath)
+    static wchar_t* invalid() { return nullptr; }
+    static void close(wchar_t* text) { ::CoTaskMemFree(text); }
+};
+struct MappedViewTraits {  // MapViewOfFile
+    static void* invalid() { return nullptr; }
+    static void close(void* view) { ::UnmapViewOfFile(view); }
+};
 struct FontResourceTraits {  // AddFontMemResourceEx
     static HANDLE invalid() { return nullptr; }
     static void close(HANDLE h) { ::RemoveFontMemResourceEx(h); }
@@ -98,6 +107,8 @@ using unique_hfont_resource = UniqueHandle<HANDLE, FontResourceTraits>;
 using unique_hlocal = UniqueHandle<HLOCAL, LocalMemoryTraits>;
 using unique_hwnd = UniqueHandle<HWND, WindowTraits>;
 using unique_file = UniqueHandle<std::FILE*, StdioFileTraits>;
+using unique_cotaskmem_string = UniqueHandle<wchar_t*, CoTaskMemoryTraits>;
+using unique_mapped_view = UniqueHandle<void*, MappedViewTraits>;
 
 // Typed GDI owners: the object is deleted as an HGDIOBJ but handed out typed.
 template <typename T>

@@ -9,6 +9,7 @@
 #include "base/unique_handle.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_process.h"
+#include "tests/support/test_registry.h"
 
 namespace {
 
@@ -38,22 +39,14 @@ std::vector<std::wstring> DelayLoadedDlls() {
 // for the program under test (and only for it); Windows ignores the key.
 class NativeFirstOverrides {
 public:
-    NativeFirstOverrides(const std::wstring& exeName, const std::vector<std::wstring>& names)
-        : parent_(L"Software\\Wine\\AppDefaults\\" + exeName) {
-        base::unique_hkey key;
-        if (::RegCreateKeyExW(HKEY_CURRENT_USER, (parent_ + L"\\DllOverrides").c_str(), 0, nullptr, 0,
-                              KEY_SET_VALUE, nullptr, key.put(), nullptr) != ERROR_SUCCESS) {
-            return;
-        }
-        const wchar_t value[] = L"native,builtin";
-        for (const std::wstring& name : names) {
-            ::RegSetValueExW(key.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value), sizeof(value));
-        }
+    NativeFirstOverrides(const std::wstring& exeName, const std::vector<std::wstring>& names) {
+        RegistryValues overrides;
+        for (const std::wstring& name : names) overrides.emplace_back(name, L"native,builtin");
+        entries_.Add(HKEY_CURRENT_USER, L"Software\\Wine\\AppDefaults\\" + exeName, L"DllOverrides", overrides);
     }
-    ~NativeFirstOverrides() { ::RegDeleteTreeW(HKEY_CURRENT_USER, parent_.c_str()); }
 
 private:
-    std::wstring parent_;
+    ScopedRegistryEntries entries_;
 };
 
 void Plant(const std::wstring& folder, const std::vector<std::wstring>& names) {
