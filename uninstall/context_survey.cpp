@@ -42,7 +42,10 @@ void CUninstallContext::ParseSurvey(const std::string& reply) {
     // writes it again.
     if (SurveyArrived()) return;
     std::optional<SurveyInfo> survey = uninstall::ParseSurveyReply(reply);
-    if (!survey) return;
+    if (!survey) {
+        if (surveyListener_ != nullptr) surveyListener_->OnNoSurvey();
+        return;
+    }
     survey_ = std::move(*survey);
     surveyArrived_.store(true, std::memory_order_release);
     // The listener hands the record to its own thread; nothing writes it

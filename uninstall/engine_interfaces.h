@@ -46,13 +46,16 @@ public:
     virtual void ReportUninstallFinished() = 0;
 };
 
-// Told once, on the data-send client's dispatcher thread, when the survey
-// has arrived; `survey` is complete and never written again. Expected to hand
-// it to its own thread and return at once, without throwing.
+// Told on the data-send client's dispatcher thread when the survey has
+// arrived (once; `survey` is complete and never written again), or when a
+// reply was no survey (the run then has none unless a later reply is one).
+// Expected to hand the news to its own thread and return at once, without
+// throwing.
 class ISurveyListener {
 public:
     virtual ~ISurveyListener() = default;
     virtual void OnSurveyArrived(const SurveyInfo& survey) = 0;
+    virtual void OnNoSurvey() = 0;
 };
 
 }  // namespace uninstall

@@ -15,6 +15,7 @@
 #include "wizard/questionnaire_page.h"
 #include "wizard/web_address.h"
 #include "wizard/window_messages.h"
+#include "wizard/window_state.h"
 #include "wizard/wizard_pages.h"
 
 namespace {
@@ -100,9 +101,13 @@ void CUninstallerFrameWnd::InitWindow() {
     }
     if (logo_ != nullptr) logo_->SetToolTip(context_->Config().chsName + L"官网");
     wizard::HideEmptyGameLinks(PaintManager());
+    // An Enter pressed by habit must not start the uninstall.
+    wizard::FocusWizardPage(PaintManager(), 1);
+    wizard::PublishPage(GetHWND(), 1);  // the layout opens on page 1
 }
 
 LRESULT CUninstallerFrameWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCDESTROY) wizard::RemovePublishedState(GetHWND());
     switch (wizard::RouteMessage(message, wParam)) {
     case wizard::MessageRoute::Create:
         // A window left with half its layout could never be closed through
@@ -137,6 +142,9 @@ LRESULT CUninstallerFrameWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM 
     case wizard::MessageRoute::ProgressHandover:
         if (handover_) handover_->Drain(*this);
         return 0;
+    case wizard::MessageRoute::EscapeKey:
+        Dispatch({wizard::FlowInput::Escape});
+        return 0;
     case wizard::MessageRoute::LayoutWindow:
         break;
     }
@@ -168,6 +176,10 @@ void CUninstallerFrameWnd::OnSurveyArrived(const SurveyInfo& survey) {
     ::PostMessageW(GetHWND(), wizard::kSurveyReadyMessage, reinterpret_cast<WPARAM>(&survey), 0);
 }
 
+void CUninstallerFrameWnd::OnNoSurvey() {
+    wizard::PublishSurveyOutcome(GetHWND(), wizard::SurveyOutcome::kNoQuestionnaire);
+}
+
 // Any program of the same user can post this message with any parameter:
 // the survey is taken from the context, and only once the context has it.
 void CUninstallerFrameWnd::OnSurveyReady(WPARAM survey) {
@@ -181,6 +193,8 @@ void CUninstallerFrameWnd::OnSurveyReady(WPARAM survey) {
     wizard::FlowEvent arrived{wizard::FlowInput::SurveyArrived};
     arrived.surveyHasQuestions = !survey_.questions.empty();
     Dispatch(arrived);
+    wizard::PublishSurveyOutcome(GetHWND(), arrived.surveyHasQuestions ? wizard::SurveyOutcome::kQuestionnaire
+                                                                       : wizard::SurveyOutcome::kNoQuestionnaire);
 }
 
 void CUninstallerFrameWnd::Notify(uikit::TNotifyUI& msg) {
@@ -328,6 +342,7 @@ void CUninstallerFrameWnd::OpenWebAddress(const std::wstring& address) {
 
 void CUninstallerFrameWnd::SwitchStep(int step) {
     wizard::ShowWizardPage(PaintManager(), step);
+    wizard::PublishPage(GetHWND(), step);
     // Drawn with the skin's disabled image: nothing closes the wizard while
     // the uninstall runs.
     if (closeButton_ != nullptr) closeButton_->SetEnabled(step != 3);

@@ -93,6 +93,7 @@ private:
     void ReportUninstallFinished() override;
     // ISurveyListener, on the data-send client's dispatcher thread.
     void OnSurveyArrived(const SurveyInfo& survey) override;
+    void OnNoSurvey() override;
 
     CDialogBuilderCallbackEx builderCallback_;
     std::unique_ptr<CUninstallContext> context_;

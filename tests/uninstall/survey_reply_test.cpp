@@ -35,6 +35,7 @@ TEST(ParseSurveyReply, UnusableRepliesCountAsNoSurvey) {
         "",
         "not json",
         "[1,2,3]",
+        R"([{"active":true,"surveyId":7}])",
         R"({"active":false,"surveyId":7,"survey":[]})",
         R"({"surveyId":7,"survey":[{"title":"A","options":["x"]}]})",
         R"({"active":"true","survey":[]})",
@@ -44,6 +45,7 @@ TEST(ParseSurveyReply, UnusableRepliesCountAsNoSurvey) {
         R"({"active":true,"survey":[{"title":5,"options":["x"]}]})",
         R"({"active":true,"survey":[{"title":{"a":1},"options":["x"]}]})",
         R"({"active":true,"survey":[{"title":"A","options":[1,2]}]})",
+        R"({"active":true,"survey":[{"title":"A","options":[{},{}]}]})",
         R"({"active":true,"survey":[{"title":"A","options":"x"}]})",
         R"({"active":true,"survey":["A"]})",
         std::string(100000, '['),
@@ -68,6 +70,12 @@ TEST(ParseSurveyReply, LargeAndMalformedTextIsReadWithoutHarm) {
 
     survey = ParseSurveyReply("{\"active\":true,\"survey\":[{\"title\":\"\xFF\xFE\xC3\",\"options\":[]}]}");
     ASSERT_TRUE(survey.has_value());  // invalid UTF-8 becomes replacement characters, never a crash
+    survey = ParseSurveyReply(
+        "{\"active\":true,\"surveyId\":7,\"survey\":[{\"title\":\"\xFF\xFE\xC3\",\"options\":[\"\x80\"]}]}");
+    ASSERT_TRUE(survey.has_value());
+    ASSERT_EQ(survey->questions.size(), 1u);
+    EXPECT_FALSE(survey->questions[0].title.empty());
+    EXPECT_EQ(survey->questions[0].options.size(), 1u);
 }
 
 TEST(ComposeSurveyRequest, AppendsTheGameIdAndRefusesWhatDoesNotFit) {

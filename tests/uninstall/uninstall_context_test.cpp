@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "base/text.h"
+#include "tests/support/http_test_server.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -50,10 +55,29 @@ TEST(UninstallContextTest, ConfigurationFailureIsReturnedNotShown) {
     }
 }
 
+// Called on the dispatcher thread when the context requests its survey
+// itself; the test reads after the outcomes it waits for.
 class RecordingListener : public uninstall::ISurveyListener {
 public:
-    void OnSurveyArrived(const SurveyInfo& survey) override { calls.push_back(&survey); }
+    void OnSurveyArrived(const SurveyInfo& survey) override { Record(&survey); }
+    void OnNoSurvey() override { Record(nullptr); }
+    // Waits until `count` outcomes were told; false after timeoutMs.
+    bool WaitForOutcomes(size_t count, unsigned timeoutMs) {
+        std::unique_lock<std::mutex> hold(lock_);
+        return told_.wait_for(hold, std::chrono::milliseconds(timeoutMs), [&] { return calls.size() >= count; });
+    }
+    // Every outcome in order: the survey handed over, or nullptr for a reply
+    // that was no survey.
     std::vector<const SurveyInfo*> calls;
+
+private:
+    void Record(const SurveyInfo* survey) {
+        const std::lock_guard<std::mutex> hold(lock_);
+        calls.push_back(survey);
+        told_.notify_all();
+    }
+    std::mutex lock_;
+    std::condition_variable told_;
 };
 
 // An installation with a complete configuration.
@@ -73,17 +97,58 @@ TEST_F(ReadableInstallation, SurveyIsHandedToItsListenerOnce) {
     context.SetSurveyListener(&listener);
 
     context.ParseSurvey(R"({"active":false,"surveyId":3,"survey":[]})");
-    EXPECT_TRUE(listener.calls.empty());
+    EXPECT_EQ(listener.calls, std::vector<const SurveyInfo*>{nullptr}) << "the listener was not told of no survey";
     EXPECT_FALSE(context.SurveyArrived());
 
     context.ParseSurvey(R"({"active":true,"surveyId":7,"survey":[{"title":"A","options":["x","y"]}]})");
-    ASSERT_EQ(listener.calls, (std::vector<const SurveyInfo*>{&context.Survey()}));
+    ASSERT_EQ(listener.calls, (std::vector<const SurveyInfo*>{nullptr, &context.Survey()}));
     EXPECT_TRUE(context.SurveyArrived());
     EXPECT_EQ(context.Survey().surveyId, 7);
 
     context.ParseSurvey(R"({"active":true,"surveyId":8,"survey":[]})");
-    EXPECT_EQ(listener.calls.size(), 1u);
+    context.ParseSurvey("not json");
+    EXPECT_EQ(listener.calls.size(), 2u);
     EXPECT_EQ(context.Survey().surveyId, 7);
+}
+
+// The longest survey reply the context reads; a longer one is no survey.
+constexpr size_t kSurveyReplyLimit = 1024 * 1024;
+
+// A valid one-question survey of exactly `bytes` bytes, made long by its title.
+std::string SurveyReplyOfSize(size_t bytes, int surveyId) {
+    const std::string head = R"({"active":true,"surveyId":)" + std::to_string(surveyId) + R"(,"survey":[{"title":")";
+    const std::string tail = R"(","options":["x"]}]})";
+    return head + std::string(bytes - head.size() - tail.size(), 'T') + tail;
+}
+
+// The survey request through the data-send client to a loopback server: a
+// reply is read up to its limit. Each request's outcome reaches the listener
+// in request order, so a dropped reply shows as "no survey" before the next.
+TEST(UninstallContextSurveyRequest, ReadsRepliesOfUpToOneMegabyteAndDropsLongerOnes) {
+    testing_support::HttpTestServer server;
+    ScratchDir root(L"Context");
+    const std::wstring config = std::wstring(kGame) + L"[survey]\r\nsurveytoken=t\r\nsurveyurl=" +
+                                base::FromUtf8(server.Url("/survey/")) + L"\r\n";
+    const std::wstring install = MakeInstallation(root, &config);
+    ASSERT_FALSE(install.empty());
+    CUninstallContext context(install);
+    RecordingListener listener;
+    context.SetSurveyListener(&listener);
+
+    server.SetReply(testing_support::HttpReply::Answer(200, SurveyReplyOfSize(kSurveyReplyLimit + 1, 1)));
+    context.RequestSurvey();
+    ASSERT_TRUE(listener.WaitForOutcomes(1, 60000));
+    EXPECT_EQ(listener.calls[0], nullptr) << "a reply one byte over the limit was read as a survey";
+    EXPECT_FALSE(context.SurveyArrived());
+    EXPECT_EQ(server.RequestCount(), 1u) << "a reply beyond the limit was fetched again";
+
+    server.SetReply(testing_support::HttpReply::Answer(200, SurveyReplyOfSize(kSurveyReplyLimit, 2)));
+    context.RequestSurvey();
+    ASSERT_TRUE(listener.WaitForOutcomes(2, 60000));
+    ASSERT_TRUE(context.SurveyArrived()) << "a reply of exactly the limit was dropped";
+    EXPECT_EQ(context.Survey().surveyId, 2);
+    ASSERT_EQ(context.Survey().questions.size(), 1u);
+    EXPECT_EQ(context.Survey().questions[0].options, std::vector<std::wstring>{L"x"});
 }
 
 TEST_F(ReadableInstallation, SurveyWithoutListenerIsStillKept) {

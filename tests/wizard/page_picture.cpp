@@ -11,8 +11,14 @@ constexpr int kInkLuma = 160;  // the page background is above 200 everywhere
 }
 
 bool PagePicture::Take(HWND window) {
+    // The paint is sent to the window's thread, which puts what it painted
+    // on the screen when it next runs out of messages: two messages handled
+    // after the paint show that it has.
     ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    ::Sleep(300);  // the window paints on its own thread
+    for (int round = 0; round < 2; ++round) {
+        DWORD_PTR result = 0;
+        if (!::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &result)) return false;
+    }
     RECT client = {};
     if (!::GetClientRect(window, &client)) return false;
     POINT origin = {0, 0};

@@ -50,30 +50,29 @@ protected:
         return wizard;
     }
 
-    // The survey request was answered and the program had time to read the
-    // reply (it arrives as a message the window handles on its own).
-    void WaitForSurveyAnswered(size_t requests = 1) {
-        ASSERT_TRUE(surveyServer.WaitForRequests(requests, 30000));
-        ::Sleep(2000);
+    // The survey request was answered and the window has read the reply
+    // (it says so in its survey property); what it made of it.
+    Wizard::SurveyOutcome WaitForSurveyRead(const Wizard& wizard) {
+        EXPECT_TRUE(surveyServer.WaitForRequests(1, 30000)) << "no survey request";
+        const Wizard::SurveyOutcome outcome = wizard.WaitForSurveyOutcome(60000);
+        EXPECT_NE(outcome, Wizard::SurveyOutcome::kNone) << "the window never read the survey reply";
+        return outcome;
     }
 
-    // After continue: 2 when the questionnaire shows, 3 when the uninstall
-    // started at once, 0 when neither happened.
+    // After continue: 2 when the questionnaire shows (its edit window
+    // visible too), 3 when the uninstall started at once, 0 when neither
+    // happened.
     int PageAfterContinue(const Wizard& wizard) {
-        const DWORD start = ::GetTickCount();
-        while (::GetTickCount() - start < 30000) {
-            if (wizard.OnQuestionnairePage()) return 2;
-            if (stats.WaitForCode("12040000", 100)) return 3;
-        }
-        return 0;
+        const int page = wizard.WaitForPageAfter(1, 30000);
+        if (page == 2) EXPECT_TRUE(wizard.OnQuestionnairePage()) << "page 2 without its edit window";
+        return page == 2 || page == 3 ? page : 0;
     }
 
     // The first example's questionnaire on page 2; nullptr when it did not show.
     std::unique_ptr<Wizard> OpenFirstExample() {
         surveyServer.SetReply(HttpReply::Answer(200, kFirstExample));
         auto wizard = Start();
-        if (!surveyServer.WaitForRequests(1, 30000)) return nullptr;
-        ::Sleep(2000);
+        if (WaitForSurveyRead(*wizard) != Wizard::SurveyOutcome::kQuestionnaire) return nullptr;
         wizard->Click(kContinue);
         return PageAfterContinue(*wizard) == 2 ? std::move(wizard) : nullptr;
     }
@@ -93,7 +92,7 @@ protected:
 TEST_F(QuestionnaireFlowTest, FirstExampleShowsRowOneTitledAWithChoicesXAndYAloneAndSendsTheAnswer) {
     surveyServer.SetReply(HttpReply::Answer(200, kFirstExample));
     auto wizard = Start();
-    WaitForSurveyAnswered();
+    EXPECT_EQ(WaitForSurveyRead(*wizard), Wizard::SurveyOutcome::kQuestionnaire);
     const testing_support::RecordedRequest request = surveyServer.Requests().at(0);
     EXPECT_EQ(request.method, "GET");
     EXPECT_EQ(request.path, "/survey/" + base::ToUtf8(config.gameId));
@@ -155,7 +154,7 @@ struct NoSurveyCase {
     const char* name;
     std::function<void(testing_support::HttpTestServer&)> serve;
     size_t requestsBeforeContinue;  // survey requests to wait for (0: none can arrive)
-    bool waitForReading;            // give the program time to read the reply first
+    bool waitForReading;            // continue only once the window has read the reply
     bool unreachable = false;
 };
 
@@ -169,7 +168,9 @@ TEST_P(NoSurveyTest, ContinueGoesStraightToTheProgressPageAndTheAnswerIsTwentyZe
     if (GetParam().requestsBeforeContinue > 0) {
         ASSERT_TRUE(surveyServer.WaitForRequests(GetParam().requestsBeforeContinue, 30000));
     }
-    if (GetParam().waitForReading) ::Sleep(2000);
+    if (GetParam().waitForReading) {
+        EXPECT_EQ(wizard->WaitForSurveyOutcome(60000), Wizard::SurveyOutcome::kNoQuestionnaire);
+    }
     wizard->Click(kContinue);
     EXPECT_EQ(PageAfterContinue(*wizard), 3);
     const ReceivedEvent finished = Finish(*wizard);
@@ -241,8 +242,10 @@ TEST_F(QuestionnaireFlowTest, OtherReasonOf141CharactersShowsTheWarningAndStays1
     ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(box, IDOK)));
     for (int i = 0; i < 100 && ::IsWindow(box); ++i) ::Sleep(50);
     EXPECT_FALSE(::IsWindow(box));
+    // Handled after the click's last command: the refused submit is done with.
+    ASSERT_TRUE(wizard->SendAndWait(WM_NULL, 0, 0));
+    EXPECT_EQ(wizard->Page(), 2) << "the refused submit left page 2";
     EXPECT_TRUE(wizard->OnQuestionnairePage());
-    ::Sleep(1000);
     EXPECT_TRUE(stats.Codes().empty()) << "the refused submit started the uninstall";
 
     const std::wstring accepted(140, L'字');
@@ -299,8 +302,8 @@ TEST_P(LeavePage2Test, EndsTheProgramAndKeepsEverything) {
     auto wizard = OpenFirstExample();
     ASSERT_TRUE(wizard);
     wizard->Click(GetParam().button);
+    // The close sequence waits for its report before the process ends.
     EXPECT_EQ(wizard->WaitForExit(60000), 0u);
-    ::Sleep(2000);
     EXPECT_EQ(stats.Codes(), GetParam().codes);
     EXPECT_TRUE(testing_support::FileExists(workspace.Program()));
     EXPECT_TRUE(testing_support::FileExists(workspace.Game(L"Game.exe")));
@@ -320,16 +323,6 @@ std::string ManyQuestions(int count) {
     return reply + "]}";
 }
 
-// The longest survey reply the program reads; a longer one is no survey.
-constexpr size_t kSurveyReplyLimit = 1024 * 1024;
-
-// A valid one-question survey of exactly `bytes` bytes, made long by its title.
-std::string SurveyReplyOfSize(size_t bytes) {
-    const std::string head = R"({"active":true,"surveyId":7,"survey":[{"title":")";
-    const std::string tail = R"(","options":["x"]}]})";
-    return head + std::string(bytes - head.size() - tail.size(), 'T') + tail;
-}
-
 // The peak working set of a running program; 0 when it cannot be read.
 SIZE_T PeakWorkingSet(DWORD processId) {
     const base::unique_handle process(::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId));
@@ -347,7 +340,7 @@ TEST_F(QuestionnaireFlowTest, ThreeHundredMegabyteReplyIsNoSurveyFetchedOnceAndN
     SIZE_T normalPeak = 0;
     {
         auto normal = Start();
-        WaitForSurveyAnswered();
+        EXPECT_EQ(WaitForSurveyRead(*normal), Wizard::SurveyOutcome::kQuestionnaire);
         normalPeak = PeakWorkingSet(normal->ProcessId());
         normal->Click(kCancelOnPage1);
         ASSERT_EQ(normal->WaitForExit(60000), 0u);
@@ -358,7 +351,7 @@ TEST_F(QuestionnaireFlowTest, ThreeHundredMegabyteReplyIsNoSurveyFetchedOnceAndN
                                               300 * kMegabyte, 'T', R"(","options":["x"]}]})"));
     surveyServer.ClearRequests();
     auto wizard = Start();
-    WaitForSurveyAnswered();
+    EXPECT_EQ(WaitForSurveyRead(*wizard), Wizard::SurveyOutcome::kNoQuestionnaire);
     const SIZE_T hugePeak = PeakWorkingSet(wizard->ProcessId());
     std::printf("peak working set of uninst.exe: %.1f MB with a normal survey, %.1f MB with a 300 MB reply\n",
                 normalPeak / double(kMegabyte), hugePeak / double(kMegabyte));
@@ -370,6 +363,10 @@ TEST_F(QuestionnaireFlowTest, ThreeHundredMegabyteReplyIsNoSurveyFetchedOnceAndN
     EXPECT_EQ(finished.info["survey"].asString(), kTwentyZeros) << finished.infoText;
 }
 
+// The parser's table holds every unusable and odd reply; through the window
+// go the three that lead to different pages: one that is no survey (page 3),
+// more questions than the page has rows, and text that is not UTF-8 (both
+// page 2, drawn from what the parser made of them).
 struct HostileCase {
     const char* name;
     std::string reply;
@@ -381,28 +378,22 @@ class HostileReplyTest : public QuestionnaireFlowTest, public ::testing::WithPar
 TEST_P(HostileReplyTest, NeitherCrashesNorHangsTheWizard) {
     surveyServer.SetReply(HttpReply::Answer(200, GetParam().reply));
     auto wizard = Start();
-    WaitForSurveyAnswered();
+    EXPECT_EQ(WaitForSurveyRead(*wizard), GetParam().page == 2 ? Wizard::SurveyOutcome::kQuestionnaire
+                                                                : Wizard::SurveyOutcome::kNoQuestionnaire);
     wizard->Click(kContinue);
     const int page = PageAfterContinue(*wizard);
     EXPECT_EQ(page, GetParam().page);
     if (page == 2) wizard->Click(kSubmit);
     const ReceivedEvent finished = Finish(*wizard);
     EXPECT_EQ(finished.info["survey"].asString(), kTwentyZeros) << finished.infoText;
+    EXPECT_EQ(workspace.DumpFiles(), std::vector<std::wstring>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, HostileReplyTest,
     ::testing::Values(
         HostileCase{"NotJson", "<html>no survey here</html>", 3},
-        HostileCase{"JsonArray", R"([{"active":true,"surveyId":7}])", 3},
-        HostileCase{"SurveyNotAnArray", R"({"active":true,"surveyId":7,"survey":{"title":"A","options":["x"]}})", 3},
-        HostileCase{"TitleANumber", R"({"active":true,"surveyId":7,"survey":[{"title":5,"options":["x"]}]})", 3},
-        HostileCase{"TitleAnObject", R"({"active":true,"surveyId":7,"survey":[{"title":{"t":1},"options":["x"]}]})", 3},
-        HostileCase{"OptionsNumbers", R"({"active":true,"surveyId":7,"survey":[{"title":"A","options":[1,2]}]})", 3},
-        HostileCase{"OptionsObjects", R"({"active":true,"surveyId":7,"survey":[{"title":"A","options":[{},{}]}]})", 3},
         HostileCase{"TenThousandQuestions", ManyQuestions(10000), 2},
-        HostileCase{"ReplyOfExactlyOneMegabyte", SurveyReplyOfSize(kSurveyReplyLimit), 2},
-        HostileCase{"ReplyOneByteOverOneMegabyte", SurveyReplyOfSize(kSurveyReplyLimit + 1), 3},
         HostileCase{"InvalidUtf8",
                     "{\"active\":true,\"surveyId\":7,\"survey\":[{\"title\":\"\xff\xfe\xc3\",\"options\":[\"\x80\"]}]}",
                     2}),

@@ -331,7 +331,8 @@ INSTANTIATE_TEST_SUITE_P(Closes, CloseOnPage4Test,
                          ::testing::Values(ClickCase("CloseButton", kCloseButton), CloseMessageCase()), CaseName);
 
 // Holds the test library's hook that refuses every window of the wizard's
-// class, on the whole desktop, for the lifetime of the object.
+// class in the programs started with UNINST_REFUSE_MAIN_FRAME set, for the
+// lifetime of the object.
 class MainWindowRefused {
 public:
     MainWindowRefused() {
@@ -359,6 +360,7 @@ TEST_F(UninstallFlowTest, AWindowThatCannotBeCreatedEndsTheProgramWithAMessage) 
     testing_support::StartedProcess program;
     {
         testing_support::ScopedEnvironment temp(L"TEMP", workspace.TempDir());
+        testing_support::ScopedEnvironment refuse(L"UNINST_REFUSE_MAIN_FRAME", L"1");
         program = testing_support::StartProcess(workspace.Program(), workspace.GameDir(), workspace.RunDir());
     }
     ASSERT_TRUE(program.process);

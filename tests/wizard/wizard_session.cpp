@@ -201,8 +201,28 @@ bool Wizard::OnQuestionnairePage() const {
     return edit != nullptr && ::IsWindowVisible(edit);
 }
 
-bool Wizard::WaitForQuestionnairePage(DWORD timeoutMs) const {
-    return WaitFor([this] { return OnQuestionnairePage(); }, timeoutMs);
+namespace {
+int PropertyNumber(HWND window, const wchar_t* name) {
+    return static_cast<int>(reinterpret_cast<INT_PTR>(::GetPropW(window, name)));
+}
+}  // namespace
+
+int Wizard::Page() const { return PropertyNumber(window_, L"uninst.page"); }
+
+int Wizard::WaitForPageAfter(int page, DWORD timeoutMs) const {
+    int shown = page;
+    WaitFor([&] { return (shown = Page()) != page; }, timeoutMs);
+    return shown;
+}
+
+bool Wizard::WaitForPage(int page, DWORD timeoutMs) const {
+    return WaitFor([&] { return Page() == page; }, timeoutMs);
+}
+
+Wizard::SurveyOutcome Wizard::WaitForSurveyOutcome(DWORD timeoutMs) const {
+    int outcome = 0;
+    WaitFor([&] { return (outcome = PropertyNumber(window_, L"uninst.survey")) != 0; }, timeoutMs);
+    return static_cast<SurveyOutcome>(outcome);
 }
 
 void Wizard::SetReasonText(const std::wstring& text) const {

@@ -124,11 +124,21 @@ public:
     // Sends a message and waits until the window has handled it; false when
     // it was not handled within timeoutMs (or the window is gone).
     bool SendAndWait(UINT message, WPARAM wParam, LPARAM lParam, DWORD timeoutMs = 30000) const;
+    // The page the window says it shows (its property "uninst.page"), 1 to
+    // 4; 0 when the window says nothing.
+    int Page() const;
+    // Waits until the window shows a page other than `page`; that page, or
+    // `page` after timeoutMs.
+    int WaitForPageAfter(int page, DWORD timeoutMs) const;
+    bool WaitForPage(int page, DWORD timeoutMs) const;
+    // What the window made of its survey request (its property
+    // "uninst.survey"), once it has an outcome.
+    enum class SurveyOutcome { kNone = 0, kNoQuestionnaire = 1, kQuestionnaire = 2 };
+    SurveyOutcome WaitForSurveyOutcome(DWORD timeoutMs) const;
     // The other-reason edit window of page 2 (a child of the window).
     HWND ReasonEdit() const;
     // Page 2 is showing: its edit window is visible.
     bool OnQuestionnairePage() const;
-    bool WaitForQuestionnairePage(DWORD timeoutMs) const;
     void SetReasonText(const std::wstring& text) const;
     // A message box of the program with this caption, or nullptr.
     HWND WaitForMessageBox(const std::wstring& caption, DWORD timeoutMs) const;
