@@ -91,6 +91,10 @@ struct MappedViewTraits {  // MapViewOfFile
     static void* invalid() { return nullptr; }
     static void close(void* view) { ::UnmapViewOfFile(view); }
 };
+struct WindowsHookTraits {  // SetWindowsHookExW
+    static HHOOK invalid() { return nullptr; }
+    static void close(HHOOK hook) { ::UnhookWindowsHookEx(hook); }
+};
 struct FontResourceTraits {  // AddFontMemResourceEx
     static HANDLE invalid() { return nullptr; }
     static void close(HANDLE h) { ::RemoveFontMemResourceEx(h); }
@@ -109,6 +113,7 @@ using unique_hwnd = UniqueHandle<HWND, WindowTraits>;
 using unique_file = UniqueHandle<std::FILE*, StdioFileTraits>;
 using unique_cotaskmem_string = UniqueHandle<wchar_t*, CoTaskMemoryTraits>;
 using unique_mapped_view = UniqueHandle<void*, MappedViewTraits>;
+using unique_hhook = UniqueHandle<HHOOK, WindowsHookTraits>;
 
 // Typed GDI owners: the object is deleted as an HGDIOBJ but handed out typed.
 template <typename T>

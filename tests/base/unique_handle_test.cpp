@@ -60,4 +60,18 @@ TEST(UniqueHandle, MappedViewIsUnmappedOnDestruction) {
     EXPECT_EQ(after.State, static_cast<DWORD>(MEM_FREE));
 }
 
+LRESULT CALLBACK PassOn(int code, WPARAM wParam, LPARAM lParam) {
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST(UniqueHandle, HookIsRemovedOnDestruction) {
+    HHOOK raw = nullptr;
+    {
+        base::unique_hhook hook(::SetWindowsHookExW(WH_CBT, PassOn, nullptr, ::GetCurrentThreadId()));
+        ASSERT_TRUE(hook);
+        raw = hook.get();
+    }
+    EXPECT_FALSE(::UnhookWindowsHookEx(raw));  // already removed
+}
+
 }  // namespace
