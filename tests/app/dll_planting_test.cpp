@@ -10,6 +10,7 @@
 #include "tests/support/test_files.h"
 #include "tests/support/test_process.h"
 #include "tests/support/test_registry.h"
+#include "tests/support/test_wait.h"
 
 namespace {
 
@@ -97,7 +98,10 @@ TEST(DllPlanting, UninstallerNeverLoadsAPlantedSystemDll) {
     auto wizard = StartProcess(program, dir.Path());
     HWND window = WaitForProcessWindow(wizard.id, L"UIMainFrame");
     ASSERT_NE(window, nullptr);
-    ::Sleep(1000);  // let the window's start-up work (survey request, fonts) run
+    // The window's start-up work has run once its survey request is over
+    // (the window then says what became of it in its property "uninst.survey").
+    WaitUntil([&] { return ::GetPropW(window, L"uninst.survey") != nullptr; }, 60000, 20);
+    EXPECT_NE(::GetPropW(window, L"uninst.survey"), nullptr) << "the survey request never ended";
     ::PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_EQ(WaitForExit(wizard), 0u);
     EXPECT_TRUE(LoadedPlants(dir.Path(), names).empty()) << ::testing::PrintToString(LoadedPlants(dir.Path(), names));

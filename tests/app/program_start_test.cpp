@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -46,6 +47,35 @@ bool HasVisibleWindow(DWORD processId) {
     std::pair<DWORD, bool> search{processId, false};
     ::EnumWindows(&FindVisibleWindowOf, reinterpret_cast<LPARAM>(&search));
     return search.second;
+}
+
+// Wizards of other programs may be open on the same desktop: only a wizard
+// window of a process started from one of these images counts.
+struct WizardSearch {
+    std::vector<std::wstring> images;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK FindWizardOf(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<WizardSearch*>(parameter);
+    wchar_t name[64] = {};
+    if (::GetClassNameW(window, name, 64) == 0 || std::wstring(name) != L"UIMainFrame") return TRUE;
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(window, &owner);
+    const std::wstring image = ProcessImage(owner);
+    for (const std::wstring& wanted : search->images) {
+        if (::CompareStringOrdinal(image.c_str(), -1, wanted.c_str(), -1, TRUE) != CSTR_EQUAL) continue;
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// A wizard window of a process started from one of `images`, or nullptr.
+HWND WizardWindowOf(std::vector<std::wstring> images) {
+    WizardSearch search{std::move(images)};
+    ::EnumWindows(&FindWizardOf, reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 // Watches the process from its start to its end (at most timeoutMs, then it
@@ -265,7 +295,7 @@ TEST(ProgramStart, EmptyCommandLineRelaunchesFromTheLocalCopy) {
     // The copy found the configuration in the directory it was given, so it
     // opened the wizard rather than the error box.
     HWND window = nullptr;
-    WaitUntil([&] { return (window = ::FindWindowW(L"UIMainFrame", nullptr)) != nullptr; }, 20000, 100);
+    WaitUntil([&] { return (window = WizardWindowOf({copy, original})) != nullptr; }, 20000, 100);
     ASSERT_NE(window, nullptr);
     DWORD copyProcess = 0;
     ::GetWindowThreadProcessId(window, &copyProcess);
@@ -314,7 +344,9 @@ TEST(ProgramStart, EmptyCommandLineWithEveryCopyPlaceTakenSaysSoAndEnds) {
     EXPECT_STREQ(text, L"卸载程序无法启动，请关闭正在运行的其它卸载程序后重试");
     ::PostMessageW(box, WM_COMMAND, IDOK, 0);
     EXPECT_EQ(WaitForExit(first), 0u);
-    EXPECT_EQ(::FindWindowW(L"UIMainFrame", nullptr), nullptr) << "a wizard started nonetheless";
+    std::vector<std::wstring> images = {original};
+    for (int place = 1; place <= app::kRelaunchCopyPlaces; ++place) images.push_back(app::RelaunchCopyPath(place));
+    EXPECT_EQ(WizardWindowOf(images), nullptr) << "a wizard started nonetheless";
 }
 
 }  // namespace

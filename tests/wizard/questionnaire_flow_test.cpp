@@ -60,11 +60,13 @@ protected:
     }
 
     // After continue: 2 when the questionnaire shows (its edit window
-    // visible too), 3 when the uninstall started at once, 0 when neither
-    // happened.
+    // visible too), 3 when the uninstall started at once (page 4 comes only
+    // after it, and a small game's walk may be over before the page is
+    // looked at), 0 when neither happened.
     int PageAfterContinue(const Wizard& wizard) {
         const int page = wizard.WaitForPageAfter(1, 30000);
         if (page == 2) EXPECT_TRUE(wizard.OnQuestionnairePage()) << "page 2 without its edit window";
+        if (page == 4) return 3;
         return page == 2 || page == 3 ? page : 0;
     }
 
