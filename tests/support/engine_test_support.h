@@ -126,7 +126,3 @@ std::wstring CommonFolder(int csidl);
 std::wstring UniqueName(const std::wstring& stem);
 
 }  // namespace testing_support
-
-// The name these helpers had before they were gathered here, still used by
-// test programs that have not moved over yet.
-namespace engine_test = testing_support;

@@ -73,6 +73,7 @@ bool SetText(HKEY key, const wchar_t* name, const std::wstring& text);
 // Keys below HKEY_LOCAL_MACHINE, where the game's installer writes its own.
 base::unique_hkey CreateKey(const std::wstring& path);
 inline bool KeyExists(const std::wstring& path) { return KeyExists(HKEY_LOCAL_MACHINE, path); }
+inline void DeleteKeyTree(const std::wstring& path) { DeleteKeyTree(HKEY_LOCAL_MACHINE, path); }
 DWORD ValueCount(const std::wstring& path);
 bool HasValue(const std::wstring& path, const wchar_t* name);
 
