@@ -101,7 +101,7 @@ int main() {
     machine::CInstalledProgramList before;
     before.Scan();
     const size_t alreadyListed = before.Programs().size();
-    std::optional<machine_tests::ScopedRegistryEntries> entries(std::in_place);
+    std::optional<testing_support::ScopedRegistryEntries> entries(std::in_place);
     const double writeMs = bench::TimeMs([&] {
         for (int i = 0; i < kProgramEntries; ++i) {
             wchar_t keyName[32];

@@ -23,11 +23,12 @@
 #include "stats/data_statistics_imp.h"
 #include "stats/device_report.h"
 #include "stats/submit_config.h"
-#include "tests/stats/posted_json.h"
+#include "tests/stats/posted_form.h"
 #include "tests/stats/server_list_file.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_registry.h"
+#include "tests/support/test_json.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ protected:
         if (requests.size() == 1) {
             EXPECT_EQ(requests[0].path, kDevicePath);
             posted.text = stats_test::DecodedOnlyField(requests[0].body, "info");
-            EXPECT_TRUE(stats_test::ParseJson(posted.text, posted.report)) << posted.text;
+            EXPECT_TRUE(testing_support::ParseJson(posted.text, posted.report)) << posted.text;
         }
         EXPECT_EQ(eventServer.RequestCount(), 0u);  // never through the event section
         return posted;
@@ -131,7 +132,7 @@ protected:
     HttpTestServer eventServer;
     testing_support::ScratchDir dir{L"rep"};
     std::wstring iniPath = dir / L"Serverlist.ini";
-    machine_tests::ScopedRegistryEntries programs;
+    testing_support::ScopedRegistryEntries programs;
 };
 
 TEST_F(DeviceReportTest, TheBodyIsOneJsonObjectClientInfoFirstThenDateAddressesAndTheCallersMembers) {

@@ -17,10 +17,11 @@
 #include "stats/event_list.h"
 #include "stats/event_queue.h"
 #include "stats/submit_config.h"
-#include "tests/stats/posted_json.h"
+#include "tests/stats/posted_form.h"
 #include "tests/stats/server_list_file.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/test_files.h"
+#include "tests/support/test_json.h"
 
 namespace {
 
@@ -87,13 +88,13 @@ protected:
         const std::string text = stats_test::DecodedOnlyField(requests[0].body, "data");
         EXPECT_EQ(text.empty() ? '?' : text.back(), '\n');
         Json::Value list;
-        EXPECT_TRUE(stats_test::ParseJson(text, list)) << requests[0].body;
+        EXPECT_TRUE(testing_support::ParseJson(text, list)) << requests[0].body;
         EXPECT_TRUE(list.isArray());
         std::vector<Element> elements;
         for (const Json::Value& item : list) {
             EXPECT_EQ(item.size(), 2u);
             Element element{item["code"].asString(), item["info"].asString(), Json::Value()};
-            EXPECT_TRUE(stats_test::ParseJson(element.infoText, element.info)) << element.infoText;
+            EXPECT_TRUE(testing_support::ParseJson(element.infoText, element.info)) << element.infoText;
             elements.push_back(element);
         }
         return elements;

@@ -3,11 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <json/reader.h>
+#include <json/value.h>
 
 #include <algorithm>
 #include <chrono>
-#include <memory>
 #include <regex>
 
 #include "base/text.h"
@@ -16,6 +15,7 @@
 #include "tests/stats/server_list_file.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/test_files.h"
+#include "tests/support/test_json.h"
 
 namespace {
 
@@ -75,9 +75,7 @@ TEST_F(EventSubmitTest, TheInfoIsOneJsonObjectLibraryMembersThenLineFeedThenTheC
     const std::string info = stats_test::DecodedInfo(OnlyBody(first));
 
     Json::Value parsed;
-    std::string errors;
-    std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
-    ASSERT_TRUE(reader->parse(info.data(), info.data() + info.size(), &parsed, &errors)) << info;
+    ASSERT_TRUE(testing_support::ParseJson(info, parsed)) << info;
     ASSERT_TRUE(parsed.isObject());
 
     const size_t lineFeed = info.find('\n');
@@ -111,10 +109,8 @@ TEST_F(EventSubmitTest, TheSessionIdSetByTheCallerIsSent) {
 // Top-level member names of the library part, in the order written.
 std::vector<std::string> LibraryMemberNames(const std::string& info) {
     Json::Value parsed;
-    std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
     const std::string library = info.substr(0, info.find('\n')) + "}";
-    std::string errors;
-    if (!reader->parse(library.data(), library.data() + library.size(), &parsed, &errors)) return {};
+    if (!testing_support::ParseJson(library, parsed)) return {};
     std::vector<std::pair<size_t, std::string>> positions;
     for (const std::string& name : parsed.getMemberNames()) {
         positions.emplace_back(library.find("\"" + name + "\":"), name);

@@ -21,10 +21,12 @@
 #include "machine/wmi_process_state.h"
 #include "machine/wmi_query.h"
 #include "stats/data_statistics_imp.h"
-#include "tests/stats/posted_json.h"
+#include "tests/stats/posted_form.h"
 #include "tests/stats/server_list_file.h"
 #include "tests/support/http_test_server.h"
+#include "tests/support/test_json.h"
 #include "tests/support/test_files.h"
+#include "tests/support/test_registry.h"
 
 namespace {
 
@@ -46,26 +48,15 @@ TEST(FactTextsTest, TheProgramRunsOnTheAnsiCodePageItWasStartedFor) {
 class ProcessorNameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        wchar_t name[512] = {};
-        DWORD size = sizeof name;
-        hadName_ = ::RegGetValueW(HKEY_LOCAL_MACHINE, kProcessorKey, L"ProcessorNameString", RRF_RT_REG_SZ, nullptr,
-                                  name, &size) == ERROR_SUCCESS;
-        original_ = name;
-        ASSERT_EQ(SetName(kName), ERROR_SUCCESS);
+        ASSERT_TRUE(name_.Ready());
+        ASSERT_TRUE(name_.SetText(kName));
         machine::ResetWmiProcessStateForTesting();  // the processor cache is read anew
     }
-    void TearDown() override {
-        if (hadName_) SetName(original_);
-        machine::ResetWmiProcessStateForTesting();
-    }
+    void TearDown() override { machine::ResetWmiProcessStateForTesting(); }
 
 private:
-    static LSTATUS SetName(const std::wstring& name) {
-        return ::RegSetKeyValueW(HKEY_LOCAL_MACHINE, kProcessorKey, L"ProcessorNameString", REG_SZ, name.c_str(),
-                                 static_cast<DWORD>((name.size() + 1) * sizeof(wchar_t)));
-    }
-    bool hadName_ = false;
-    std::wstring original_;
+    // Put back as it was, or removed again when the prefix had no name.
+    testing_support::ScopedRegistryValue name_{HKEY_LOCAL_MACHINE, kProcessorKey, L"ProcessorNameString"};
 };
 
 TEST_F(ProcessorNameTest, TheProcessorReaderWritesTheNameInGbk) {
@@ -95,7 +86,7 @@ TEST_F(ProcessorNameTest, AnEventCarriesTheNameIntact) {
     }).join();
     ASSERT_EQ(server.RequestCount(), 1u);
     Json::Value record;
-    ASSERT_TRUE(stats_test::ParseJson(stats_test::DecodedInfo(server.Requests()[0].body), record));
+    ASSERT_TRUE(testing_support::ParseJson(stats_test::DecodedInfo(server.Requests()[0].body), record));
     EXPECT_EQ(record["CPU"][0]["CPU_Name"].asString(), kNameUtf8);
     EXPECT_EQ(record["Sessionid"].asString(), "\xE4\xBC\x9A\xE8\xAF\x9D\xC3\xA9");  // 会话é in UTF-8
 }

@@ -12,10 +12,11 @@
 #include "machine/wmi_connection.h"
 #include "machine/wmi_process_state.h"
 #include "stats/data_statistics_imp.h"
-#include "tests/stats/posted_json.h"
+#include "tests/stats/posted_form.h"
 #include "tests/stats/server_list_file.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/test_files.h"
+#include "tests/support/test_json.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ TEST_F(WmiPairingTest, AfterAFileReportSetUpWmiFirstTheNextUninstallEventStillRe
     ASSERT_EQ(requests.size(), 3u);
     for (size_t i = 1; i < 3; ++i) {
         Json::Value record;
-        ASSERT_TRUE(stats_test::ParseJson(stats_test::DecodedInfo(requests[i].body), record));
+        ASSERT_TRUE(testing_support::ParseJson(stats_test::DecodedInfo(requests[i].body), record));
         for (const char* member : {"CPU", "Memory", "Memory_Total_Capacity", "Video_Card"}) {
             EXPECT_TRUE(record.isMember(member)) << member << " missing in event " << i;
         }

@@ -85,7 +85,3 @@ struct UninstallRoot {
 extern const UninstallRoot kUninstallRoots[4];
 
 }  // namespace testing_support
-
-// The names these helpers had before they were gathered here, still used by
-// test programs that have not moved over yet.
-namespace machine_tests = testing_support;

@@ -66,7 +66,9 @@ protected:
     // looked at), 0 when neither happened.
     int PageAfterContinue(const Wizard& wizard) {
         const int page = wizard.WaitForPageAfter(1, 30000);
-        if (page == 2) EXPECT_TRUE(wizard.OnQuestionnairePage()) << "page 2 without its edit window";
+        if (page == 2) {
+            EXPECT_TRUE(wizard.OnQuestionnairePage()) << "page 2 without its edit window";
+        }
         if (page == 4) return 3;
         return page == 2 || page == 3 ? page : 0;
     }
