@@ -16,7 +16,6 @@
 #include "tests/uikit/small_window.h"
 #include "uikit/accessible_items.h"
 #include "uikit/button.h"
-#include "uikit/dialog_builder.h"
 #include "uikit/dpi_scale.h"
 #include "uikit/progress.h"
 
@@ -78,11 +77,7 @@ const ItemCase kItems[] = {
 
 class AccessibleItemsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        uikit::CDialogBuilder builder;
-        ASSERT_TRUE(manager.AttachDialog(builder.CreateFromText(kLayout, nullptr, &manager)));
-        uikit_test::LayOut(manager, RECT{0, 0, 400, 300});
-    }
+    void SetUp() override { ASSERT_TRUE(uikit_test::BuildAndLayOut(manager, kLayout, RECT{0, 0, 400, 300})); }
     CControlUI* Find(const wchar_t* name) { return manager.FindControl(name); }
     uikit::CPaintManagerUI manager;
 };

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "tests/uikit/skin_fixture.h"
-#include "uikit/dialog_builder.h"
 #include "uikit/focus_order.h"
 #include "uikit/paint_manager.h"
 
@@ -47,11 +46,7 @@ constexpr char kLayout[] = R"(<Window><VerticalLayout name="root">
 
 class FocusOrderTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        uikit::CDialogBuilder builder;
-        ASSERT_TRUE(manager.AttachDialog(builder.CreateFromText(kLayout, nullptr, &manager)));
-        uikit_test::LayOut(manager, RECT{0, 0, 400, 400});
-    }
+    void SetUp() override { ASSERT_TRUE(uikit_test::BuildAndLayOut(manager, kLayout, RECT{0, 0, 400, 400})); }
     CControlUI* Find(const wchar_t* name) { return manager.FindControl(name); }
     CControlUI& Root() { return *manager.GetRoot(); }
     std::wstring NameOf(const CControlUI* control) { return control != nullptr ? control->GetName() : L"(none)"; }
