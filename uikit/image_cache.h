@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "uikit/dpi_scale.h"
 #include "uikit/memory_canvas.h"
 
 namespace uikit {
@@ -47,13 +48,13 @@ public:
     // that scale, else the nearest larger set, else the nearest smaller one,
     // resized to the scale when its own is another. nullptr when no set has
     // it. Failures are remembered too, so a missing file is looked for once.
-    const DecodedImage* Get(std::wstring_view name, int dpi = 96);
+    const DecodedImage* Get(std::wstring_view name, int dpi = kLayoutDpi);
     // The decoded archive entry of exactly that name.
     const DecodedImage* GetEntry(std::wstring_view entry);
     // Reads the entries these images take at `dpi` now and decodes them on
     // worker threads while the window is being created; Get waits for a
     // decode still running.
-    void Prefetch(const std::vector<std::wstring>& names, int dpi = 96);
+    void Prefetch(const std::vector<std::wstring>& names, int dpi = kLayoutDpi);
     // Entries decoded (or being decoded) so far.
     size_t DecodedCount() const { return decodeCount_; }
 
