@@ -151,7 +151,8 @@ TEST_F(KeyboardFlowTest, TheQuestionnaireByKeyboardSendsExactlyTheCheckedAnswer)
     const DWORD start = ::GetTickCount();
     bool checked = false;
     while (!checked && ::GetTickCount() - start < kReaderWaitMs) {
-        checked = (ScreenReader::Child(reader.Read(wizard->Window()), "y")["state"].asInt() & STATE_SYSTEM_CHECKED) != 0;
+        const Json::Value choice = ScreenReader::Child(reader.Read(wizard->Window()), "y");
+        checked = (choice["state"].asInt() & STATE_SYSTEM_CHECKED) != 0;
     }
     ASSERT_TRUE(checked) << "the reader never saw the choice checked";
     const Json::Value reading = reader.Read(wizard->Window());
