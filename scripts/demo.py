@@ -46,7 +46,9 @@ CHOICE_2_1 = (145 + 40, 235)              # row 2 of two choices (rows 3, 4 hidd
 OTHER_REASON = (400, 370)
 SUBMIT = (720, 445)
 FINISH = (400, 250)
-DATA_FILES = 1500  # enough that the progress page stays up for a moment
+# Enough that the walk takes some seconds under Wine (about 0.5 ms a file):
+# the progress page stays up long enough for its picture.
+DATA_FILES = 12000
 
 CONFIG = """[game]
 chsName={chs}
@@ -330,8 +332,13 @@ def main():
     shots.append(window.screenshot(out / "page2-answered.png"))
 
     window.click(SUBMIT)
-    time.sleep(0.3)
+    # Page 3 is shown before the walk starts: once files go, it is up.
+    walking = wait_until(lambda: len(tree(install)) < len(before), 60, step=0.05)
     shots.append(window.screenshot(out / "page3-progress.png"))
+    with recorder.lock:
+        walk_ended = any(code == "12060000" for code, _ in recorder.events)
+    if not walking or walk_ended:
+        print("note: the walk was not seen running around the picture of page 3; it may show another page")
     finished = wait_until(lambda: any(code == "12060000" for code, _ in recorder.events), 120)
     time.sleep(1.0)
     shots.append(window.screenshot(out / "page4-finished.png"))

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "base/text.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_process.h"
+#include "tests/support/test_wait.h"
 #include "tests/support/unix_command.h"
 
 namespace {
@@ -47,6 +49,35 @@ bool HasVisibleWindow(DWORD processId) {
     return search.second;
 }
 
+// Wizards of other programs may be open on the same desktop: only a wizard
+// window of a process started from one of these images counts.
+struct WizardSearch {
+    std::vector<std::wstring> images;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK FindWizardOf(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<WizardSearch*>(parameter);
+    wchar_t name[64] = {};
+    if (::GetClassNameW(window, name, 64) == 0 || std::wstring(name) != L"UIMainFrame") return TRUE;
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(window, &owner);
+    const std::wstring image = ProcessImage(owner);
+    for (const std::wstring& wanted : search->images) {
+        if (::CompareStringOrdinal(image.c_str(), -1, wanted.c_str(), -1, TRUE) != CSTR_EQUAL) continue;
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// A wizard window of a process started from one of `images`, or nullptr.
+HWND WizardWindowOf(std::vector<std::wstring> images) {
+    WizardSearch search{std::move(images)};
+    ::EnumWindows(&FindWizardOf, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 // Watches the process from its start to its end (at most timeoutMs, then it
 // is killed): whether it showed a top-level window meanwhile, and its exit
 // code (STILL_ACTIVE when it did not end).
@@ -56,12 +87,13 @@ struct ProcessLife {
 };
 ProcessLife WatchUntilEnd(const StartedProcess& started, DWORD timeoutMs = 30000) {
     ProcessLife life;
-    const DWORD start = ::GetTickCount();
-    while (::WaitForSingleObject(started.process.get(), 0) == WAIT_TIMEOUT) {
-        if (HasVisibleWindow(started.id)) life.showedWindow = true;
-        if (::GetTickCount() - start >= timeoutMs) break;
-        ::Sleep(1);
-    }
+    WaitUntil(
+        [&] {
+            if (::WaitForSingleObject(started.process.get(), 0) != WAIT_TIMEOUT) return true;
+            if (HasVisibleWindow(started.id)) life.showedWindow = true;
+            return false;
+        },
+        timeoutMs, 1);
     life.exitCode = WaitForExit(started, 0);
     return life;
 }
@@ -263,11 +295,7 @@ TEST(ProgramStart, EmptyCommandLineRelaunchesFromTheLocalCopy) {
     // The copy found the configuration in the directory it was given, so it
     // opened the wizard rather than the error box.
     HWND window = nullptr;
-    const DWORD start = ::GetTickCount();
-    while (window == nullptr && ::GetTickCount() - start < 20000) {
-        window = ::FindWindowW(L"UIMainFrame", nullptr);
-        if (window == nullptr) ::Sleep(100);
-    }
+    WaitUntil([&] { return (window = WizardWindowOf({copy, original})) != nullptr; }, 20000, 100);
     ASSERT_NE(window, nullptr);
     DWORD copyProcess = 0;
     ::GetWindowThreadProcessId(window, &copyProcess);
@@ -316,7 +344,9 @@ TEST(ProgramStart, EmptyCommandLineWithEveryCopyPlaceTakenSaysSoAndEnds) {
     EXPECT_STREQ(text, L"卸载程序无法启动，请关闭正在运行的其它卸载程序后重试");
     ::PostMessageW(box, WM_COMMAND, IDOK, 0);
     EXPECT_EQ(WaitForExit(first), 0u);
-    EXPECT_EQ(::FindWindowW(L"UIMainFrame", nullptr), nullptr) << "a wizard started nonetheless";
+    std::vector<std::wstring> images = {original};
+    for (int place = 1; place <= app::kRelaunchCopyPlaces; ++place) images.push_back(app::RelaunchCopyPath(place));
+    EXPECT_EQ(WizardWindowOf(images), nullptr) << "a wizard started nonetheless";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <windowsx.h>
 
+#include "tests/support/test_wait.h"
 #include "tests/uikit/skin_fixture.h"
 #include "uikit/button.h"
 #include "uikit/container.h"
@@ -294,10 +295,12 @@ TEST_F(KitWindow, HoverRepaintsOnlyWhatChanged) {
 TEST_F(KitWindow, ToolTipShowsTheHoveredControlsText) {
     Open(L"UninstallFrame.xml");
     Mouse(WM_MOUSEMOVE, Center(L"UninstallBtnClose"));
-    for (int i = 0; i < 100 && Manager().GetShownToolTip().empty(); ++i) {
-        ::Sleep(30);
-        Pump();
-    }
+    testing_support::WaitUntil(
+        [&] {
+            Pump();
+            return !Manager().GetShownToolTip().empty();
+        },
+        3000, 30);
     EXPECT_EQ(Manager().GetShownToolTip(), L"关闭");
     Mouse(WM_MOUSEMOVE, POINT{400, 300});
     EXPECT_EQ(Manager().GetShownToolTip(), L"");

@@ -11,6 +11,7 @@
 #include "base/text.h"
 #include "base/unique_handle.h"
 #include "tests/support/engine_test_support.h"
+#include "tests/support/test_wait.h"
 #include "tests/wizard/page_picture.h"
 #include "tests/wizard/wizard_session.h"
 
@@ -40,7 +41,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(workspace.Ready()) << base::ToUtf8(workspace.Error());
         config.surveyUrl = base::FromUtf8(surveyServer.Url("/survey/"));
-        engine_test::MakeFile(workspace.Game(L"Game.exe"));
+        testing_support::MakeFile(workspace.Game(L"Game.exe"));
     }
 
     std::unique_ptr<Wizard> Start() {
@@ -60,12 +61,14 @@ protected:
     }
 
     // After continue: 2 when the questionnaire shows (its edit window
-    // visible too), 3 when the uninstall started at once, 0 when neither
-    // happened. A one-file game can pass page 3 between two looks: page 4
-    // comes only after it.
+    // visible too), 3 when the uninstall started at once (page 4 comes only
+    // after it, and a small game's walk may be over before the page is
+    // looked at), 0 when neither happened.
     int PageAfterContinue(const Wizard& wizard) {
         const int page = wizard.WaitForPageAfter(1, 30000);
-        if (page == 2) EXPECT_TRUE(wizard.OnQuestionnairePage()) << "page 2 without its edit window";
+        if (page == 2) {
+            EXPECT_TRUE(wizard.OnQuestionnairePage()) << "page 2 without its edit window";
+        }
         if (page == 4) return 3;
         return page == 2 || page == 3 ? page : 0;
     }
@@ -242,7 +245,7 @@ TEST_F(QuestionnaireFlowTest, OtherReasonOf141CharactersShowsTheWarningAndStays1
     ASSERT_NE(box, nullptr) << "no warning";
     EXPECT_EQ(MessageBoxText(box), L"其它原因中输入的字数请勿超过140");
     ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(box, IDOK)));
-    for (int i = 0; i < 100 && ::IsWindow(box); ++i) ::Sleep(50);
+    testing_support::WaitUntil([&] { return !::IsWindow(box); }, 5000);
     EXPECT_FALSE(::IsWindow(box));
     // Handled after the click's last command: the refused submit is done with.
     ASSERT_TRUE(wizard->SendAndWait(WM_NULL, 0, 0));
@@ -286,7 +289,7 @@ TEST_F(QuestionnaireFlowTest, AWorkerThatCannotStartEndsTheProgramWithAMessageAn
         EXPECT_EQ(wizard->WaitForExit(60000), 0u);
     }
     EXPECT_TRUE(testing_support::FileExists(workspace.Game(L"Game.exe")));
-    EXPECT_TRUE(engine_test::KeyExists(uninstallEntry));
+    EXPECT_TRUE(testing_support::KeyExists(uninstallEntry));
     EXPECT_TRUE(testing_support::FileExists(workspace.Program()));
     EXPECT_TRUE(stats.Codes().empty());
     DeleteKeyTree(uninstallEntry);
