@@ -42,21 +42,12 @@ bool SamePath(const std::wstring& a, const std::wstring& b) {
     return ::CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
 }
 
-// The image of a process; empty when it cannot be read.
-std::wstring ProcessImage(DWORD processId) {
-    base::unique_handle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
-    wchar_t path[MAX_PATH] = {};
-    DWORD length = MAX_PATH;
-    if (!process || !::QueryFullProcessImageNameW(process.get(), 0, path, &length)) return {};
-    return std::wstring(path, length);
-}
-
 // Started from one of the relaunch copies: other programs' wizards may be
 // open on the same desktop, but they run from elsewhere.
 bool RunsFromARelaunchCopy(HWND window) {
     DWORD processId = 0;
     ::GetWindowThreadProcessId(window, &processId);
-    const std::wstring image = ProcessImage(processId);
+    const std::wstring image = testing_support::ProcessImage(processId);
     for (int place = 1; place <= app::kRelaunchCopyPlaces; ++place) {
         if (SamePath(image, app::RelaunchCopyPath(place))) return true;
     }
@@ -132,7 +123,7 @@ private:
 };
 
 // Where the wizard runs from: the image of its process.
-std::wstring WizardImage(const Wizard& wizard) { return ProcessImage(wizard.ProcessId()); }
+std::wstring WizardImage(const Wizard& wizard) { return testing_support::ProcessImage(wizard.ProcessId()); }
 
 bool WaitUntilCentred(const Wizard& wizard, DWORD timeoutMs) {
     const RECT expected = CentredWizardRect();
