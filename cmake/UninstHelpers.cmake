@@ -107,7 +107,7 @@ endfunction()
 # the program's own folder first — and the program runs elevated from a folder
 # the user can write to — so they are delay-loaded: the first call loads them
 # through LoadLibrary, which the entry point has restricted to System32.
-set(UNINST_DELAY_LOADED_DLLS bcrypt crypt32 dbghelp iphlpapi msimg32 netapi32 version winmm
+set(UNINST_DELAY_LOADED_DLLS bcrypt crypt32 dbghelp iphlpapi msimg32 netapi32 oleacc version winmm
     CACHE INTERNAL "")
 
 # Links `target` against delay-import libraries of UNINST_DELAY_LOADED_DLLS:

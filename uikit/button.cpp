@@ -5,7 +5,10 @@
 
 namespace uikit {
 
-CButtonUI::CButtonUI() { SetTextStyle(DT_CENTER | DT_VCENTER | DT_SINGLELINE); }
+CButtonUI::CButtonUI() {
+    SetTextStyle(DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    SetTabStop(true);
+}
 
 void CButtonUI::SetAttribute(std::wstring_view name, std::wstring_view value) {
     if (name == L"normalimage") {
@@ -29,11 +32,25 @@ void CButtonUI::SetEnabled(bool enabled) {
     if (!enabled) {
         hot_ = false;
         captured_ = false;
+        keyPressed_ = false;
     }
     CLabelUI::SetEnabled(enabled);
 }
 
+void CButtonUI::SetKeyPressed(bool pressed) {
+    const bool wasPushed = IsPushed();
+    keyPressed_ = pressed;
+    PushedChanged(wasPushed);
+}
+
+void CButtonUI::PushedChanged(bool wasPushed) {
+    if (IsPushed() == wasPushed) return;
+    Invalidate();
+    if (GetManager() != nullptr) GetManager()->NotifyAccessibleEvent(EVENT_OBJECT_STATECHANGE, this);
+}
+
 void CButtonUI::DoMouseEvent(const MouseEvent& event) {
+    const bool wasPushed = IsPushed();
     switch (event.type) {
     case MouseEventType::Enter:
         hot_ = true;
@@ -61,10 +78,12 @@ void CButtonUI::DoMouseEvent(const MouseEvent& event) {
         captured_ = false;
         pressedInside_ = false;
         Invalidate();
+        PushedChanged(wasPushed);
         if (click) Activate();
-        break;
+        return;
     }
     }
+    PushedChanged(wasPushed);
 }
 
 void CButtonUI::Activate() {
@@ -131,6 +150,7 @@ void COptionUI::Selected(bool selected) {
     Invalidate();
     CPaintManagerUI* manager = GetManager();
     if (manager == nullptr) return;
+    manager->NotifyAccessibleEvent(EVENT_OBJECT_STATECHANGE, this);
     if (selected_ && !group_.empty() && manager->GetRoot() != nullptr) {
         manager->GetRoot()->ForEachControl([this](CControlUI& control) {
             auto* other = dynamic_cast<COptionUI*>(&control);

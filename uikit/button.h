@@ -22,8 +22,11 @@ public:
 
     void CollectImages(std::vector<std::wstring>& files) const override;
     bool IsHot() const { return hot_; }
-    // Pressed and the mouse still over it: drawn pushed.
-    bool IsPushed() const { return captured_ && pressedInside_; }
+    // Pressed and the mouse still over it, or held down by the space bar:
+    // drawn pushed.
+    bool IsPushed() const { return (captured_ && pressedInside_) || keyPressed_; }
+    // The space bar went down (true) or up (false) on the focused button.
+    void SetKeyPressed(bool pressed);
 
 protected:
     void PaintStatusImage(HDC dc) override;
@@ -39,9 +42,13 @@ protected:
     DWORD pushedTextColor_ = 0;
 
 private:
+    // Repaints and tells a screen reader when the pushed look changed.
+    void PushedChanged(bool wasPushed);
+
     bool hot_ = false;
     bool captured_ = false;
     bool pressedInside_ = false;
+    bool keyPressed_ = false;
 };
 
 class COptionUI : public CButtonUI {

@@ -125,6 +125,8 @@ void CContainerUI::SetInset(const RECT& inset) {
 void CContainerUI::SetAttribute(std::wstring_view name, std::wstring_view value) {
     if (name == L"inset") {
         inset_ = ParseRect(value);
+    } else if (name == L"defaultfocus") {
+        defaultFocus_ = value;
     } else {
         CControlUI::SetAttribute(name, value);
     }

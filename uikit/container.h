@@ -24,6 +24,9 @@ public:
 
     const RECT& GetInset() const { return inset_; }
     void SetInset(const RECT& inset);
+    // The control (by name) that takes the keyboard's focus when this
+    // container, a page, is shown; empty: its first tab stop.
+    const std::wstring& GetDefaultFocus() const { return defaultFocus_; }
 
     void SetPos(const RECT& pos) override;
     void SetAttribute(std::wstring_view name, std::wstring_view value) override;
@@ -43,6 +46,7 @@ protected:
 
 private:
     RECT inset_ = {};
+    std::wstring defaultFocus_;
 };
 
 class CHorizontalLayoutUI : public CContainerUI {

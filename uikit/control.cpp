@@ -38,6 +38,7 @@ void CControlUI::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
     Invalidate();
+    if (manager_ != nullptr) manager_->NotifyAccessibleEvent(EVENT_OBJECT_STATECHANGE, this);
 }
 
 void CControlUI::SetFixedWidth(int width) {
@@ -64,6 +65,10 @@ void CControlUI::SetAttribute(std::wstring_view name, std::wstring_view value) {
         tooltip_ = value;
     } else if (name == L"userdata") {
         userData_ = value;
+    } else if (name == L"accessiblename") {
+        accessibleName_ = value;
+    } else if (name == L"tabstop") {
+        tabStop_ = ParseBool(value);
     } else if (name == L"visible") {
         visible_ = ParseBool(value, true);
     } else if (name == L"enabled") {

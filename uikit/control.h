@@ -43,6 +43,14 @@ public:
     void SetToolTip(std::wstring_view text) { tooltip_ = text; }
     const std::wstring& GetUserData() const { return userData_; }
     void SetUserData(std::wstring_view text) { userData_ = text; }
+    // What a screen reader calls the control when neither text nor tooltip
+    // names it (a button whose label is drawn in its image).
+    const std::wstring& GetAccessibleName() const { return accessibleName_; }
+
+    // Whether the control is a stop of the keyboard's focus order (buttons,
+    // options and edits are by default; a layout can say otherwise with "tabstop").
+    bool IsTabStop() const { return tabStop_; }
+    void SetTabStop(bool tabStop) { tabStop_ = tabStop; }
 
     // A hidden control takes no space: its parent lays out the others again.
     bool IsVisible() const { return visible_; }
@@ -124,6 +132,8 @@ private:
     std::wstring name_;
     std::wstring tooltip_;
     std::wstring userData_;
+    std::wstring accessibleName_;
+    bool tabStop_ = false;
     bool visible_ = true;
     bool enabled_ = true;
     bool float_ = false;

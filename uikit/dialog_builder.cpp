@@ -114,6 +114,8 @@ void CDialogBuilder::ApplyWindowElement(const tinyxml2::XMLElement& window) {
             manager_->SetCaptionRect(ParseRect(value));
         } else if (name == "roundcorner") {
             manager_->SetRoundCorner(ParseSize(value));
+        } else if (name == "focuscolor") {
+            manager_->Focus().SetMarkColor(ParseColor(value));
         }
     }
 }

@@ -196,6 +196,7 @@ void CPaintManagerUI::PaintInto(HDC dc, const RECT& area) {
     ::IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
     ::FillRect(dc, &area, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
     if (root_) root_->DoPaint(dc, area);
+    focus_.PaintMark(dc);
 }
 
 bool CPaintManagerUI::EnsureBackBuffer(int width, int height) {
@@ -266,6 +267,7 @@ void CPaintManagerUI::OnButtonDown(POINT point) {
     CControlUI* target = FindControl(point);
     // A press outside the edit windows takes the keyboard from them.
     if (::GetFocus() != window_) ::SetFocus(window_);
+    focus_.OnMousePress(target);
     if (target == nullptr || !target->IsEnabled() || !target->WantsMouse()) return;
     SetHot(target);
     captured_ = target;
@@ -305,6 +307,8 @@ std::wstring CPaintManagerUI::GetShownToolTip() const {
 }
 
 void CPaintManagerUI::ForgetControl(CControlUI* control) {
+    focus_.Forget(control);
+    accessible_.Forget(control);
     if (hot_ == control) hot_ = nullptr;
     if (captured_ == control) {
         captured_ = nullptr;
@@ -326,6 +330,10 @@ void CPaintManagerUI::UnregisterEditWindow(HWND edit) { edits_.erase(edit); }
 
 bool CPaintManagerUI::MessageHandler(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     if (window_ == nullptr) return false;
+    if (accessible_.OnMessage(message)) {
+        result = 0;
+        return true;
+    }
     switch (message) {
     case WM_PAINT:
         if (!root_) return false;
@@ -386,12 +394,34 @@ bool CPaintManagerUI::MessageHandler(UINT message, WPARAM wParam, LPARAM lParam,
     }
     case WM_COMMAND: {
         auto found = edits_.find(reinterpret_cast<HWND>(lParam));
-        if (found == edits_.end() || HIWORD(wParam) != EN_CHANGE) return false;
+        if (found == edits_.end()) return false;
+        if (HIWORD(wParam) == EN_SETFOCUS) {
+            focus_.OnEditFocus(found->second);
+            return false;
+        }
+        if (HIWORD(wParam) != EN_CHANGE) return false;
         SendNotify(found->second, L"textchanged");
         result = 0;
         return true;
     }
+    case WM_KEYDOWN:
+        if (!focus_.OnKeyDown(wParam, lParam)) return false;
+        result = 0;
+        return true;
+    case WM_KEYUP:
+        if (!focus_.OnKeyUp(wParam)) return false;
+        result = 0;
+        return true;
+    case WM_SYSKEYDOWN:
+        focus_.ShowMark();
+        return false;
+    case WM_SETFOCUS:
+        focus_.OnHostFocus();
+        return false;
+    case WM_GETOBJECT:
+        return accessible_.OnGetObject(wParam, lParam, result);
     case WM_DESTROY:
+        accessible_.Disconnect();
         ::KillTimer(window_, kToolTipTimer);
         toolTip_.Destroy();
         // The edit windows go with the window; their controls must not touch them.

@@ -17,8 +17,10 @@
 #include <vector>
 
 #include "base/unique_handle.h"
+#include "uikit/accessible_host.h"
 #include "uikit/control.h"
 #include "uikit/image_cache.h"
+#include "uikit/keyboard_focus.h"
 #include "uikit/memory_canvas.h"
 #include "uikit/notify.h"
 #include "uikit/tooltip_window.h"
@@ -101,6 +103,11 @@ public:
     // The tooltip text on screen now; empty when none is showing.
     std::wstring GetShownToolTip() const;
 
+    // The keyboard's focus and the screen readers' view of the window.
+    KeyboardFocus& Focus() { return focus_; }
+    AccessibleHost& Accessibility() { return accessible_; }
+    void NotifyAccessibleEvent(DWORD event, const CControlUI* control) const { accessible_.Raise(event, control); }
+
     // For controls: a control that goes away, native edit windows.
     void ForgetControl(CControlUI* control);
     void RegisterEditWindow(HWND edit, CRichEditUI* control);
@@ -157,6 +164,8 @@ private:
 
     MemoryCanvas backBuffer_;
     PaintStats stats_;
+    KeyboardFocus focus_{*this};
+    AccessibleHost accessible_{*this};
 
     // Last member: destroyed first, while the manager is still whole.
     std::unique_ptr<CControlUI> root_;

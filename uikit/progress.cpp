@@ -2,6 +2,7 @@
 
 #include "base/unique_handle.h"
 #include "uikit/attribute_values.h"
+#include "uikit/paint_manager.h"
 
 namespace uikit {
 
@@ -31,6 +32,7 @@ void CProgressUI::SetValue(int value) {
     if (value == value_) return;
     value_ = value;
     Invalidate();
+    if (GetManager() != nullptr) GetManager()->NotifyAccessibleEvent(EVENT_OBJECT_VALUECHANGE, this);
 }
 
 RECT CProgressUI::ForeRect() const {

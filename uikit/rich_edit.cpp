@@ -9,7 +9,10 @@
 
 namespace uikit {
 
-CRichEditUI::CRichEditUI() { SetTextStyle(DT_LEFT | DT_TOP | DT_WORDBREAK); }
+CRichEditUI::CRichEditUI() {
+    SetTextStyle(DT_LEFT | DT_TOP | DT_WORDBREAK);
+    SetTabStop(true);
+}
 
 CRichEditUI::~CRichEditUI() {
     HWND edit = edit_;
@@ -17,11 +20,17 @@ CRichEditUI::~CRichEditUI() {
     if (edit != nullptr && ::IsWindow(edit)) ::DestroyWindow(edit);
 }
 
-// The edit window's own procedure runs first; afterwards the scroll bar is
-// brought up to date for anything that may have moved the text.
+// Tab and Esc belong to the host window (the focus order, the window's own
+// keys), not to the text: they are handed on, and their characters dropped.
+// Otherwise the edit window's own procedure runs first; afterwards the
+// scroll bar is brought up to date for anything that may have moved the text.
 LRESULT CALLBACK CRichEditUI::EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = reinterpret_cast<CRichEditUI*>(::GetWindowLongPtrW(edit, GWLP_USERDATA));
     if (self == nullptr || self->editProc_ == nullptr) return ::DefWindowProcW(edit, message, wParam, lParam);
+    if ((message == WM_KEYDOWN || message == WM_KEYUP) && (wParam == VK_TAB || wParam == VK_ESCAPE)) {
+        return ::SendMessageW(::GetParent(edit), message, wParam, lParam);
+    }
+    if (message == WM_CHAR && (wParam == L'\t' || wParam == 0x1B)) return 0;
     const LRESULT result = ::CallWindowProcW(self->editProc_, edit, message, wParam, lParam);
     switch (message) {
     case WM_CHAR: case WM_KEYDOWN: case WM_MOUSEWHEEL: case WM_VSCROLL: case WM_SETTEXT: case WM_LBUTTONUP:
@@ -149,11 +158,9 @@ void CRichEditUI::CreateEditWindow() {
         TEXTMETRICW metrics = {};
         if (::GetTextMetricsW(dc.get(), &metrics) && metrics.tmHeight > 0) lineHeight_ = metrics.tmHeight;
     }
-    if (scrollBar_) {
-        ::SetWindowLongPtrW(edit_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-        editProc_ = reinterpret_cast<WNDPROC>(
-            ::SetWindowLongPtrW(edit_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CRichEditUI::EditProc)));
-    }
+    ::SetWindowLongPtrW(edit_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    editProc_ = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(edit_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CRichEditUI::EditProc)));
 }
 
 RECT CRichEditUI::EditRect() const {

@@ -101,6 +101,8 @@ void CUninstallerFrameWnd::InitWindow() {
     }
     if (logo_ != nullptr) logo_->SetToolTip(context_->Config().chsName + L"官网");
     wizard::HideEmptyGameLinks(PaintManager());
+    // An Enter pressed by habit must not start the uninstall.
+    wizard::FocusWizardPage(PaintManager(), 1);
     wizard::PublishPage(GetHWND(), 1);  // the layout opens on page 1
 }
 
@@ -139,6 +141,9 @@ LRESULT CUninstallerFrameWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM 
         return 0;
     case wizard::MessageRoute::ProgressHandover:
         if (handover_) handover_->Drain(*this);
+        return 0;
+    case wizard::MessageRoute::EscapeKey:
+        Dispatch({wizard::FlowInput::Escape});
         return 0;
     case wizard::MessageRoute::LayoutWindow:
         break;

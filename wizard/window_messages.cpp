@@ -23,6 +23,8 @@ MessageRoute RouteMessage(UINT message, WPARAM wParam) {
         return MessageRoute::SurveyReady;
     case uninstall::kProgressHandoverMessage:
         return MessageRoute::ProgressHandover;
+    case WM_KEYDOWN:
+        return wParam == VK_ESCAPE ? MessageRoute::EscapeKey : MessageRoute::LayoutWindow;
     default:
         return MessageRoute::LayoutWindow;
     }

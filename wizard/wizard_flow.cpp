@@ -134,7 +134,10 @@ std::vector<Command> WizardFlow::Handle(const FlowEvent& event) {
         commands.push_back(OpenAddressCommand(event.link));
         break;
     case FlowInput::Escape:
-        break;
+        // What the page's own way out does: cancel on pages 1 and 2, finish
+        // on page 4; the uninstall itself cannot be cancelled.
+        if (step_ == 3) break;
+        return Handle({step_ == 4 ? FlowInput::Finish : FlowInput::Cancel});
     }
     return commands;
 }

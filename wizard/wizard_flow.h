@@ -30,7 +30,7 @@ enum class FlowInput {
     OpenGameLink,    // Game01..Game04, with the link's number
     SurveyArrived,   // the window took its copy of the survey
     WorkerDone,      // the worker handed over the switch to page 4
-    Escape,          // the Esc key; no command yet
+    Escape,          // the Esc key: the cancel of the page shown (finish on page 4)
     // Hand-backs of the window:
     QuestionnaireNotBuilt,  // page 2 could not be filled
     WorkerNotStarted,       // the uninstall thread could not be started

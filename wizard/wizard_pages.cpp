@@ -20,6 +20,13 @@ void ShowWizardPage(uikit::CPaintManagerUI& manager, int page) {
             container->SetVisible(k == page);
         }
     }
+    FocusWizardPage(manager, page);
+}
+
+void FocusWizardPage(uikit::CPaintManagerUI& manager, int page) {
+    if (uikit::CControlUI* container = FindNumbered(manager, L"Uninstall_Step_%02d", page)) {
+        manager.Focus().EnterPage(*container);
+    }
 }
 
 void HideEmptyGameLinks(uikit::CPaintManagerUI& manager) {

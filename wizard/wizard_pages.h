@@ -9,8 +9,12 @@ namespace wizard {
 
 constexpr int kPageCount = 4;
 
-// Shows page `page` (1..4) and hides the other three, in page order.
+// Shows page `page` (1..4) and hides the other three, in page order; the
+// keyboard's focus goes to the page (FocusWizardPage).
 void ShowWizardPage(uikit::CPaintManagerUI& manager, int page);
+// The focus goes to the page's default control (its "defaultfocus"), else
+// to its first in the focus order, else to no control.
+void FocusWizardPage(uikit::CPaintManagerUI& manager, int page);
 // Hides every game link "Game01".."Game04" without an address (its user
 // data) together with its spacer "Game<nn>Control".
 void HideEmptyGameLinks(uikit::CPaintManagerUI& manager);

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "base/unique_handle.h"
+#include "uikit/dialog_builder.h"
 #include "uikit/font_name.h"
 #include "uikit/resources.h"
 
@@ -40,6 +41,13 @@ void RegisterShippedFont() {
 
 void LayOut(uikit::CPaintManagerUI& manager, const RECT& area) {
     if (manager.GetRoot() != nullptr) manager.GetRoot()->SetPos(area);
+}
+
+bool BuildAndLayOut(uikit::CPaintManagerUI& manager, const char* layoutXml, const RECT& area) {
+    uikit::CDialogBuilder builder;
+    if (!manager.AttachDialog(builder.CreateFromText(layoutXml, nullptr, &manager))) return false;
+    LayOut(manager, area);
+    return true;
 }
 
 }  // namespace uikit_test

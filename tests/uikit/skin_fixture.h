@@ -21,6 +21,9 @@ std::string ReadWholeFile(const std::wstring& path);
 
 // Lays the tree of a manager without a window out in an area.
 void LayOut(uikit::CPaintManagerUI& manager, const RECT& area);
+// Builds layout text into a manager without a window and lays it out in an
+// area; false when the text gave no tree.
+bool BuildAndLayOut(uikit::CPaintManagerUI& manager, const char* layoutXml, const RECT& area);
 
 }  // namespace uikit_test
 

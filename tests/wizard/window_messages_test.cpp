@@ -33,6 +33,12 @@ TEST(RouteMessage, EveryMessageOfTheWindowReachesItsHandler) {
         {"the worker's hand-over", uninstall::kProgressHandoverMessage, 0, MessageRoute::ProgressHandover},
         {"any other message goes to the paint manager", WM_LBUTTONDOWN, 0, MessageRoute::LayoutWindow},
         {"WM_PAINT goes to the paint manager", WM_PAINT, 0, MessageRoute::LayoutWindow},
+        {"Esc pressed is the page's way out", WM_KEYDOWN, VK_ESCAPE, MessageRoute::EscapeKey},
+        {"Tab goes to the paint manager's focus order", WM_KEYDOWN, VK_TAB, MessageRoute::LayoutWindow},
+        {"Enter goes to the paint manager's focused button", WM_KEYDOWN, VK_RETURN, MessageRoute::LayoutWindow},
+        {"Esc released is no second way out", WM_KEYUP, VK_ESCAPE, MessageRoute::LayoutWindow},
+        {"Alt+F4 stays the system's: default handling makes it SC_CLOSE", WM_SYSKEYDOWN, VK_F4,
+         MessageRoute::LayoutWindow},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(wizard::RouteMessage(c.message, c.wParam), c.route) << c.name;
