@@ -10,7 +10,47 @@ namespace {
 constexpr int kInkLuma = 160;  // the page background is above 200 everywhere
 }
 
+namespace {
+constexpr DWORD kUncoverWaitMs = 30000;
+
+// True when every point of a grid over the client area belongs to the window
+// (or a child of it): nothing of another window lies on top.
+bool Uncovered(HWND window, const RECT& client) {
+    for (int row = 0; row < 8; ++row) {
+        for (int column = 0; column < 8; ++column) {
+            POINT at = {client.right * (2 * column + 1) / 16, client.bottom * (2 * row + 1) / 16};
+            ::ClientToScreen(window, &at);
+            HWND hit = ::WindowFromPoint(at);
+            if (hit == nullptr || ::GetAncestor(hit, GA_ROOT) != window) return false;
+        }
+    }
+    return true;
+}
+
+// Keeps the window above every other (other programs' windows may open on
+// the same desktop meanwhile) while the picture is taken.
+class RaisedWindow {
+public:
+    explicit RaisedWindow(HWND window) : window_(window) { Place(HWND_TOPMOST); }
+    ~RaisedWindow() { Place(HWND_NOTOPMOST); }
+    RaisedWindow(const RaisedWindow&) = delete;
+    RaisedWindow& operator=(const RaisedWindow&) = delete;
+
+private:
+    void Place(HWND after) { ::SetWindowPos(window_, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE); }
+    HWND window_;
+};
+}  // namespace
+
 bool PagePicture::Take(HWND window) {
+    const RaisedWindow raised(window);
+    RECT area = {};
+    if (!::GetClientRect(window, &area)) return false;
+    const DWORD start = ::GetTickCount();
+    while (!Uncovered(window, area)) {
+        if (::GetTickCount() - start >= kUncoverWaitMs) return false;
+        ::Sleep(20);
+    }
     // The paint is sent to the window's thread, which puts what it painted
     // on the screen when it next runs out of messages: two messages handled
     // after the paint show that it has.

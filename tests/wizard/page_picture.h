@@ -10,7 +10,9 @@ namespace wizard_e2e {
 
 class PagePicture {
 public:
-    // Repaints the window and copies its client area from the screen.
+    // Raises the window above all others, repaints it and copies its client
+    // area from the screen; false when that could not be done (the window
+    // stayed covered, say).
     bool Take(HWND window);
 
     // "Ink": pixels clearly darker than the light page background (text,
