@@ -46,9 +46,9 @@ CHOICE_2_1 = (145 + 40, 235)              # row 2 of two choices (rows 3, 4 hidd
 OTHER_REASON = (400, 370)
 SUBMIT = (720, 445)
 FINISH = (400, 250)
-# Enough that the walk takes some seconds under Wine (about 0.5 ms a file):
-# the progress page stays up long enough for its picture.
-DATA_FILES = 12000
+# Enough that the walk takes some seconds under Wine (about 0.1 ms a file on
+# this machine): the progress page stays up long enough for its picture.
+DATA_FILES = 30000
 
 CONFIG = """[game]
 chsName={chs}

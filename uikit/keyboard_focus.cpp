@@ -16,7 +16,7 @@ constexpr int kMarkCorner = 8;
 
 bool IsRepeat(LPARAM flags) { return (flags & (1 << 30)) != 0; }
 
-// A button (not an option) or an option the keyboard may press now.
+// The focused button or option, when the keyboard may press it now (enabled and shown).
 CButtonUI* Pressable(CControlUI* control) {
     auto* button = dynamic_cast<CButtonUI*>(control);
     return button != nullptr && button->IsEnabled() && button->IsShown() ? button : nullptr;
@@ -51,8 +51,9 @@ bool KeyboardFocus::OnKeyDown(WPARAM key, LPARAM flags) {
     CControlUI* root = manager_.GetRoot();
     switch (key) {
     case VK_TAB: {
-        if (root == nullptr || (::GetKeyState(VK_CONTROL) < 0) || (::GetKeyState(VK_MENU) < 0)) return false;
-        const FocusDirection direction = ::GetKeyState(VK_SHIFT) < 0 ? FocusDirection::Backward : FocusDirection::Forward;
+        if (root == nullptr || ::GetKeyState(VK_CONTROL) < 0 || ::GetKeyState(VK_MENU) < 0) return false;
+        const FocusDirection direction =
+            ::GetKeyState(VK_SHIFT) < 0 ? FocusDirection::Backward : FocusDirection::Forward;
         if (CControlUI* next = NextInFocusOrder(*root, focused_, direction)) Set(next);
         return true;
     }

@@ -26,14 +26,6 @@ std::string ExeResource(UINT id) {
     return testing_support::ProgramResource(UninstExePath(), L"STATISCNF", id);
 }
 
-std::wstring ProcessImage(DWORD processId) {
-    base::unique_handle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
-    wchar_t path[MAX_PATH] = {};
-    DWORD length = MAX_PATH;
-    if (!process || !::QueryFullProcessImageNameW(process.get(), 0, path, &length)) return {};
-    return std::wstring(path, length);
-}
-
 BOOL CALLBACK FindVisibleWindowOf(HWND window, LPARAM parameter) {
     auto* search = reinterpret_cast<std::pair<DWORD, bool>*>(parameter);
     DWORD owner = 0;

@@ -96,4 +96,12 @@ SIZE_T PeakWorkingSet(HANDLE process) {
     return counters.PeakWorkingSetSize;
 }
 
+std::wstring ProcessImage(DWORD processId) {
+    const base::unique_handle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+    wchar_t path[MAX_PATH] = {};
+    DWORD length = MAX_PATH;
+    if (!process || !::QueryFullProcessImageNameW(process.get(), 0, path, &length)) return {};
+    return std::wstring(path, length);
+}
+
 }  // namespace testing_support

@@ -50,4 +50,7 @@ SIZE_T PeakWorkingSet(HANDLE process);
 // Path of the running test program.
 std::wstring SelfPath();
 
+// The image a process runs from; empty when it cannot be read.
+std::wstring ProcessImage(DWORD processId);
+
 }  // namespace testing_support

@@ -153,8 +153,8 @@ TEST_F(KeyboardFlowTest, TheQuestionnaireByKeyboardSendsExactlyTheCheckedAnswer)
     ASSERT_TRUE(PressKeys({{VK_SPACE}}));
     const bool checked = testing_support::WaitUntil(
         [&] {
-            return (ScreenReader::Child(reader.Read(wizard->Window()), "y")["state"].asInt() & STATE_SYSTEM_CHECKED) !=
-                   0;
+            const Json::Value choice = ScreenReader::Child(reader.Read(wizard->Window()), "y");
+            return (choice["state"].asInt() & STATE_SYSTEM_CHECKED) != 0;
         },
         kReaderWaitMs, 0);
     ASSERT_TRUE(checked) << "the reader never saw the choice checked";

@@ -10,7 +10,65 @@ namespace {
 constexpr int kInkLuma = 160;  // the page background is above 200 everywhere
 }
 
+namespace {
+constexpr DWORD kUncoverWaitMs = 30000;
+
+// The part of the client area that lies on the screen, in client
+// coordinates (a window at 200 % is larger than the test's screen); empty
+// when none does.
+RECT OnScreenPart(HWND window, const RECT& client) {
+    POINT origin = {0, 0};
+    ::ClientToScreen(window, &origin);
+    const RECT screenArea = {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    const RECT windowArea = {origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
+    RECT shown = {};
+    if (!::IntersectRect(&shown, &screenArea, &windowArea)) return RECT{};
+    ::OffsetRect(&shown, -origin.x, -origin.y);
+    return shown;
+}
+
+// True when every point of a grid over the area (client coordinates)
+// belongs to the window (or a child of it): nothing of another window lies
+// on top.
+bool Uncovered(HWND window, const RECT& area) {
+    const LONG width = area.right - area.left, height = area.bottom - area.top;
+    for (int row = 0; row < 8; ++row) {
+        for (int column = 0; column < 8; ++column) {
+            POINT at = {area.left + width * (2 * column + 1) / 16, area.top + height * (2 * row + 1) / 16};
+            ::ClientToScreen(window, &at);
+            HWND hit = ::WindowFromPoint(at);
+            if (hit == nullptr || ::GetAncestor(hit, GA_ROOT) != window) return false;
+        }
+    }
+    return true;
+}
+
+// Keeps the window above every other (other programs' windows may open on
+// the same desktop meanwhile) while the picture is taken.
+class RaisedWindow {
+public:
+    explicit RaisedWindow(HWND window) : window_(window) { Place(HWND_TOPMOST); }
+    ~RaisedWindow() { Place(HWND_NOTOPMOST); }
+    RaisedWindow(const RaisedWindow&) = delete;
+    RaisedWindow& operator=(const RaisedWindow&) = delete;
+
+private:
+    void Place(HWND after) { ::SetWindowPos(window_, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE); }
+    HWND window_;
+};
+}  // namespace
+
 bool PagePicture::Take(HWND window) {
+    const RaisedWindow raised(window);
+    RECT client = {};
+    if (!::GetClientRect(window, &client)) return false;
+    onScreen_ = OnScreenPart(window, client);
+    if (::IsRectEmpty(&onScreen_)) return false;
+    const DWORD start = ::GetTickCount();
+    while (!Uncovered(window, onScreen_)) {
+        if (::GetTickCount() - start >= kUncoverWaitMs) return false;
+        ::Sleep(20);
+    }
     // The paint is sent to the window's thread, which puts what it painted
     // on the screen when it next runs out of messages: two messages handled
     // after the paint show that it has.
@@ -19,8 +77,6 @@ bool PagePicture::Take(HWND window) {
         DWORD_PTR result = 0;
         if (!::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &result)) return false;
     }
-    RECT client = {};
-    if (!::GetClientRect(window, &client)) return false;
     POINT origin = {0, 0};
     ::ClientToScreen(window, &origin);
     width_ = client.right;
@@ -40,15 +96,10 @@ bool PagePicture::Take(HWND window) {
     if (!bitmap) return false;
     const base::ScopedSelectObject selectBitmap(memory.get(), bitmap.get());
     // Only what lies on the screen can be copied (X refuses a rectangle that
-    // reaches beyond it): a window larger than the screen is read in part,
-    // and the rest of the picture reads as nothing.
-    const RECT screenArea = {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
-    const RECT windowArea = {origin.x, origin.y, origin.x + width_, origin.y + height_};
-    RECT shown = {};
-    if (!::IntersectRect(&shown, &screenArea, &windowArea)) return false;
-    onScreen_ = RECT{shown.left - origin.x, shown.top - origin.y, shown.right - origin.x, shown.bottom - origin.y};
-    const bool copied = ::BitBlt(memory.get(), onScreen_.left, onScreen_.top, shown.right - shown.left,
-                                 shown.bottom - shown.top, screen.get(), shown.left, shown.top, SRCCOPY) != FALSE;
+    // reaches beyond it): the rest of the picture reads as nothing.
+    const bool copied = ::BitBlt(memory.get(), onScreen_.left, onScreen_.top, onScreen_.right - onScreen_.left,
+                                 onScreen_.bottom - onScreen_.top, screen.get(), origin.x + onScreen_.left,
+                                 origin.y + onScreen_.top, SRCCOPY) != FALSE;
     ::GdiFlush();
     if (copied) std::copy_n(static_cast<const DWORD*>(bits), pixels_.size(), pixels_.begin());
     return copied;

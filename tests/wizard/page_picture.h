@@ -10,9 +10,10 @@ namespace wizard_e2e {
 
 class PagePicture {
 public:
-    // Repaints the window and copies its client area from the screen; of a
-    // window reaching beyond the screen, the part on it (the rest counts as
-    // neither ink nor brightness).
+    // Raises the window above all others, repaints it and copies its client
+    // area from the screen; false when that could not be done (the window
+    // stayed covered, say). Of a window reaching beyond the screen, the part
+    // on it is copied (the rest counts as neither ink nor brightness).
     bool Take(HWND window);
 
     // "Ink": pixels clearly darker than the light page background (text,

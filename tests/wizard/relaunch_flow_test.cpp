@@ -34,16 +34,29 @@ bool SamePath(const std::wstring& a, const std::wstring& b) {
     return ::CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
 }
 
+// Started from one of the relaunch copies: other programs' wizards may be
+// open on the same desktop, but they run from elsewhere.
+bool RunsFromARelaunchCopy(HWND window) {
+    DWORD processId = 0;
+    ::GetWindowThreadProcessId(window, &processId);
+    const std::wstring image = testing_support::ProcessImage(processId);
+    for (int place = 1; place <= app::kRelaunchCopyPlaces; ++place) {
+        if (SamePath(image, app::RelaunchCopyPath(place))) return true;
+    }
+    return false;
+}
+
 BOOL CALLBACK CollectWizardWindow(HWND window, LPARAM parameter) {
     wchar_t name[64] = {};
     ::GetClassNameW(window, name, 64);
-    if (::IsWindowVisible(window) && std::wstring(name) == L"UIMainFrame") {
+    if (::IsWindowVisible(window) && std::wstring(name) == L"UIMainFrame" && RunsFromARelaunchCopy(window)) {
         reinterpret_cast<std::vector<HWND>*>(parameter)->push_back(window);
     }
     return TRUE;
 }
 
-// A visible wizard window that is not one of `known`; nullptr if none came.
+// A visible wizard window of a relaunch copy that is not one of `known`;
+// nullptr if none came.
 HWND WaitForNewWizardWindow(const std::vector<HWND>& known, DWORD timeoutMs) {
     HWND found = nullptr;
     testing_support::WaitUntil(
@@ -102,13 +115,7 @@ private:
 };
 
 // Where the wizard runs from: the image of its process.
-std::wstring WizardImage(const Wizard& wizard) {
-    base::unique_handle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, wizard.ProcessId()));
-    wchar_t path[MAX_PATH] = {};
-    DWORD length = MAX_PATH;
-    if (!process || !::QueryFullProcessImageNameW(process.get(), 0, path, &length)) return {};
-    return std::wstring(path, length);
-}
+std::wstring WizardImage(const Wizard& wizard) { return testing_support::ProcessImage(wizard.ProcessId()); }
 
 bool WaitUntilCentred(const Wizard& wizard, DWORD timeoutMs) {
     const RECT expected = CentredWizardRect();
