@@ -8,8 +8,10 @@ export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 export UNINST_DISPLAY_NUM=${UNINST_DISPLAY_NUM:-97}
 
+# The screen holds the wizard's window whole at 200 % (1600 x 990), so that
+# pictures of it at that scale can be read back from the screen entire.
 if ! xdpyinfo -display ":$UNINST_DISPLAY_NUM" >/dev/null 2>&1; then
-    Xvfb ":$UNINST_DISPLAY_NUM" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb ":$UNINST_DISPLAY_NUM" -screen 0 2048x1536x24 -nolisten tcp >/dev/null 2>&1 &
     for _i in $(seq 50); do xdpyinfo -display ":$UNINST_DISPLAY_NUM" >/dev/null 2>&1 && break; sleep 0.1; done
 fi
 export DISPLAY=":$UNINST_DISPLAY_NUM"

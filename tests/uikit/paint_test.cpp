@@ -2,9 +2,14 @@
 // decoded once, and bad images simply not drawn.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <initializer_list>
+
 #include "base/unique_handle.h"
 #include "tests/uikit/skin_fixture.h"
+#include "uikit/button.h"
 #include "uikit/dialog_builder.h"
+#include "uikit/image_cache.h"
 #include "uikit/memory_canvas.h"
 #include "uikit/progress.h"
 
@@ -155,6 +160,96 @@ TEST(Paint, ShowHtmlTextTakesItsMarkup) {
     EXPECT_GT(CountColor(html.canvas, 0xFF0000u), 20);  // the tag's colour, not its text
     EXPECT_EQ(CountColor(plain.canvas, 0xFF0000u), 0);
     EXPECT_GT(CountColor(html.canvas, 0x000000u), 10);  // the bold W after it
+}
+
+}  // namespace
+
+namespace {
+
+// A button of the shipped skin (a strip of three 170 x 42 states, 2 apart)
+// on a white ground, painted at 200 %: each state is cut from the 200 % art
+// at twice the source rectangle and copied pixel for pixel, its right half
+// included (a rectangle left unscaled would cut the left half only, and
+// stretch it).
+constexpr char kStripButton[] =
+    "<Window><Container bkcolor='#FFFFFFFF'><Button name='b' float='true' pos='0,0,170,42' "
+    "normalimage=\"file='image\\CloseUnistall01.png' source='0,0,170,42'\" "
+    "hotimage=\"file='image\\CloseUnistall01.png' source='0,44,170,86'\" "
+    "pushedimage=\"file='image\\CloseUnistall01.png' source='0,88,170,130'\"/></Container></Window>";
+constexpr int kTwice = 192;
+constexpr int kStripWidth = 340, kStripHeight = 84;  // one state at 200 %
+
+// The state's part of an image drawn 1:1 (or stretched to the 200 % size)
+// on a white ground, as the kit blends it.
+void DrawExpected(Canvas& expected, const uikit::DecodedImage& image, const RECT& source) {
+    const RECT all = {0, 0, kStripWidth, kStripHeight};
+    const base::unique_hbrush white(::CreateSolidBrush(RGB(255, 255, 255)));
+    ::FillRect(expected.Dc(), &all, white.get());
+    const BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    ::GdiAlphaBlend(expected.Dc(), 0, 0, kStripWidth, kStripHeight, image.Dc(), source.left, source.top,
+                    source.right - source.left, source.bottom - source.top, blend);
+}
+
+// Pixels of the right half that differ from the expected picture by more
+// than a rounding step in any colour.
+int RightHalfDifferences(const Canvas& painted, const Canvas& expected) {
+    int differences = 0;
+    for (int y = 0; y < kStripHeight; ++y) {
+        for (int x = kStripWidth / 2; x < kStripWidth; ++x) {
+            const DWORD a = painted.Pixel(x, y), b = expected.Pixel(x, y);
+            for (int shift : {0, 8, 16}) {
+                if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 2) {
+                    ++differences;
+                    break;
+                }
+            }
+        }
+    }
+    return differences;
+}
+
+TEST(Paint, HotAndPushedButtonsAtTwiceTheScaleDrawTheWholeStateOfTheSharpArt) {
+    uikit_test::UseShippedSkin();
+    uikit::ImageCache art;
+    const uikit::DecodedImage* sharp = art.GetEntry(L"image@2x\\CloseUnistall01.png");
+    const uikit::DecodedImage* normal = art.GetEntry(L"image\\CloseUnistall01.png");
+    ASSERT_NE(sharp, nullptr);
+    ASSERT_NE(normal, nullptr);
+    ASSERT_EQ(sharp->Width(), kStripWidth);
+    const struct {
+        const char* state;
+        std::initializer_list<uikit::MouseEventType> events;
+        int strip;  // the state's place in the strip
+    } cases[] = {
+        {"hot", {uikit::MouseEventType::Enter}, 1},
+        {"pushed", {uikit::MouseEventType::Enter, uikit::MouseEventType::ButtonDown}, 2},
+    };
+    for (const auto& c : cases) {
+        CPaintManagerUI manager;
+        manager.SetDpi(kTwice);
+        uikit::CDialogBuilder builder;
+        ASSERT_TRUE(manager.AttachDialog(builder.CreateFromText(kStripButton, nullptr, &manager))) << c.state;
+        uikit_test::LayOut(manager, RECT{0, 0, kStripWidth, kStripHeight});
+        auto* button = dynamic_cast<uikit::CButtonUI*>(manager.FindControl(L"b"));
+        ASSERT_NE(button, nullptr);
+        for (uikit::MouseEventType type : c.events) button->DoMouseEvent(uikit::MouseEvent{type, POINT{170, 42}});
+        EXPECT_TRUE(c.strip != 1 || button->IsHot()) << c.state;
+        EXPECT_TRUE(c.strip != 2 || button->IsPushed()) << c.state;
+        Canvas painted(kStripWidth, kStripHeight);
+        manager.PaintInto(painted.Dc(), RECT{0, 0, kStripWidth, kStripHeight});
+
+        const int top = 44 * c.strip;
+        Canvas fromSharp(kStripWidth, kStripHeight), fromNormal(kStripWidth, kStripHeight);
+        DrawExpected(fromSharp, *sharp, RECT{0, 2 * top, kStripWidth, 2 * top + kStripHeight});
+        DrawExpected(fromNormal, *normal, RECT{0, top, 170, top + 42});
+        EXPECT_EQ(RightHalfDifferences(painted, fromSharp), 0) << c.state << ": not the 200 % art's state, whole";
+        EXPECT_GT(RightHalfDifferences(painted, fromNormal), 0) << c.state << ": the 100 % art stretched";
+        int drawn = 0;
+        for (int y = 0; y < kStripHeight; ++y) {
+            for (int x = kStripWidth / 2; x < kStripWidth; ++x) drawn += painted.Pixel(x, y) != 0xFFFFFFu ? 1 : 0;
+        }
+        EXPECT_GT(drawn, kStripWidth * kStripHeight / 4) << c.state << ": the right half is left blank";
+    }
 }
 
 }  // namespace
