@@ -105,9 +105,14 @@ bool PagePicture::Take(HWND window) {
     return copied;
 }
 
+DWORD PagePicture::Pixel(int x, int y) const {
+    if (x < onScreen_.left || y < onScreen_.top || x >= onScreen_.right || y >= onScreen_.bottom) return kOffPicture;
+    return pixels_[static_cast<size_t>(y) * width_ + x] & 0xFFFFFF;
+}
+
 int PagePicture::Luma(int x, int y) const {
-    if (x < onScreen_.left || y < onScreen_.top || x >= onScreen_.right || y >= onScreen_.bottom) return -1;
-    const DWORD pixel = pixels_[static_cast<size_t>(y) * width_ + x];
+    const DWORD pixel = Pixel(x, y);
+    if (pixel == kOffPicture) return -1;
     const int r = (pixel >> 16) & 0xFF;
     const int g = (pixel >> 8) & 0xFF;
     const int b = pixel & 0xFF;

@@ -23,6 +23,9 @@ public:
     int InkWidth(const RECT& area) const;
     // Mean brightness (0 to 255) of the pixels in `area`.
     int MeanLuma(const RECT& area) const;
+    // 0x00RRGGBB of a client pixel; kOffPicture where nothing was copied.
+    static constexpr DWORD kOffPicture = 0xFFFFFFFF;
+    DWORD Pixel(int x, int y) const;
 
 private:
     bool IsInk(int x, int y) const;

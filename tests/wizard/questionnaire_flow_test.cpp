@@ -8,12 +8,14 @@
 
 #include <cstdio>
 #include <functional>
+#include <string>
 
 #include "base/text.h"
 #include "base/unique_handle.h"
 #include "tests/support/engine_test_support.h"
 #include "tests/support/screen_dpi.h"
 #include "tests/support/test_wait.h"
+#include "tests/wizard/kit_page.h"
 #include "tests/wizard/page_picture.h"
 #include "tests/wizard/wizard_session.h"
 
@@ -408,8 +410,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The real program on a display of 150 % and 200 %: Wine's screen dpi is set
 // for the program the test starts (and put back afterwards); the window must
-// come up at the scaled size, draw each page at that scale and take the
-// clicks at the scaled places of continue, a choice, submit and finish.
+// come up at the scaled size, draw each page at that scale (every button of
+// the page where the kit's report puts it and as the kit paints it, page 3
+// while the walk runs) and take the clicks at the scaled places of continue,
+// a choice, submit and finish.
 class DisplayScaleFlow : public QuestionnaireFlowTest, public ::testing::WithParamInterface<int> {
 protected:
     int Dpi() const { return GetParam(); }
@@ -421,19 +425,54 @@ protected:
         return RECT{At(layout.left), At(layout.top), At(layout.right), At(layout.bottom)};
     }
 
-    // The window's client area as the screen shows it. The window is moved
-    // to the screen's corner first: at 150 % and 200 % it is larger than the
-    // test's 1024 x 768 screen, and only what lies on the screen can be read
-    // back, so every place looked at lies above and left of 512,384 of the
-    // 100 % layout.
+    // The window's client area as the screen shows it, moved to the
+    // screen's corner: the test screen holds the window whole at 200 %.
     PagePicture Picture(const Wizard& wizard) const {
         ::SetWindowPos(wizard.Window(), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        EXPECT_GE(::GetSystemMetrics(SM_CXSCREEN), At(512)) << "the places looked at are not all on the screen";
-        EXPECT_GE(::GetSystemMetrics(SM_CYSCREEN), At(384)) << "the places looked at are not all on the screen";
+        EXPECT_GE(::GetSystemMetrics(SM_CXSCREEN), At(800)) << "the window is not all on the screen";
+        EXPECT_GE(::GetSystemMetrics(SM_CYSCREEN), At(495)) << "the window is not all on the screen";
         PagePicture picture;
         EXPECT_TRUE(picture.Take(wizard.Window()));
         return picture;
     }
+
+    // Every button the kit's report shows on the page is where the report
+    // puts it (device pixels) and drawn as the kit draws it at this scale:
+    // the artwork of the scale's set and the text at the scale's font, not a
+    // stretched 100 % picture with its soft edges.
+    void ExpectButtonsAsTheKitDrawsThem(const PagePicture& picture, const KitPage& kit) const {
+        SCOPED_TRACE("page " + std::to_string(kit.Page()));
+        ASSERT_TRUE(kit.Ready());
+        EXPECT_FALSE(kit.ShownButtons().empty());
+        for (const KitPage::Control& button : kit.ShownButtons()) {
+            EXPECT_GE(PercentAlike(picture, kit, button.device), 97) << button.name;
+        }
+    }
+
+    // The share of the area's pixels that the window shows as the kit draws
+    // them, within a rounding step of the screen's blending.
+    static int PercentAlike(const PagePicture& picture, const KitPage& kit, const RECT& area) {
+        int alike = 0, all = 0;
+        for (int y = area.top; y < area.bottom; ++y) {
+            for (int x = area.left; x < area.right; ++x) {
+                ++all;
+                alike += Alike(picture.Pixel(x, y), kit.Pixel(x, y)) ? 1 : 0;
+            }
+        }
+        return all > 0 ? alike * 100 / all : 0;
+    }
+
+    static bool Alike(DWORD shown, DWORD drawn) {
+        if (shown == PagePicture::kOffPicture) return false;
+        for (int shift : {0, 8, 16}) {
+            const int a = static_cast<int>((shown >> shift) & 0xFF), b = static_cast<int>((drawn >> shift) & 0xFF);
+            if (a - b > 8 || b - a > 8) return false;
+        }
+        return true;
+    }
+
+    // The kit's own layout and painting of a page at this scale.
+    KitPage Kit(int page) const { return KitPage(workspace.Program(), page, Dpi()); }
 };
 
 // Mean brightness of the gold buttons is about 175, of the paper about 223
@@ -445,6 +484,9 @@ TEST_P(DisplayScaleFlow, TheWindowPagesAndClicksAreAtTheDisplaysScale) {
     const testing_support::ScopedScreenDpi screen(static_cast<DWORD>(Dpi()));
     ASSERT_TRUE(screen.IsSet());
     surveyServer.SetReply(HttpReply::Answer(200, kFirstExample));
+    // Enough files that the walk is still going when page 3 is pictured.
+    constexpr int kFiles = 5000;
+    for (int i = 0; i < kFiles; ++i) testing_support::MakeFile(workspace.Game(L"f" + std::to_wstring(i) + L".dat"));
     const std::unique_ptr<Wizard> started = Start();
     ASSERT_TRUE(started && started->HasWindow());
     Wizard& wizard = *started;
@@ -462,6 +504,7 @@ TEST_P(DisplayScaleFlow, TheWindowPagesAndClicksAreAtTheDisplaysScale) {
         const PagePicture page = Picture(wizard);
         EXPECT_LT(page.MeanLuma(At(RECT{105, 245, 255, 275})), kGoldAtMost) << "cancel button not at the scaled place";
         EXPECT_GT(page.MeanLuma(At(RECT{40, 250, 90, 290})), kPaperAtLeast);
+        ExpectButtonsAsTheKitDrawsThem(page, Kit(1));
     }
 
     // Continue, once the survey is in: page 2 with its one row.
@@ -482,14 +525,39 @@ TEST_P(DisplayScaleFlow, TheWindowPagesAndClicksAreAtTheDisplaysScale) {
         EXPECT_EQ(edit.top, expected.top);
         EXPECT_EQ(edit.right, expected.right);
         EXPECT_EQ(edit.bottom, expected.bottom);
+        ExpectButtonsAsTheKitDrawsThem(page, Kit(2));
     }
 
     // The second choice of row 1, then submit: the answer travels with the finish.
     wizard.Click(At(ChoicePoint(1, 2, 2)));
     wizard.Click(At(kSubmit));
-    ASSERT_TRUE(stats.WaitForCode("12060000", kEventWaitMs)) << "submit at the scaled place did not start";
+    ASSERT_TRUE(wizard.WaitForPage(3, kEventWaitMs)) << "submit at the scaled place did not start the walk";
+    {
+        // Page 3 while the walk runs: the close button dim, the bar where the kit puts it.
+        const PagePicture page = Picture(wizard);
+        ASSERT_EQ(wizard.Page(), 3) << "the walk ended before page 3 was pictured";
+        const KitPage kit = Kit(3);
+        ASSERT_TRUE(kit.Ready());
+        ExpectButtonsAsTheKitDrawsThem(page, kit);
+        const Json::Value* bar = nullptr;
+        for (const Json::Value& entry : kit.Report()) {
+            if (entry["name"].asString() == "UninstallProgressBar") bar = &entry;
+        }
+        ASSERT_NE(bar, nullptr);
+        const RECT barPlace = {(*bar)["device"]["left"].asInt(), (*bar)["device"]["top"].asInt(),
+                               (*bar)["device"]["right"].asInt(), (*bar)["device"]["bottom"].asInt()};
+        const RECT barLayout = At(RECT{30, 435, 770, 455});
+        EXPECT_TRUE(::EqualRect(&barPlace, &barLayout)) << "the bar is not at the scaled place";
+        // The bar's rounded right end, which the fore image reaches only at
+        // the very end of the walk, as the kit draws it at this scale.
+        EXPECT_GE(PercentAlike(page, kit, RECT{At(755), barPlace.top, barPlace.right, barPlace.bottom}), 97)
+            << "the bar's right end";
+    }
+    ASSERT_TRUE(stats.WaitForCode("12060000", kEventWaitMs)) << "the walk did not reach page 4";
+    ASSERT_TRUE(wizard.WaitForPage(4, kEventWaitMs));
     {
         const PagePicture page = Picture(wizard);
+        ExpectButtonsAsTheKitDrawsThem(page, Kit(4));
         EXPECT_LT(page.MeanLuma(At(RECT{340, 235, 460, 265})), kGoldAtMost) << "finish button not at the scaled place";
     }
     const std::vector<ReceivedEvent> events = stats.Events();
