@@ -18,8 +18,11 @@
 #include "uikit/button.h"
 #include "uikit/dpi_scale.h"
 #include "uikit/progress.h"
+#include "tests/support/accessible_child.h"
 
 namespace {
+
+using testing_support::AccessibleChild;
 
 using testing_support::PumpUntil;
 using uikit::CControlUI;
@@ -144,14 +147,6 @@ void CALLBACK RecordEvent(HWINEVENTHOOK, DWORD event, HWND, LONG object, LONG ch
     if (g_events != nullptr && object == OBJID_CLIENT) g_events->emplace_back(event, child);
 }
 
-VARIANT Child(LONG id) {
-    VARIANT child;
-    ::VariantInit(&child);
-    child.vt = VT_I4;
-    child.lVal = id;
-    return child;
-}
-
 class AccessibleWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -169,7 +164,7 @@ protected:
     }
     std::wstring Name(LONG id) {
         BSTR name = nullptr;
-        if (FAILED(object->get_accName(Child(id), &name)) || name == nullptr) return L"";
+        if (FAILED(object->get_accName(AccessibleChild(id), &name)) || name == nullptr) return L"";
         std::wstring text(name, ::SysStringLen(name));
         ::SysFreeString(name);
         return text;
@@ -177,7 +172,7 @@ protected:
     LONG Long(HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, VARIANT*), LONG id) {
         VARIANT result;
         ::VariantInit(&result);
-        if (FAILED((object.get()->*get)(Child(id), &result)) || result.vt != VT_I4) return -1;
+        if (FAILED((object.get()->*get)(AccessibleChild(id), &result)) || result.vt != VT_I4) return -1;
         return result.lVal;
     }
     LONG Role(LONG id) { return Long(&IAccessible::get_accRole, id); }
@@ -209,7 +204,7 @@ protected:
             EXPECT_EQ(expected, control->GetPos()) << id;
             ::MapWindowPoints(window.Hwnd(), nullptr, reinterpret_cast<POINT*>(&expected), 2);
             long left = 0, top = 0, width = 0, height = 0;
-            ASSERT_HRESULT_SUCCEEDED(object->accLocation(&left, &top, &width, &height, Child(id)));
+            ASSERT_HRESULT_SUCCEEDED(object->accLocation(&left, &top, &width, &height, AccessibleChild(id)));
             EXPECT_EQ((RECT{left, top, left + width, top + height}), expected) << id;
 
             VARIANT hit;
@@ -245,12 +240,12 @@ TEST_F(AccessibleWindowTest, TheClientObjectListsTheShownControlsWithNamesAndRol
     EXPECT_EQ(Name(5), L"Slow game");
     EXPECT_EQ(Role(8), ROLE_SYSTEM_PROGRESSBAR);
     BSTR value = nullptr;
-    ASSERT_EQ(object->get_accValue(Child(8), &value), S_OK);
+    ASSERT_EQ(object->get_accValue(AccessibleChild(8), &value), S_OK);
     EXPECT_EQ(std::wstring(value), L"40%");
     ::SysFreeString(value);
     IDispatch* missing = nullptr;
-    EXPECT_EQ(object->get_accChild(Child(1), &missing), S_FALSE) << "a button is a simple element";
-    EXPECT_EQ(object->get_accName(Child(count + 1), &value), E_INVALIDARG);
+    EXPECT_EQ(object->get_accChild(AccessibleChild(1), &missing), S_FALSE) << "a button is a simple element";
+    EXPECT_EQ(object->get_accName(AccessibleChild(count + 1), &value), E_INVALIDARG);
 
     // The hidden box appears once shown, after the controls before it.
     window.Find(L"hiddenbox")->SetVisible(true);
@@ -261,12 +256,12 @@ TEST_F(AccessibleWindowTest, TheClientObjectListsTheShownControlsWithNamesAndRol
 
 TEST_F(AccessibleWindowTest, TheEditIsItsEditWindowsOwnObject) {
     base::ComPtr<IDispatch> child;
-    ASSERT_EQ(object->get_accChild(Child(9), child.put()), S_OK);
+    ASSERT_EQ(object->get_accChild(AccessibleChild(9), child.put()), S_OK);
     base::ComPtr<IAccessible> edit;
     ASSERT_HRESULT_SUCCEEDED(child->QueryInterface(IID_IAccessible, edit.putVoid()));
     VARIANT role;
     ::VariantInit(&role);
-    ASSERT_HRESULT_SUCCEEDED(edit->get_accRole(Child(CHILDID_SELF), &role));
+    ASSERT_HRESULT_SUCCEEDED(edit->get_accRole(AccessibleChild(CHILDID_SELF), &role));
     EXPECT_EQ(role.vt, VT_I4);
     EXPECT_EQ(role.lVal, ROLE_SYSTEM_TEXT);
 }
@@ -293,7 +288,7 @@ TEST_F(AccessibleWindowTest, ValueChangesOfTheBarAreRaisedAndRead) {
     dynamic_cast<uikit::CProgressUI*>(window.Find(L"bar"))->SetValue(150);
     EXPECT_TRUE(HasEvent(EVENT_OBJECT_VALUECHANGE, 8));
     BSTR value = nullptr;
-    ASSERT_EQ(object->get_accValue(Child(8), &value), S_OK);
+    ASSERT_EQ(object->get_accValue(AccessibleChild(8), &value), S_OK);
     EXPECT_EQ(std::wstring(value), L"75%");
     ::SysFreeString(value);
 }
@@ -318,13 +313,13 @@ TEST_F(AccessibleWindowTest, AtDoubleScaleLocationsAndHitTestsAreTheScaledRectan
 }
 
 TEST_F(AccessibleWindowTest, TheDefaultActionPressesAButtonAndTogglesAnOptionFromTheMessageLoop) {
-    ASSERT_EQ(object->accDoDefaultAction(Child(1)), S_OK);
+    ASSERT_EQ(object->accDoDefaultAction(AccessibleChild(1)), S_OK);
     EXPECT_EQ(window.Count(L"click:labelled"), 0) << "pressed inside the reader's call";
     ASSERT_TRUE(PumpUntil([&] { return window.Count(L"click:labelled") == 1; }));
-    ASSERT_EQ(object->accDoDefaultAction(Child(5)), S_OK);
+    ASSERT_EQ(object->accDoDefaultAction(AccessibleChild(5)), S_OK);
     ASSERT_TRUE(PumpUntil([&] { return (State(5) & STATE_SYSTEM_CHECKED) != 0; }));
-    EXPECT_EQ(object->accDoDefaultAction(Child(4)), E_FAIL) << "a disabled button was pressed";
-    EXPECT_EQ(object->accDoDefaultAction(Child(6)), DISP_E_MEMBERNOTFOUND) << "a label has no action";
+    EXPECT_EQ(object->accDoDefaultAction(AccessibleChild(4)), E_FAIL) << "a disabled button was pressed";
+    EXPECT_EQ(object->accDoDefaultAction(AccessibleChild(6)), DISP_E_MEMBERNOTFOUND) << "a label has no action";
     PumpUntil([] { return false; }, 200);
     EXPECT_EQ(window.Notifications(),
               (std::vector<std::wstring>{L"click:labelled", L"click:choice", L"selectchanged:choice"}));
@@ -335,8 +330,8 @@ TEST_F(AccessibleWindowTest, AnObjectKeptAfterTheWindowIsGoneAnswersWithFailures
     long count = 0;
     EXPECT_HRESULT_FAILED(object->get_accChildCount(&count));
     BSTR name = nullptr;
-    EXPECT_HRESULT_FAILED(object->get_accName(Child(1), &name));
-    EXPECT_HRESULT_FAILED(object->accDoDefaultAction(Child(1)));
+    EXPECT_HRESULT_FAILED(object->get_accName(AccessibleChild(1), &name));
+    EXPECT_HRESULT_FAILED(object->accDoDefaultAction(AccessibleChild(1)));
 }
 
 }  // namespace

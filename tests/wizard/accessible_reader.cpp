@@ -21,20 +21,15 @@
 #include "base/com_ptr.h"
 #include "base/file_io.h"
 #include "base/text.h"
+#include "tests/support/accessible_child.h"
 
 namespace {
 
-VARIANT ChildId(LONG id) {
-    VARIANT child;
-    ::VariantInit(&child);
-    child.vt = VT_I4;
-    child.lVal = id;
-    return child;
-}
+using testing_support::AccessibleChild;
 
 std::string Text(HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, BSTR*), IAccessible& object, LONG id) {
     BSTR text = nullptr;
-    if (FAILED((object.*get)(ChildId(id), &text)) || text == nullptr) return {};
+    if (FAILED((object.*get)(AccessibleChild(id), &text)) || text == nullptr) return {};
     const std::wstring wide(text, ::SysStringLen(text));
     ::SysFreeString(text);
     return base::ToUtf8(wide);
@@ -42,7 +37,7 @@ std::string Text(HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, BSTR*), 
 
 int Number(HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, VARIANT*), IAccessible& object, LONG id) {
     base::ScopedVariant result;
-    if (FAILED((object.*get)(ChildId(id), result.get())) || result->vt != VT_I4) return -1;
+    if (FAILED((object.*get)(AccessibleChild(id), result.get())) || result->vt != VT_I4) return -1;
     return static_cast<int>(result->lVal);
 }
 
@@ -65,7 +60,7 @@ Json::Value Describe(IAccessible& object, LONG id) {
     entry["state"] = Number(&IAccessible::get_accState, object, id);
     entry["action"] = Text(&IAccessible::get_accDefaultAction, object, id);
     long left = 0, top = 0, width = 0, height = 0;
-    if (SUCCEEDED(object.accLocation(&left, &top, &width, &height, ChildId(id)))) {
+    if (SUCCEEDED(object.accLocation(&left, &top, &width, &height, AccessibleChild(id)))) {
         entry["left"] = static_cast<int>(left);
         entry["top"] = static_cast<int>(top);
         entry["width"] = static_cast<int>(width);
@@ -128,7 +123,7 @@ int wmain(int argc, wchar_t** argv) {
     report["children"] = list;
 
     if (argc >= 5 && std::wcscmp(argv[3], L"press") == 0) {
-        report["pressed"] = SUCCEEDED(client->accDoDefaultAction(ChildId(std::wcstol(argv[4], nullptr, 10))));
+        report["pressed"] = SUCCEEDED(client->accDoDefaultAction(AccessibleChild(std::wcstol(argv[4], nullptr, 10))));
     }
     Json::StreamWriterBuilder builder;
     builder["emitUTF8"] = true;

@@ -18,6 +18,7 @@
 #include "tests/support/test_wait.h"
 #include "tests/support/key_input.h"
 #include "tests/wizard/screen_reader.h"
+#include "tests/wizard/survey_game_test.h"
 #include "tests/wizard/wizard_session.h"
 
 namespace {
@@ -37,19 +38,9 @@ const std::string kStay = "留下再战！";
 const std::string kGoOn = "真的走了";
 const std::string kFinishName = "完成";
 
-class KeyboardFlowTest : public ::testing::Test {
+class KeyboardFlowTest : public SurveyGameTest {
 protected:
-    StatsServer stats;
-    testing_support::HttpTestServer surveyServer;
-    Workspace workspace{stats.Port()};
-    GameConfig config;
     ScreenReader reader{workspace.TempDir()};
-
-    void SetUp() override {
-        ASSERT_TRUE(workspace.Ready()) << base::ToUtf8(workspace.Error());
-        config.surveyUrl = base::FromUtf8(surveyServer.Url("/survey/"));
-        testing_support::MakeFile(workspace.Game(L"Game.exe"));
-    }
 
     // The wizard, in the foreground, once the reader sees page 1 with the
     // focus on its stay button; nullptr when that did not happen.

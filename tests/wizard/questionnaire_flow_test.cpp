@@ -17,6 +17,7 @@
 #include "tests/support/test_wait.h"
 #include "tests/wizard/kit_page.h"
 #include "tests/wizard/page_picture.h"
+#include "tests/wizard/survey_game_test.h"
 #include "tests/wizard/wizard_session.h"
 
 namespace {
@@ -35,19 +36,8 @@ const ReceivedEvent* Find(const std::vector<ReceivedEvent>& events, const std::s
     return nullptr;
 }
 
-class QuestionnaireFlowTest : public ::testing::Test {
+class QuestionnaireFlowTest : public SurveyGameTest {
 protected:
-    StatsServer stats;
-    testing_support::HttpTestServer surveyServer;
-    Workspace workspace{stats.Port()};
-    GameConfig config;
-
-    void SetUp() override {
-        ASSERT_TRUE(workspace.Ready()) << base::ToUtf8(workspace.Error());
-        config.surveyUrl = base::FromUtf8(surveyServer.Url("/survey/"));
-        testing_support::MakeFile(workspace.Game(L"Game.exe"));
-    }
-
     std::unique_ptr<Wizard> Start() {
         workspace.WriteConfig(config);
         auto wizard = std::make_unique<Wizard>(workspace);
