@@ -1,8 +1,5 @@
 #include "tests/wizard/kit_page.h"
 
-#include <algorithm>
-
-#include "base/text.h"
 #include "base/unique_handle.h"
 #include "uikit/control_report.h"
 #include "uikit/dialog_builder.h"
@@ -61,6 +58,13 @@ KitPage::KitPage(const std::wstring& program, int page, int dpi) : page_(page) {
         if (entry["class"].asString() != "ButtonUI" || !entry["visible"].asBool()) continue;
         buttons_.push_back(Control{entry["name"].asString(), RectOf(entry["device"])});
     }
+}
+
+RECT KitPage::DeviceRect(const std::string& name) const {
+    for (const Json::Value& entry : report_) {
+        if (entry["name"].asString() == name) return RectOf(entry["device"]);
+    }
+    return RECT{};
 }
 
 }  // namespace wizard_e2e

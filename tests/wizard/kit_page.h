@@ -28,7 +28,8 @@ public:
         RECT device;
     };
     const std::vector<Control>& ShownButtons() const { return buttons_; }
-    const Json::Value& Report() const { return report_; }
+    // The device rectangle the report gives a named control; empty when it names none.
+    RECT DeviceRect(const std::string& name) const;
     // 0x00RRGGBB of a client pixel as the kit painted it.
     DWORD Pixel(int x, int y) const { return pixels_[static_cast<size_t>(y) * width_ + x] & 0xFFFFFF; }
     int Width() const { return width_; }

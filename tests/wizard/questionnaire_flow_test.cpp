@@ -529,13 +529,7 @@ TEST_P(DisplayScaleFlow, TheWindowPagesAndClicksAreAtTheDisplaysScale) {
         const KitPage kit = Kit(3);
         ASSERT_TRUE(kit.Ready());
         ExpectButtonsAsTheKitDrawsThem(page, kit);
-        const Json::Value* bar = nullptr;
-        for (const Json::Value& entry : kit.Report()) {
-            if (entry["name"].asString() == "UninstallProgressBar") bar = &entry;
-        }
-        ASSERT_NE(bar, nullptr);
-        const RECT barPlace = {(*bar)["device"]["left"].asInt(), (*bar)["device"]["top"].asInt(),
-                               (*bar)["device"]["right"].asInt(), (*bar)["device"]["bottom"].asInt()};
+        const RECT barPlace = kit.DeviceRect("UninstallProgressBar");
         const RECT barLayout = At(RECT{30, 435, 770, 455});
         EXPECT_TRUE(::EqualRect(&barPlace, &barLayout)) << "the bar is not at the scaled place";
         // The bar's rounded right end, which the fore image reaches only at
