@@ -24,6 +24,7 @@ public:
     ScopedCoInitialize& operator=(const ScopedCoInitialize&) = delete;
 
     bool succeeded() const { return SUCCEEDED(result_); }
+    HRESULT result() const { return result_; }  // S_FALSE when the thread was initialised already
 
 private:
     HRESULT result_;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <windows.h>
+#include <objbase.h>
 
 #include <cstdio>
 #include <utility>
@@ -82,9 +83,25 @@ struct StdioFileTraits {  // _wfopen, std::fopen
     static std::FILE* invalid() { return nullptr; }
     static void close(std::FILE* file) { std::fclose(file); }
 };
+struct CoTaskMemoryTraits {  // texts the system allocates for us (SHGetKnownFolderPath)
+    static wchar_t* invalid() { return nullptr; }
+    static void close(wchar_t* text) { ::CoTaskMemFree(text); }
+};
+struct MappedViewTraits {  // MapViewOfFile
+    static void* invalid() { return nullptr; }
+    static void close(void* view) { ::UnmapViewOfFile(view); }
+};
+struct WindowsHookTraits {  // SetWindowsHookExW
+    static HHOOK invalid() { return nullptr; }
+    static void close(HHOOK hook) { ::UnhookWindowsHookEx(hook); }
+};
 struct FontResourceTraits {  // AddFontMemResourceEx
     static HANDLE invalid() { return nullptr; }
     static void close(HANDLE h) { ::RemoveFontMemResourceEx(h); }
+};
+struct ServiceHandleTraits {  // OpenSCManagerW, CreateServiceW, OpenServiceW
+    static SC_HANDLE invalid() { return nullptr; }
+    static void close(SC_HANDLE h) { ::CloseServiceHandle(h); }
 };
 
 using unique_handle = UniqueHandle<HANDLE, KernelHandleTraits>;
@@ -98,6 +115,10 @@ using unique_hfont_resource = UniqueHandle<HANDLE, FontResourceTraits>;
 using unique_hlocal = UniqueHandle<HLOCAL, LocalMemoryTraits>;
 using unique_hwnd = UniqueHandle<HWND, WindowTraits>;
 using unique_file = UniqueHandle<std::FILE*, StdioFileTraits>;
+using unique_hservice = UniqueHandle<SC_HANDLE, ServiceHandleTraits>;
+using unique_cotaskmem_string = UniqueHandle<wchar_t*, CoTaskMemoryTraits>;
+using unique_mapped_view = UniqueHandle<void*, MappedViewTraits>;
+using unique_hhook = UniqueHandle<HHOOK, WindowsHookTraits>;
 
 // Typed GDI owners: the object is deleted as an HGDIOBJ but handed out typed.
 template <typename T>

@@ -13,34 +13,27 @@ constexpr DWORD kMaxKeyNameLength = 255;
 
 }  // namespace
 
-RegistryKey::RegistryKey(HKEY handle) : handle(handle), open(false) {}
+RegistryKey::RegistryKey(HKEY handle) : handle(handle) {}
 
-RegistryKey::~RegistryKey() { Close(); }
+RegistryKey::~RegistryKey() = default;
 
 RegistryKey::RegistryKey(RegistryKey&& other) noexcept
-    : handle(std::exchange(other.handle, nullptr)), open(std::exchange(other.open, false)) {}
+    : handle(std::exchange(other.handle, nullptr)), opened(std::move(other.opened)) {}
 
 RegistryKey& RegistryKey::operator=(RegistryKey&& other) noexcept {
     if (this != &other) {
-        Close();
+        opened = std::move(other.opened);
         handle = std::exchange(other.handle, nullptr);
-        open = std::exchange(other.open, false);
     }
     return *this;
 }
 
-void RegistryKey::Close() {
-    if (open) ::RegCloseKey(handle);
-    open = false;
-    handle = nullptr;
-}
-
 RegistryKey RegistryKey::OpenSubKey(const std::wstring& path) const {
-    HKEY subKey = nullptr;
     RegistryKey result(nullptr);
-    if (::RegOpenKeyExW(handle, path.c_str(), 0, KEY_READ, &subKey) == ERROR_SUCCESS) {
-        result.handle = subKey;
-        result.open = true;
+    if (::RegOpenKeyExW(handle, path.c_str(), 0, KEY_READ, result.opened.put()) == ERROR_SUCCESS) {
+        result.handle = result.opened.get();
+    } else {
+        result.opened.release();  // a failed open leaves nothing to close
     }
     return result;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/unique_handle.h"
+
 namespace Win32Reg {
 
 class RegistryKey {
@@ -30,13 +32,11 @@ public:
     std::vector<std::wstring> EnumSubKeys() const;
 
     HKEY Handle() const { return handle; }
-    bool IsOpen() const { return open; }
+    bool IsOpen() const { return static_cast<bool>(opened); }
 
 private:
-    void Close();
-
     HKEY handle;
-    bool open;  // true only for a key this object opened (and closes)
+    base::unique_hkey opened;  // holds `handle` only for a key this object opened (and closes)
 };
 
 // The predefined roots, shared by all threads and only read.

@@ -28,4 +28,11 @@ std::wstring AttributeText(const tinyxml2::XMLElement& element, const char* name
     return value != nullptr ? base::FromUtf8(value) : std::wstring();
 }
 
+bool IsHardwareCategoryEnabled(const std::wstring& path, const char* category) {
+    tinyxml2::XMLDocument document;
+    if (!LoadSystemInfoKeys(path, document)) return false;
+    const tinyxml2::XMLElement* element = FindCategoryElement(document, "pt_hardware", category);
+    return element != nullptr && AttributeText(*element, "SubmitType") == L"Yes";
+}
+
 }  // namespace machine

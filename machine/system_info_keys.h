@@ -23,4 +23,10 @@ const tinyxml2::XMLElement* FindCategoryElement(const tinyxml2::XMLDocument& doc
 // The attribute's UTF-8 value as UTF-16; empty when the attribute is missing.
 std::wstring AttributeText(const tinyxml2::XMLElement& element, const char* name);
 
+// Whether the device report carries a hardware category: its element below
+// "pt_hardware" has "SubmitType" exactly "Yes" (letter case included). False
+// when the file cannot be read or parsed or the element is missing. The file
+// is read anew on every call.
+bool IsHardwareCategoryEnabled(const std::wstring& path, const char* category);
+
 }  // namespace machine

@@ -5,7 +5,9 @@
   build_skin.py --check skin.zip              check a built archive (no tools needed)
 
 The archive holds the uninstall layouts at its top level and the
-PNG images under "image/", deflated, unencrypted, with "/" in the names.
+PNG images under "image/", deflated, unencrypted, with "/" in the names; the
+same images drawn for 150 % and 200 % displays lie under "image@1.5x/" and
+"image@2x/", where the kit looks for them by the layouts' own paths.
 Rendering the artwork takes about a second on a few cores; with --work the
 images are kept there and rendered again only when the artwork script, the
 image table, ImageMagick or a font changed. The zip itself is written with
@@ -55,25 +57,34 @@ def art_key(convert):
     return h.hexdigest()
 
 
+def image_sets():
+    """(archive folder, scale) of every image set, 100 % first."""
+    return ((skin_table.IMAGE_DIR, 1.0),) + tuple(skin_table.SCALED_IMAGE_SETS)
+
+
 def rendered_images(work):
-    """Folder with every image of the table, rendered now or taken from the cache."""
+    """{archive folder: folder with every image of the table drawn for that set},
+    rendered now or taken from the cache."""
     import render_art
     convert = render_art.find_convert()
     render_art.check_fonts()
-    images = work / "images"
-    stamp = images / ".stamp"
     key = art_key(convert)
-    if stamp.is_file() and stamp.read_text() == key and all((images / n).is_file() for n in skin_table.IMAGES):
-        return images
-    if images.exists():
-        shutil.rmtree(images)
-    render_art.render(images)
-    stamp.write_text(key)
-    return images
+    folders = {}
+    for folder, scale in image_sets():
+        images = work / f"images-{folder}"
+        stamp = images / ".stamp"
+        folders[folder] = images
+        if stamp.is_file() and stamp.read_text() == key and all((images / n).is_file() for n in skin_table.IMAGES):
+            continue
+        if images.exists():
+            shutil.rmtree(images)
+        render_art.render(images, scale=scale)
+        stamp.write_text(key)
+    return folders
 
 
-def archive_entries(images):
-    """(name in archive, source file) in archive order: layouts, then images."""
+def archive_entries(folders):
+    """(name in archive, source file) in archive order: layouts, then each image set."""
     layouts = HERE / "layouts"
     names = list(skin_table.LAYOUTS)
     missing = [n for n in names if not (layouts / n).is_file()]
@@ -81,7 +92,8 @@ def archive_entries(images):
         raise RuntimeError(f"layout missing from {layouts}: {', '.join(missing)}")
     extra = sorted(p.name for p in layouts.glob("*.xml") if p.name not in names)
     entries = [(n, layouts / n) for n in names + extra]
-    entries += [(f"{skin_table.IMAGE_DIR}/{n}", images / n) for n in sorted(skin_table.IMAGES)]
+    for folder, _ in image_sets():
+        entries += [(f"{folder}/{n}", folders[folder] / n) for n in sorted(skin_table.IMAGES)]
     return entries
 
 
@@ -201,15 +213,17 @@ def check_archive(path):
                     problems.append(f"{name}: not a PNG file")
                 else:
                     sizes[name] = size
-        for name, (w, h, slots) in skin_table.IMAGES.items():
-            entry = f"{skin_table.IMAGE_DIR}/{name}"
-            if entry not in infos:
-                problems.append(f"{entry}: missing")
-            elif entry in sizes and sizes[entry] != (w, h):
-                problems.append(f"{entry}: {sizes[entry][0]} x {sizes[entry][1]}, the table says {w} x {h}")
-            for top, height in slots or ():
-                if top + height > h:
-                    problems.append(f"{entry}: state slot at y {top} runs past the image")
+        for folder, scale in image_sets():
+            for name, (w, h, slots) in skin_table.IMAGES.items():
+                entry = f"{folder}/{name}"
+                sw, sh = skin_table.scaled(w, scale), skin_table.scaled(h, scale)
+                if entry not in infos:
+                    problems.append(f"{entry}: missing")
+                elif entry in sizes and sizes[entry] != (sw, sh):
+                    problems.append(f"{entry}: {sizes[entry][0]} x {sizes[entry][1]}, the table says {sw} x {sh}")
+                for top, height in slots or ():
+                    if skin_table.scaled(top + height, scale) > sh:
+                        problems.append(f"{entry}: state slot at y {top} runs past the image")
 
         # Layouts: UTF-8 XML, Window roots, images and child layouts present.
         roots = {}
@@ -281,7 +295,7 @@ def main():
             print(f"skin check: {args.check}: {len(problems)} problem(s)", file=sys.stderr)
             return 1
         print(f"skin check: {args.check}: {len(skin_table.LAYOUTS)} layouts and "
-              f"{len(skin_table.IMAGES)} images as the skin table gives them")
+              f"{len(skin_table.IMAGES)} images in {len(image_sets())} sets as the skin table gives them")
         return 0
 
     import render_art

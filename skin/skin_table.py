@@ -45,6 +45,16 @@ IMAGES = {
 
 IMAGE_DIR = "image"
 
+# The same images drawn for displays at 150 % and 200 %: folder and scale.
+# Each is the 100 % size times the scale, rounded down (as the kit rounds
+# every scaled edge), with its state slots at the scaled tops.
+SCALED_IMAGE_SETS = (("image@1.5x", 1.5), ("image@2x", 2.0))
+
+
+def scaled(value, scale):
+    """A 100 % size or offset at a scale, rounded down."""
+    return int(value * scale + 1e-9)
+
 # Controls the program finds by name, with the element
 # each must be and the layout file it belongs to.
 NAMED_CONTROLS = (

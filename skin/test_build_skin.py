@@ -44,6 +44,8 @@ def entries(**changes):
     out = {name: layout(name) for name in skin_table.LAYOUTS}
     for name, (w, h, _) in skin_table.IMAGES.items():
         out[f"image/{name}"] = png(w, h)
+        for folder, scale in skin_table.SCALED_IMAGE_SETS:
+            out[f"{folder}/{name}"] = png(skin_table.scaled(w, scale), skin_table.scaled(h, scale))
     for name, data in changes.items():
         if data is None:
             out.pop(name, None)
@@ -83,6 +85,19 @@ class CheckerTest(unittest.TestCase):
     def test_wrong_image_size_is_reported(self):
         problems = self.problems(entries(**{"image/UninstallBK.png": png(800, 494)}))
         self.assertProblem(problems, "image/UninstallBK.png: 800 x 494, the table says 800 x 495")
+
+    def test_scaled_set_of_wrong_size_is_reported(self):
+        cases = [("image@1.5x/UnistallMin.png", png(53, 210), "53 x 210, the table says 52 x 210"),
+                 ("image@2x/UninstallBK.png", png(800, 495), "800 x 495, the table says 1600 x 990")]
+        for entry, data, message in cases:
+            with self.subTest(entry=entry):
+                self.assertProblem(self.problems(entries(**{entry: data})), f"{entry}: {message}")
+
+    def test_image_missing_from_a_scaled_set_is_reported(self):
+        for folder, _ in skin_table.SCALED_IMAGE_SETS:
+            with self.subTest(folder=folder):
+                entry = f"{folder}/Checkbox.png"
+                self.assertProblem(self.problems(entries(**{entry: None})), f"{entry}: missing")
 
     def test_source_outside_image_is_reported(self):
         problems = self.problems(entries(**{"image/CloseUnistall01.png": png(170, 100)}))
@@ -152,6 +167,12 @@ class BuildTest(unittest.TestCase):
             with zipfile.ZipFile(tmp / "a.zip") as z:
                 self.assertIn("image/UninstallBK.png", z.namelist())
                 self.assertIn("UninstallFrame.xml", z.namelist())
+                sizes = {n: build_skin.png_size(z.read(n)) for n in z.namelist() if n.endswith(".png")}
+            # Each set drawn at its own size, state strips included.
+            self.assertEqual(sizes["image@1.5x/UninstallBK.png"], (1200, 742))
+            self.assertEqual(sizes["image@2x/UninstallBK.png"], (1600, 990))
+            self.assertEqual(sizes["image@1.5x/UnistallMin.png"], (52, 210))
+            self.assertEqual(sizes["image@2x/Checkbox.png"], (28, 84))
 
     def test_missing_convert_fails_loudly(self):
         with tempfile.TemporaryDirectory(prefix="skin-build-test-") as tmp:

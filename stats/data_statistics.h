@@ -4,6 +4,8 @@
 // result codes of stats/result_codes.h; none of them throws.
 #pragma once
 
+#include "base/unique_handle.h"
+
 namespace stats {
 
 // hardwareFlags: which hardware facts an event record carries.
@@ -52,3 +54,15 @@ int CreateDataStatistics(const wchar_t* interfaceId, IDataStatisticsUser** out);
 int ReleaseDataStatistics(IDataStatisticsUser** object);
 // The narrow GetMachId of the process-wide service object.
 int GetMachIdText(char* buffer, int capacity);
+
+namespace stats {
+
+// Owns an object made by CreateDataStatistics and releases it with
+// ReleaseDataStatistics.
+struct DataStatisticsTraits {
+    static IDataStatisticsUser* invalid() { return nullptr; }
+    static void close(IDataStatisticsUser* object) { ReleaseDataStatistics(&object); }
+};
+using unique_data_statistics = base::UniqueHandle<IDataStatisticsUser*, DataStatisticsTraits>;
+
+}  // namespace stats

@@ -1,9 +1,7 @@
-// The device report (SubmitEventInst with code "0"): hardware categories
-// switched on in SystemInfoKeys.xml, the installed software of its eleven
-// categories, the OS code and the adapter addresses, as one "info=" body
-// posted through section SubmitDeviceInfo.
 #include <winsock2.h>  // before windows.h, for the adapter list
 #include <windows.h>
+
+#include "stats/device_report.h"
 
 #include <io.h>
 
@@ -15,14 +13,17 @@
 #include "machine/machine_id.h"
 #include "machine/network_adapters.h"
 #include "machine/os_code.h"
+#include "machine/software_detection.h"
 #include "machine/system_info_keys.h"
-#include "stats/data_statistics_imp.h"
-#include "stats/device_report.h"
+#include "stats/device_report_text.h"
+#include "stats/machine_facts.h"
 #include "stats/record_text.h"
 #include "stats/result_codes.h"
+#include "stats/server_post.h"
 #include "stats/submit_config.h"
 #include "stats/wmi_session.h"
 
+namespace stats {
 namespace {
 
 constexpr wchar_t kDeviceSection[] = L"SubmitDeviceInfo";
@@ -48,9 +49,36 @@ const HardwareCategory kHardwareCategories[] = {
     {"SOUND_DEVICE", machine::ReadSoundDevices},
 };
 
-}  // namespace
+DeviceFacts CollectDeviceFacts(machine::WmiConnection& connection, const std::wstring& systemInfoKeysPath,
+                               const machine::CInstalledProgramList& installedPrograms, Json::Value& keptHardware) {
+    DeviceFacts facts;
+    // Without the file every category below finds nothing; the report still goes.
+    facts.systemInfoKeysMissing = ::_waccess(systemInfoKeysPath.c_str(), 0) != 0;
 
-namespace stats {
+    for (const HardwareCategory& category : kHardwareCategories) {
+        if (machine::IsHardwareCategoryEnabled(systemInfoKeysPath, category.element)) {
+            category.reader(connection, keptHardware);
+        }
+    }
+    facts.hardware = keptHardware;
+    machine::ComputeMachId(facts.machId);
+
+    for (const char* category : machine::kSoftwareCategories) {
+        machine::ProgramVersions workingSet;
+        Json::Value found;  // stays null when the category cannot be read
+        machine::DetectSoftwareCategory(installedPrograms, workingSet, systemInfoKeysPath, category, found);
+        facts.software[category] = std::move(found);
+    }
+
+    machine::GetOsCode(facts.osText);
+    AdapterLists adapters = CollectAdapterLists();
+    facts.macList = std::move(adapters.macList);
+    facts.ipList = std::move(adapters.ipList);
+    facts.dateText = CurrentDateText();
+    return facts;
+}
+
+}  // namespace
 
 std::string CurrentDateText() {
     const std::time_t now = std::time(nullptr);
@@ -61,76 +89,21 @@ std::string CurrentDateText() {
     return base::ToAnsi(text);
 }
 
+int SubmitDeviceReport(std::wstring_view info, const std::wstring& serverListPath,
+                       const machine::CInstalledProgramList& installedPrograms, Json::Value& keptHardware) {
+    machine::WmiConnection connection;
+    const WmiSession wmi(connection, machine::WmiConnectMode::Force);
+    const SubmitSection section = ReadSubmitSection(serverListPath, kDeviceSection);
+    if (!AllKeywordsOccurIn(section.inputKeywords, info)) return kDeviceInputMissing;
+
+    const std::optional<std::wstring> directory = ProgramDirectory();
+    if (!directory) return kNoProgramDirectory;
+    const DeviceFacts facts =
+        CollectDeviceFacts(connection, *directory + kSystemInfoKeysFileName, installedPrograms, keptHardware);
+
+    const std::wstring reportText = BuildDeviceReportText(facts, info);
+    if (!AllKeywordsOccurIn(section.submitKeywords, reportText)) return kDeviceSubmitMissing;
+    return PostToServers(section.urls, ReportBody(reportText));
+}
+
 }  // namespace stats
-
-int CDataStatisticsImp::SubmitDeviceReport(const std::wstring& info) {
-    // Forced: the report connects even when an earlier flow set WMI up.
-    const stats::WmiSession wmi(wmiConnection, machine::WmiConnectMode::Force);
-    stats::ReadKeywordLists(serverListPath, kDeviceSection, inputKeywords, submitKeywords);
-    if (!stats::AllKeywordsOccurIn(inputKeywords, info)) return stats::kDeviceInputMissing;
-
-    std::string body;
-    const int built = BuildDeviceReport(info, body);
-    if (built != stats::kDone) return built;
-
-    stats::ReadSubmitUrls(serverListPath, kDeviceSection, submitUrls);
-    return PostToServers(body);
-}
-
-int CDataStatisticsImp::BuildDeviceReport(const std::wstring& info, std::string& body) {
-    const std::optional<std::wstring> directory = stats::ProgramDirectory();
-    if (!directory) return stats::kNoProgramDirectory;
-    systemInfoKeysPath = *directory + stats::kSystemInfoKeysFileName;
-
-    Json::Value report(Json::objectValue);
-    // Without the file every category below finds nothing; the report still goes.
-    if (::_waccess(systemInfoKeysPath.c_str(), 0) != 0) {
-        report["Extra_Err_Msg"] = stats::kMissingSystemInfoKeysMessage;
-    }
-
-    // Kept between the reports of this object: a category read by an earlier
-    // report stays until it is read again.
-    hardwareModule["Module"] = "pt_hardware";
-    for (const HardwareCategory& category : kHardwareCategories) {
-        ReadHardwareCategory(category.element, category.reader);
-    }
-    machine::ComputeMachId(hardwareModule);
-
-    Json::Value software(Json::objectValue);
-    software["Module"] = "pt_software";
-    for (std::size_t i = 0; i < machine::kSoftwareCategoryCount; ++i) {
-        Json::Value found;  // stays null when the category cannot be read
-        machine::DetectSoftwareCategory(installedPrograms, softwareSets[i], systemInfoKeysPath,
-                                        machine::kSoftwareCategories[i], found);
-        software[machine::kSoftwareCategories[i]] = found;
-    }
-
-    Json::Value os(Json::objectValue);
-    os["Module"] = "pt_os";
-    machine::GetOsCode(osText);
-    os["Windows_Code"] = osText;
-
-    CollectAdapterLists();
-    report["Data_Date"] = stats::CurrentDateText();
-    report["Mac_Address"] = macList;
-    report["IP"] = ipList;
-
-    Json::Value& clientInfo = report["Client_Info"] = Json::Value(Json::arrayValue);
-    clientInfo.append(hardwareModule);
-    clientInfo.append(software);
-    clientInfo.append(os);
-
-    const std::wstring reportText = stats::EventRecordText(stats::WriteMembers(report), info);
-    if (!stats::AllKeywordsOccurIn(submitKeywords, reportText)) return stats::kDeviceSubmitMissing;
-    body = stats::ReportBody(reportText);
-    return stats::kDone;
-}
-
-bool CDataStatisticsImp::ReadHardwareCategory(const char* element, HardwareReader reader) {
-    tinyxml2::XMLDocument document;
-    if (!machine::LoadSystemInfoKeys(systemInfoKeysPath, document)) return false;
-    const tinyxml2::XMLElement* category = machine::FindCategoryElement(document, "pt_hardware", element);
-    if (category == nullptr || machine::AttributeText(*category, "SubmitType") != L"Yes") return false;
-    reader(wmiConnection, hardwareModule);
-    return true;
-}

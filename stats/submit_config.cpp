@@ -4,6 +4,7 @@
 
 #include <io.h>
 
+#include "base/module_path.h"
 #include "base/text.h"
 
 namespace stats {
@@ -23,6 +24,21 @@ std::wstring ReadProfileString(const std::wstring& path, const wchar_t* section,
     return value;
 }
 
+std::vector<std::string> ReadSubmitUrls(const std::wstring& path, const wchar_t* section) {
+    std::vector<std::string> urls;
+    std::wstring key = L"SubmitUrl";
+    for (unsigned n = 0;;) {
+        std::string url = base::ToGbk(ReadProfileString(path, section, key, kUrlBufferChars));
+        if (url.empty()) return urls;
+        urls.push_back(std::move(url));
+        key = L"SubmitUrl" + std::to_wstring(++n);
+    }
+}
+
+std::vector<std::string> ReadKeywords(const std::wstring& path, const wchar_t* section, const wchar_t* key) {
+    return SplitKeywords(base::ToAnsi(ReadProfileString(path, section, key, kKeywordBufferChars)));
+}
+
 }  // namespace
 
 std::optional<std::wstring> ProgramDirectory() {
@@ -33,10 +49,7 @@ std::optional<std::wstring> ProgramDirectory() {
                        sizeof memory) == 0) {
         return std::nullopt;
     }
-    wchar_t name[MAX_PATH] = {};
-    const DWORD length =
-        ::GetModuleFileNameW(static_cast<HMODULE>(memory.AllocationBase), name, MAX_PATH);
-    std::wstring path(name, length < MAX_PATH ? length : MAX_PATH - 1);
+    std::wstring path = base::ModuleFileName(static_cast<HMODULE>(memory.AllocationBase));
     for (wchar_t& c : path) {
         if (c == L'/') c = L'\\';
     }
@@ -55,16 +68,12 @@ bool ResolveServerListPath(std::wstring& serverListPath) {
     return !serverListPath.empty() && ::_waccess(serverListPath.c_str(), 0) == 0;
 }
 
-void ReadSubmitUrls(const std::wstring& path, const wchar_t* section,
-                    std::vector<std::string>& submitUrls) {
-    submitUrls.clear();
-    std::wstring key = L"SubmitUrl";
-    for (unsigned n = 0;;) {
-        const std::string url = base::ToGbk(ReadProfileString(path, section, key, kUrlBufferChars));
-        if (url.empty()) return;
-        submitUrls.push_back(url);
-        key = L"SubmitUrl" + std::to_wstring(++n);
-    }
+SubmitSection ReadSubmitSection(const std::wstring& path, const wchar_t* section) {
+    SubmitSection read;
+    read.urls = ReadSubmitUrls(path, section);
+    read.inputKeywords = ReadKeywords(path, section, L"InputDataKeyWord");
+    read.submitKeywords = ReadKeywords(path, section, L"SubmitDataKeyWord");
+    return read;
 }
 
 std::vector<std::string> SplitKeywords(const std::string& value) {
@@ -84,15 +93,6 @@ bool AllKeywordsOccurIn(const std::vector<std::string>& words, std::wstring_view
         if (text.find(base::FromCodePage(word, CP_ACP)) == std::wstring_view::npos) return false;
     }
     return true;
-}
-
-void ReadKeywordLists(const std::wstring& path, const wchar_t* section,
-                      std::vector<std::string>& inputKeywords,
-                      std::vector<std::string>& submitKeywords) {
-    inputKeywords = SplitKeywords(
-        base::ToAnsi(ReadProfileString(path, section, L"InputDataKeyWord", kKeywordBufferChars)));
-    submitKeywords = SplitKeywords(
-        base::ToAnsi(ReadProfileString(path, section, L"SubmitDataKeyWord", kKeywordBufferChars)));
 }
 
 }  // namespace stats

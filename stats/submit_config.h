@@ -20,16 +20,19 @@ std::optional<std::wstring> ProgramDirectory();
 // a path already set is kept. True when the file exists.
 bool ResolveServerListPath(std::wstring& serverListPath);
 
-// "SubmitUrl", "SubmitUrl1", "SubmitUrl2" ... up to the first missing or
-// empty one, each as GBK text.
-void ReadSubmitUrls(const std::wstring& path, const wchar_t* section,
-                    std::vector<std::string>& submitUrls);
+// One section of the file, as a submission uses it.
+struct SubmitSection {
+    // "SubmitUrl", "SubmitUrl1", "SubmitUrl2" ... up to the first missing or
+    // empty one, each as GBK text, at most 259 characters.
+    std::vector<std::string> urls;
+    // "InputDataKeyWord" and "SubmitDataKeyWord" (at most 255 characters
+    // each) split at ";", empty words dropped, each word in the ANSI code page.
+    std::vector<std::string> inputKeywords;
+    std::vector<std::string> submitKeywords;
+};
 
-// "InputDataKeyWord" and "SubmitDataKeyWord" split at ";" (empty words
-// dropped), each word in the ANSI code page.
-void ReadKeywordLists(const std::wstring& path, const wchar_t* section,
-                      std::vector<std::string>& inputKeywords,
-                      std::vector<std::string>& submitKeywords);
+// Reads the section anew; a missing file, section or key gives empty lists.
+SubmitSection ReadSubmitSection(const std::wstring& path, const wchar_t* section);
 
 // The words of `value` between ";" separators, empty ones dropped.
 std::vector<std::string> SplitKeywords(const std::string& value);

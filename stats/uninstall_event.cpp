@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/module_path.h"
 #include "base/text.h"
 #include "stats/data_statistics.h"
 
@@ -102,10 +103,11 @@ std::wstring BuildEventPayload(const EventPayloadFields& fields) {
 }
 
 std::string GetProductVersionText(const wchar_t* path) {
-    wchar_t self[MAX_PATH] = {};
+    std::wstring self;
     if (path == nullptr) {
-        if (::GetModuleFileNameW(nullptr, self, MAX_PATH) == 0) return {};
-        path = self;
+        self = base::ModuleFileName();
+        if (self.empty()) return {};
+        path = self.c_str();
     }
     DWORD handle = 0;
     const DWORD size = ::GetFileVersionInfoSizeW(path, &handle);
@@ -125,11 +127,11 @@ std::string GetProductVersionText(const wchar_t* path) {
 }
 
 void SubmitUninstallEvent(const EventRecord& record, const std::wstring& serverListPath, const std::string& gameIdUtf8,
-                 const std::string& gameVersionUtf8) {
-    IDataStatisticsUser* service = nullptr;
-    CreateDataStatistics(kDataStatisticsInterfaceId, &service);
-    if (service == nullptr) return;
-    service->SetServerListPath(serverListPath.c_str());
+                          const std::string& gameVersionUtf8) {
+    unique_data_statistics service;
+    CreateDataStatistics(kDataStatisticsInterfaceId, service.put());
+    if (!service) return;
+    service.get()->SetServerListPath(serverListPath.c_str());
 
     int hardwareFlags = EventHardwareFlags(record.code);
     char machId[2600] = {};
@@ -145,8 +147,7 @@ void SubmitUninstallEvent(const EventRecord& record, const std::wstring& serverL
     fields.surveyId = record.surveyId;
     // The narrow submission reads its texts as GBK.
     const std::string payload = base::ToGbk(BuildEventPayload(fields));
-    service->SubmitEventInst(record.code, payload.c_str(), &hardwareFlags);
-    ReleaseDataStatistics(&service);
+    service.get()->SubmitEventInst(record.code, payload.c_str(), &hardwareFlags);
 }
 
 }  // namespace stats

@@ -67,6 +67,6 @@ std::string GetProductVersionText(const wchar_t* path = nullptr);
 // from the record, the machine id and version read anew, and the game's
 // configuration values (UTF-8). The result is not reported.
 void SubmitUninstallEvent(const EventRecord& record, const std::wstring& serverListPath, const std::string& gameIdUtf8,
-                 const std::string& gameVersionUtf8);
+                          const std::string& gameVersionUtf8);
 
 }  // namespace stats

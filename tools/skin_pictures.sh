@@ -1,5 +1,6 @@
 #!/bin/bash
-# Pictures of the uninstall wizard's four pages, with their control lists:
+# Pictures of the uninstall wizard's four pages at 100 %, then at 150 % and
+# 200 % (files ending _150, _200), with their control lists:
 #   bash tools/skin_pictures.sh [build-dir] [output-dir] [program carrying the skin]
 # The skin and the font are taken from uninst.exe unless another program
 # carrying ZIPRES 101 and FONTRES 103 is named. Runs under Wine with an Xvfb
@@ -22,7 +23,10 @@ set -e
 stage="$build/skin-pictures.stage"
 rm -rf "$stage"; mkdir -p "$stage" "$out"
 cp "$carrier" "$stage/carrier.exe"
-wine "$build/tools/skin_pictures/skin_pictures.exe" "$(winepath -w "$stage/carrier.exe")" "$(winepath -w "$stage")"
+for dpi in "" 144 192; do
+    wine "$build/tools/skin_pictures/skin_pictures.exe" "$(winepath -w "$stage/carrier.exe")" "$(winepath -w "$stage")" \
+        $dpi
+done
 rm -f "$stage/carrier.exe"
 cp "$stage"/* "$out"/
 rm -rf "$stage"

@@ -138,14 +138,14 @@ void CContainerUI::SetManager(CPaintManagerUI* manager, CControlUI* parent) {
 }
 
 RECT CContainerUI::ContentRect() const {
-    return RECT{pos_.left + inset_.left, pos_.top + inset_.top, pos_.right - inset_.right,
-                pos_.bottom - inset_.bottom};
+    return RECT{layoutPos_.left + inset_.left, layoutPos_.top + inset_.top, layoutPos_.right - inset_.right,
+                layoutPos_.bottom - inset_.bottom};
 }
 
 void CContainerUI::PlaceFloatingChild(CControlUI& child) const {
     const POINT offset = child.GetFloatOffset();
-    const int left = pos_.left + offset.x;
-    const int top = pos_.top + offset.y;
+    const int left = layoutPos_.left + offset.x;
+    const int top = layoutPos_.top + offset.y;
     child.SetPos(RECT{left, top, left + child.GetFixedWidth(), top + child.GetFixedHeight()});
 }
 

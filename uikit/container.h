@@ -37,7 +37,8 @@ public:
     void CollectImages(std::vector<std::wstring>& files) const override;
 
 protected:
-    // The area inside the inset.
+    // The area inside the inset, in layout units (the linear layouts share
+    // it out before the scale, so every rectangle is in proportion).
     RECT ContentRect() const;
     // Places a floating child relative to this container's top-left corner.
     void PlaceFloatingChild(CControlUI& child) const;

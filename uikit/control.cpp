@@ -15,6 +15,16 @@ CControlUI::~CControlUI() {
     if (manager_ != nullptr) manager_->ForgetControl(this);
 }
 
+void CControlUI::SetPos(const RECT& layoutPos) {
+    layoutPos_ = layoutPos;
+    pos_ = Scale().Scale(layoutPos);
+}
+
+const DpiScale& CControlUI::Scale() const {
+    static const DpiScale identity;
+    return manager_ != nullptr ? manager_->Scale() : identity;
+}
+
 void CControlUI::SetText(std::wstring_view text) {
     if (text_ == text) return;
     text_ = text;
@@ -152,12 +162,12 @@ void CControlUI::PaintBackground(HDC dc) {
 }
 
 void CControlUI::PaintBorder(HDC dc) {
-    if (borderSize_ > 0) DrawFrame(dc, pos_, borderSize_, borderColor_);
+    if (borderSize_ > 0) DrawFrame(dc, pos_, Scale().ScaleThickness(borderSize_), borderColor_);
 }
 
 bool CControlUI::DrawImage(HDC dc, const ImageSpec& image) {
     if (manager_ == nullptr || image.IsEmpty()) return false;
-    return uikit::DrawImage(dc, manager_->Images(), pos_, image);
+    return uikit::DrawImage(dc, manager_->Images(), pos_, image, manager_->Scale());
 }
 
 CControlUI* CControlUI::FindControlAt(POINT point) {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "uikit/dpi_scale.h"
 #include "uikit/image_spec.h"
 
 namespace uikit {
@@ -60,11 +61,22 @@ public:
     bool IsEnabled() const { return enabled_; }
     virtual void SetEnabled(bool enabled);
 
-    // Place in client coordinates, as the last layout left it.
+    // Place in client coordinates (device pixels), as the last layout left
+    // it: what is painted, hit-tested and reported to screen readers.
     const RECT& GetPos() const { return pos_; }
-    virtual void SetPos(const RECT& pos) { pos_ = pos; }
+    // The same place in layout units, before the window's scale.
+    const RECT& GetLayoutPos() const { return layoutPos_; }
+    // Places the control; `layoutPos` is in layout units (client
+    // coordinates at 100 %), the device place follows from the scale.
+    virtual void SetPos(const RECT& layoutPos);
+    // The window's scale (100 % while the control belongs to no window).
+    const DpiScale& Scale() const;
+    // The window's scale changed: what the control made at the old one
+    // (fonts of a native window) is made again.
+    virtual void OnScaleChanged() {}
 
-    // Layout wishes: 0 width or height means "share the remaining space".
+    // Layout wishes, in layout units: 0 width or height means "share the
+    // remaining space".
     int GetFixedWidth() const { return fixedSize_.cx; }
     int GetFixedHeight() const { return fixedSize_.cy; }
     void SetFixedWidth(int width);
@@ -127,6 +139,7 @@ protected:
 
     std::wstring text_;
     RECT pos_ = {};
+    RECT layoutPos_ = {};
 
 private:
     std::wstring name_;

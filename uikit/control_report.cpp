@@ -8,6 +8,19 @@
 
 namespace uikit {
 
+namespace {
+
+Json::Value RectValue(const RECT& rect) {
+    Json::Value value(Json::objectValue);
+    value["left"] = static_cast<int>(rect.left);
+    value["top"] = static_cast<int>(rect.top);
+    value["right"] = static_cast<int>(rect.right);
+    value["bottom"] = static_cast<int>(rect.bottom);
+    return value;
+}
+
+}  // namespace
+
 Json::Value DescribeNamedControls(CPaintManagerUI& manager) {
     Json::Value list(Json::arrayValue);
     manager.UpdateLayout();
@@ -22,6 +35,9 @@ Json::Value DescribeNamedControls(CPaintManagerUI& manager) {
         entry["top"] = static_cast<int>(pos.top);
         entry["right"] = static_cast<int>(pos.right);
         entry["bottom"] = static_cast<int>(pos.bottom);
+        entry["device"] = RectValue(pos);
+        entry["layout"] = RectValue(control.GetLayoutPos());
+        entry["dpi"] = manager.GetDpi();
         entry["visible"] = control.IsShown();
         entry["text"] = base::ToUtf8(control.GetText());
         list.append(entry);

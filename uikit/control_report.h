@@ -11,9 +11,12 @@ namespace uikit {
 
 class CPaintManagerUI;
 
-// [{"name", "class", "left", "top", "right", "bottom", "visible", "text"}, ...]
-// in tree order, laid out as the window would paint it now. Controls on a
-// hidden page keep the rectangle of their last layout and read "visible": false.
+// [{"name", "class", "left", "top", "right", "bottom", "visible", "text",
+//   "device": {...}, "layout": {...}, "dpi"}, ...] in tree order; the flat
+// rectangle and "device" are client pixels at the window's dpi, "layout"
+// the same place in layout units (pixels at 96 dpi). Laid out as the window
+// would paint it now. Controls on a hidden page keep the rectangle of their
+// last layout and read "visible": false.
 Json::Value DescribeNamedControls(CPaintManagerUI& manager);
 
 // Writes the list as UTF-8 JSON; false when the file cannot be written.

@@ -5,8 +5,13 @@
 #define STBI_NO_STDIO
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
+#include "uikit/dpi_scale.h"
+#include "uikit/image_resample.h"
 #include "uikit/resources.h"
 #include "uikit/zip_archive.h"
 
@@ -47,7 +52,66 @@ std::unique_ptr<DecodedImage> DecodedImage::Decode(const std::string& bytes) {
     return image;
 }
 
-const DecodedImage* ImageCache::Get(std::wstring_view name) {
+std::unique_ptr<DecodedImage> DecodedImage::Resized(const DecodedImage& image, int width, int height) {
+    if (width <= 0 || height <= 0) return nullptr;
+    std::vector<uint32_t> pixels =
+        ResamplePixels(image.canvas_.Pixels(), image.width_, image.height_, width, height);
+    std::unique_ptr<DecodedImage> resized(new DecodedImage());
+    if (pixels.empty() || !resized->canvas_.Create(width, height)) return nullptr;
+    std::copy(pixels.begin(), pixels.end(), resized->canvas_.Pixels());
+    resized->width_ = width;
+    resized->height_ = height;
+    resized->opaque_ = image.opaque_;
+    return resized;
+}
+
+namespace {
+
+// The sets to try for a dpi: its own, the larger ones, then the smaller ones.
+std::vector<ImageSet> SetsToTry(int dpi) {
+    const ImageSet all[] = {ImageSet::Normal, ImageSet::OneAndAHalf, ImageSet::Double};
+    const ImageSet wanted = ImageSetFor(dpi);
+    std::vector<ImageSet> order;
+    for (ImageSet set : all) {
+        if (static_cast<int>(set) >= static_cast<int>(wanted)) order.push_back(set);
+    }
+    for (auto it = std::rbegin(all); it != std::rend(all); ++it) {
+        if (static_cast<int>(*it) < static_cast<int>(wanted)) order.push_back(*it);
+    }
+    return order;
+}
+
+}  // namespace
+
+const DecodedImage* ImageCache::Get(std::wstring_view name, int dpi) {
+    if (dpi <= 0) dpi = kLayoutDpi;
+    const auto key = std::make_pair(ZipArchive::NormalizeName(name), dpi);
+    auto known = atScale_.find(key);
+    if (known != atScale_.end()) return known->second;
+    const DecodedImage* result = nullptr;
+    for (ImageSet set : SetsToTry(dpi)) {
+        const DecodedImage* entry = GetEntry(ImageSetPath(name, set));
+        if (entry == nullptr) continue;
+        const int setDpi = ImageSetDpi(set);
+        if (setDpi == dpi) {
+            result = entry;
+        } else {
+            const long long width = static_cast<long long>(entry->Width()) * dpi / setDpi;
+            const long long height = static_cast<long long>(entry->Height()) * dpi / setDpi;
+            if (width > 0 && height > 0 && width <= 16384 && height <= 16384) {
+                if (auto image = DecodedImage::Resized(*entry, static_cast<int>(width), static_cast<int>(height))) {
+                    result = image.get();
+                    resized_.push_back(std::move(image));
+                }
+            }
+        }
+        break;
+    }
+    atScale_.emplace(key, result);
+    return result;
+}
+
+const DecodedImage* ImageCache::GetEntry(std::wstring_view name) {
     const std::string key = ZipArchive::NormalizeName(name);
     auto found = images_.find(key);
     if (found != images_.end()) return found->second.get();
@@ -69,8 +133,9 @@ const DecodedImage* ImageCache::Get(std::wstring_view name) {
     return result;
 }
 
-void ImageCache::Prefetch(const std::vector<std::wstring>& names) {
-    for (const std::wstring& name : names) {
+void ImageCache::Prefetch(const std::vector<std::wstring>& names, int dpi) {
+    for (const std::wstring& layoutName : names) {
+        const std::wstring name = ImageSetPath(layoutName, ImageSetFor(dpi));
         const std::string key = ZipArchive::NormalizeName(name);
         if (key.empty() || images_.count(key) != 0 || pending_.count(key) != 0) continue;
         // The archive is read here, on the window's thread: it is not shared.

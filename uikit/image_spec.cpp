@@ -103,26 +103,27 @@ ImageSpec ParseImageSpec(std::wstring_view text) {
     return spec;
 }
 
-bool DrawImage(HDC dc, ImageCache& cache, const RECT& bounds, const ImageSpec& spec) {
+bool DrawImage(HDC dc, ImageCache& cache, const RECT& bounds, const ImageSpec& spec, const DpiScale& scale) {
     if (spec.IsEmpty()) return false;
-    const DecodedImage* image = cache.Get(spec.file);
+    const DecodedImage* image = cache.Get(spec.file, scale.Dpi());
     if (image == nullptr) return false;
 
     RECT from = {0, 0, image->Width(), image->Height()};
     if (spec.hasSource) {
-        from.left = std::clamp<LONG>(spec.source.left, 0, image->Width());
-        from.top = std::clamp<LONG>(spec.source.top, 0, image->Height());
-        from.right = std::clamp<LONG>(spec.source.right, from.left, image->Width());
-        from.bottom = std::clamp<LONG>(spec.source.bottom, from.top, image->Height());
+        const RECT source = scale.Scale(spec.source);
+        from.left = std::clamp<LONG>(source.left, 0, image->Width());
+        from.top = std::clamp<LONG>(source.top, 0, image->Height());
+        from.right = std::clamp<LONG>(source.right, from.left, image->Width());
+        from.bottom = std::clamp<LONG>(source.bottom, from.top, image->Height());
     }
     RECT to = bounds;
     if (spec.hasDest) {
-        to = RECT{bounds.left + spec.dest.left, bounds.top + spec.dest.top, bounds.left + spec.dest.right,
-                  bounds.top + spec.dest.bottom};
+        const RECT dest = scale.Scale(spec.dest);
+        to = RECT{bounds.left + dest.left, bounds.top + dest.top, bounds.left + dest.right, bounds.top + dest.bottom};
     }
     if (Width(from) <= 0 || Height(from) <= 0 || Width(to) <= 0 || Height(to) <= 0) return true;
 
-    const RECT& c = spec.corner;
+    const RECT c = scale.Scale(spec.corner);
     if (spec.xtiled || spec.ytiled) {
         Tile(dc, *image, to, from, spec.xtiled, spec.ytiled);
     } else if ((c.left | c.top | c.right | c.bottom) != 0 && c.left + c.right <= Width(from) &&

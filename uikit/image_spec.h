@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "uikit/dpi_scale.h"
+
 namespace uikit {
 
 class ImageCache;
@@ -28,8 +30,11 @@ struct ImageSpec {
 
 ImageSpec ParseImageSpec(std::wstring_view text);
 
-// Draws the image into `bounds` (the control's rectangle). False when the
-// image cannot be loaded: nothing is drawn then.
-bool DrawImage(HDC dc, ImageCache& cache, const RECT& bounds, const ImageSpec& spec);
+// Draws the image into `bounds` (the control's rectangle, device pixels).
+// Source, dest and corner are layout units: they are scaled, and the image
+// is taken at that scale. False when the image cannot be loaded: nothing is
+// drawn then.
+bool DrawImage(HDC dc, ImageCache& cache, const RECT& bounds, const ImageSpec& spec,
+               const DpiScale& scale = DpiScale());
 
 }  // namespace uikit

@@ -16,7 +16,7 @@ constexpr int kMarkCorner = 8;
 
 bool IsRepeat(LPARAM flags) { return (flags & (1 << 30)) != 0; }
 
-// A button (not an option) or an option the keyboard may press now.
+// The focused button or option, when the keyboard may press it now (enabled and shown).
 CButtonUI* Pressable(CControlUI* control) {
     auto* button = dynamic_cast<CButtonUI*>(control);
     return button != nullptr && button->IsEnabled() && button->IsShown() ? button : nullptr;
@@ -51,8 +51,9 @@ bool KeyboardFocus::OnKeyDown(WPARAM key, LPARAM flags) {
     CControlUI* root = manager_.GetRoot();
     switch (key) {
     case VK_TAB: {
-        if (root == nullptr || (::GetKeyState(VK_CONTROL) < 0) || (::GetKeyState(VK_MENU) < 0)) return false;
-        const FocusDirection direction = ::GetKeyState(VK_SHIFT) < 0 ? FocusDirection::Backward : FocusDirection::Forward;
+        if (root == nullptr || ::GetKeyState(VK_CONTROL) < 0 || ::GetKeyState(VK_MENU) < 0) return false;
+        const FocusDirection direction =
+            ::GetKeyState(VK_SHIFT) < 0 ? FocusDirection::Backward : FocusDirection::Forward;
         if (CControlUI* next = NextInFocusOrder(*root, focused_, direction)) Set(next);
         return true;
     }
@@ -136,12 +137,15 @@ void KeyboardFocus::InvalidateMark() const {
 void KeyboardFocus::PaintMark(HDC dc) const {
     if (!markShown_ || focused_ == nullptr || !focused_->IsShown()) return;
     const RECT& pos = focused_->GetPos();
-    if (pos.right - pos.left <= 2 * kMarkWidth || pos.bottom - pos.top <= 2 * kMarkWidth) return;
-    base::unique_hpen pen(::CreatePen(PS_INSIDEFRAME, kMarkWidth, ToColorRef(markColor_)));
+    // The mark's width and corner are layout units, drawn at the window's scale.
+    const int width = manager_.Scale().ScaleThickness(kMarkWidth);
+    const int corner = manager_.Scale().Scale(kMarkCorner);
+    if (pos.right - pos.left <= 2 * width || pos.bottom - pos.top <= 2 * width) return;
+    base::unique_hpen pen(::CreatePen(PS_INSIDEFRAME, width, ToColorRef(markColor_)));
     if (!pen) return;
     base::ScopedSelectObject selectPen(dc, pen.get());
     base::ScopedSelectObject selectBrush(dc, ::GetStockObject(NULL_BRUSH));
-    ::RoundRect(dc, pos.left, pos.top, pos.right, pos.bottom, kMarkCorner, kMarkCorner);
+    ::RoundRect(dc, pos.left, pos.top, pos.right, pos.bottom, corner, corner);
 }
 
 }  // namespace uikit

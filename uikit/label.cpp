@@ -74,8 +74,9 @@ DWORD CLabelUI::CurrentTextColor() const {
 
 void CLabelUI::PaintText(HDC dc) {
     if (text_.empty() || GetManager() == nullptr) return;
-    const RECT area = {pos_.left + textPadding_.left, pos_.top + textPadding_.top, pos_.right - textPadding_.right,
-                       pos_.bottom - textPadding_.bottom};
+    const RECT padding = Scale().Scale(textPadding_);
+    const RECT area = {pos_.left + padding.left, pos_.top + padding.top, pos_.right - padding.right,
+                       pos_.bottom - padding.bottom};
     if (showHtml_) {
         DrawHtmlText(dc, *GetManager(), area, text_, CurrentTextColor(), font_, textStyle_);
     } else {

@@ -6,12 +6,16 @@
 
 #include "uikit/resources.h"
 #include "uikit/rich_edit.h"
+#include "uikit/window_dpi.h"
 
 namespace uikit {
 
 namespace {
 constexpr UINT_PTR kToolTipTimer = 0x7551;
 constexpr UINT kToolTipDelayMs = 400;
+// WM_DPICHANGED (Windows 8.1 and later): the new dpi in the low word of
+// wParam, the rectangle the system suggests at that scale in lParam.
+constexpr UINT kDpiChangedMessage = 0x02E0;
 
 int CALLBACK NoteFaceFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
     *reinterpret_cast<bool*>(found) = true;
@@ -28,7 +32,35 @@ CPaintManagerUI::~CPaintManagerUI() {
     toolTip_.Destroy();
 }
 
-void CPaintManagerUI::Init(HWND window) { window_ = window; }
+void CPaintManagerUI::Init(HWND window) {
+    window_ = window;
+    if (window_ != nullptr) SetDpi(WindowDpi(window_));
+}
+
+void CPaintManagerUI::SetDpi(int dpi) {
+    const DpiScale scale(dpi);
+    if (scale == scale_) return;
+    scale_ = scale;
+    for (FontEntry& entry : fonts_) entry.font = CreateFontOf(entry, entry.bold, entry.italic, entry.underline);
+    styledFonts_.clear();
+    fallbackDefaultFont_.reset();
+    toolTip_.Hide();
+    if (root_) {
+        root_->ForEachControl([](CControlUI& control) { control.OnScaleChanged(); });
+        std::vector<std::wstring> files;
+        root_->CollectImages(files);
+        images_.Prefetch(files, scale_.Dpi());
+    }
+    NeedUpdate();
+}
+
+void CPaintManagerUI::OnDpiChanged(int dpi, const RECT* suggested) {
+    SetDpi(dpi);
+    if (suggested != nullptr) {
+        ::SetWindowPos(window_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                       suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
 
 bool CPaintManagerUI::AttachDialog(std::unique_ptr<CControlUI> root) {
     if (!root) return false;
@@ -37,13 +69,14 @@ bool CPaintManagerUI::AttachDialog(std::unique_ptr<CControlUI> root) {
     root_ = std::move(root);
     root_->SetManager(this, nullptr);
     if (window_ != nullptr && initSize_.cx > 0 && initSize_.cy > 0) {
-        ::SetWindowPos(window_, nullptr, 0, 0, initSize_.cx, initSize_.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        const SIZE size = GetInitSize();
+        ::SetWindowPos(window_, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     windowInitSent_ = false;
     // What the first paint shows is decoded while the window comes up.
     std::vector<std::wstring> files;
     root_->CollectImages(files);
-    images_.Prefetch(files);
+    images_.Prefetch(files, scale_.Dpi());
     NeedUpdate();
     return true;
 }
@@ -104,7 +137,7 @@ bool CPaintManagerUI::FaceInstalled(const std::wstring& face) {
 
 base::unique_hfont CPaintManagerUI::CreateFontOf(const FontEntry& entry, bool bold, bool italic, bool underline) const {
     LOGFONTW font = {};
-    font.lfHeight = -entry.size;
+    font.lfHeight = -scale_.Scale(entry.size);
     font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
     font.lfItalic = italic ? TRUE : FALSE;
     font.lfUnderline = underline ? TRUE : FALSE;
@@ -187,7 +220,9 @@ void CPaintManagerUI::UpdateLayout() {
     needLayout_ = false;
     RECT client = {};
     ::GetClientRect(window_, &client);
-    root_->SetPos(client);
+    // The tree is laid out in layout units; each control keeps its place
+    // in device pixels too.
+    root_->SetPos(scale_.Unscale(client));
     for (auto& [edit, control] : edits_) control->SyncNativeWindow(control->IsShown());
 }
 
@@ -299,7 +334,9 @@ void CPaintManagerUI::ShowToolTip() {
     POINT cursor = {};
     ::GetCursorPos(&cursor);
     toolTipOwner_ = hot_;
-    toolTip_.Show(window_, hot_->GetToolTip(), POINT{cursor.x + 12, cursor.y + 20}, GetFont(-1));
+    const POINT offset = scale_.Scale(POINT{12, 20});
+    toolTip_.Show(window_, hot_->GetToolTip(), POINT{cursor.x + offset.x, cursor.y + offset.y}, GetFont(-1),
+                  scale_);
 }
 
 std::wstring CPaintManagerUI::GetShownToolTip() const {
@@ -358,12 +395,17 @@ bool CPaintManagerUI::MessageHandler(UINT message, WPARAM wParam, LPARAM lParam,
         return false;
     case WM_GETMINMAXINFO: {
         auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-        if (minInfo_.cx > 0) info->ptMinTrackSize.x = minInfo_.cx;
-        if (minInfo_.cy > 0) info->ptMinTrackSize.y = minInfo_.cy;
-        if (maxInfo_.cx > 0) info->ptMaxTrackSize.x = maxInfo_.cx;
-        if (maxInfo_.cy > 0) info->ptMaxTrackSize.y = maxInfo_.cy;
+        const SIZE minimum = GetMinInfo(), maximum = GetMaxInfo();
+        if (minimum.cx > 0) info->ptMinTrackSize.x = minimum.cx;
+        if (minimum.cy > 0) info->ptMinTrackSize.y = minimum.cy;
+        if (maximum.cx > 0) info->ptMaxTrackSize.x = maximum.cx;
+        if (maximum.cy > 0) info->ptMaxTrackSize.y = maximum.cy;
         return false;
     }
+    case kDpiChangedMessage:
+        OnDpiChanged(LOWORD(wParam), reinterpret_cast<const RECT*>(lParam));
+        result = 0;
+        return true;
     case WM_MOUSEMOVE:
         OnMouseMove(PointOf(lParam));
         return false;

@@ -19,6 +19,7 @@
 #include "base/unique_handle.h"
 #include "uikit/accessible_host.h"
 #include "uikit/control.h"
+#include "uikit/dpi_scale.h"
 #include "uikit/image_cache.h"
 #include "uikit/keyboard_focus.h"
 #include "uikit/memory_canvas.h"
@@ -36,8 +37,16 @@ public:
     CPaintManagerUI(const CPaintManagerUI&) = delete;
     CPaintManagerUI& operator=(const CPaintManagerUI&) = delete;
 
+    // Takes the window's dpi as the scale of everything the window draws.
     void Init(HWND window);
     HWND GetPaintWindow() const { return window_; }
+
+    // Layout units to device pixels for this window. SetDpi re-creates the
+    // fonts, lays the tree out again and repaints (a window moved to a
+    // screen of another scale, or a test); the window's size is the caller's.
+    const DpiScale& Scale() const { return scale_; }
+    int GetDpi() const { return scale_.Dpi(); }
+    void SetDpi(int dpi);
 
     // Makes `root` the window's tree (the previous one is destroyed), sizes
     // the window to the layout's "size" if it gave one. False for no root.
@@ -56,19 +65,21 @@ public:
     // The deepest shown control under a client point; nullptr outside the tree.
     CControlUI* FindControl(POINT point);
 
-    // What the layout's Window element said.
-    const RECT& GetCaptionRect() const { return captionRect_; }
+    // What the layout's Window element said: set in layout units, read in
+    // device pixels of the window's scale.
+    RECT GetCaptionRect() const { return scale_.Scale(captionRect_); }
     void SetCaptionRect(const RECT& rect) { captionRect_ = rect; }
-    SIZE GetRoundCorner() const { return roundCorner_; }
+    SIZE GetRoundCorner() const { return scale_.Scale(roundCorner_); }
     void SetRoundCorner(SIZE size) { roundCorner_ = size; }
-    SIZE GetInitSize() const { return initSize_; }
+    SIZE GetInitSize() const { return scale_.Scale(initSize_); }
     void SetInitSize(SIZE size) { initSize_ = size; }
-    SIZE GetMinInfo() const { return minInfo_; }
+    SIZE GetMinInfo() const { return scale_.Scale(minInfo_); }
     void SetMinInfo(SIZE size) { minInfo_ = size; }
-    SIZE GetMaxInfo() const { return maxInfo_; }
+    SIZE GetMaxInfo() const { return scale_.Scale(maxInfo_); }
     void SetMaxInfo(SIZE size) { maxInfo_ = size; }
 
-    // Fonts by index in the order added. A face the system lacks is replaced
+    // Fonts by index in the order added; sizes are layout units, the fonts
+    // are made at the window's scale. A face the system lacks is replaced
     // by the kit's fallback face. Returns the new index.
     int AddFont(const std::wstring& face, int size, bool bold, bool underline, bool italic, bool isDefault);
     int GetFontCount() const { return static_cast<int>(fonts_.size()); }
@@ -116,6 +127,7 @@ public:
 
 private:
     void OnPaint();
+    void OnDpiChanged(int dpi, const RECT* suggested);
     void OnMouseMove(POINT point);
     void OnMouseLeave();
     void OnButtonDown(POINT point);
@@ -137,6 +149,7 @@ private:
     base::unique_hfont CreateFontOf(const FontEntry& entry, bool bold, bool italic, bool underline) const;
 
     HWND window_ = nullptr;
+    DpiScale scale_;
     std::vector<INotifyUI*> notifiers_;
     RECT captionRect_ = {};
     SIZE roundCorner_ = {};

@@ -59,10 +59,10 @@ void CProgressUI::PaintStatusImage(HDC dc) {
     const RECT fore = ForeRect();
     if (fore.right <= fore.left || fore.bottom <= fore.top) return;
     if (stretchFore_) {
+        // The whole image squeezed into the done part (device pixels already).
         ImageSpec squeezed = foreImage_;
-        squeezed.hasDest = true;
-        squeezed.dest = RECT{fore.left - pos_.left, fore.top - pos_.top, fore.right - pos_.left, fore.bottom - pos_.top};
-        DrawImage(dc, squeezed);
+        squeezed.hasDest = false;
+        if (GetManager() != nullptr) uikit::DrawImage(dc, GetManager()->Images(), fore, squeezed, Scale());
         return;
     }
     // Laid out over the whole bar, shown only up to the value.

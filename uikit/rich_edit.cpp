@@ -148,34 +148,44 @@ void CRichEditUI::CreateEditWindow() {
                               nullptr);
     if (edit_ == nullptr) return;
     manager->RegisterEditWindow(edit_, this);
-    ::SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(manager->GetFont(GetFont())), FALSE);
+    ApplyEditFont();
     if (limit_ > 0) ::SendMessageW(edit_, EM_SETLIMITTEXT, static_cast<WPARAM>(limit_), 0);
     background_.reset(::CreateSolidBrush(ToColorRef(EditBackground())));
-
-    {
-        const base::ScopedGetDC dc(edit_);
-        base::ScopedSelectObject selectFont(dc.get(), manager->GetFont(GetFont()));
-        TEXTMETRICW metrics = {};
-        if (::GetTextMetricsW(dc.get(), &metrics) && metrics.tmHeight > 0) lineHeight_ = metrics.tmHeight;
-    }
     ::SetWindowLongPtrW(edit_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     editProc_ = reinterpret_cast<WNDPROC>(
         ::SetWindowLongPtrW(edit_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CRichEditUI::EditProc)));
 }
 
-RECT CRichEditUI::EditRect() const {
-    RECT inner = {pos_.left + inset_.left, pos_.top + inset_.top, pos_.right - inset_.right,
-                  pos_.bottom - inset_.bottom};
+void CRichEditUI::ApplyEditFont() {
+    CPaintManagerUI* manager = GetManager();
+    if (edit_ == nullptr || manager == nullptr) return;
+    ::SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(manager->GetFont(GetFont())), TRUE);
+    const base::ScopedGetDC dc(edit_);
+    base::ScopedSelectObject selectFont(dc.get(), manager->GetFont(GetFont()));
+    TEXTMETRICW metrics = {};
+    if (::GetTextMetricsW(dc.get(), &metrics) && metrics.tmHeight > 0) lineHeight_ = metrics.tmHeight;
+}
+
+void CRichEditUI::OnScaleChanged() {
+    // The manager has made its fonts at the new scale.
+    ApplyEditFont();
+}
+
+RECT CRichEditUI::LayoutEditRect() const {
+    RECT inner = {layoutPos_.left + inset_.left, layoutPos_.top + inset_.top, layoutPos_.right - inset_.right,
+                  layoutPos_.bottom - inset_.bottom};
     if (scrollBar_) inner.right -= CScrollBarUI::kWidth;
     if (inner.right < inner.left) inner.right = inner.left;
     if (inner.bottom < inner.top) inner.bottom = inner.top;
     return inner;
 }
 
+RECT CRichEditUI::EditRect() const { return Scale().Scale(LayoutEditRect()); }
+
 void CRichEditUI::SetPos(const RECT& pos) {
     CLabelUI::SetPos(pos);
     if (!scrollBar_) return;
-    const RECT edit = EditRect();
+    const RECT edit = LayoutEditRect();
     scrollBar_->SetPos(RECT{edit.right, edit.top, edit.right + CScrollBarUI::kWidth, edit.bottom});
 }
 

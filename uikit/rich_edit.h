@@ -35,6 +35,7 @@ public:
     CScrollBarUI* GetVerticalScrollBar() const { return scrollBar_.get(); }
 
     void SetPos(const RECT& pos) override;
+    void OnScaleChanged() override;
     void DoPaint(HDC dc, const RECT& paint) override;
     CControlUI* FindControlAt(POINT point) override;
     void CollectImages(std::vector<std::wstring>& files) const override;
@@ -49,6 +50,12 @@ protected:
 
 private:
     void CreateEditWindow();
+    // The edit window's font (the manager's, at the window's scale) and the
+    // line height the scroll bar counts with.
+    void ApplyEditFont();
+    // The edit window's place inside the inset, beside the scroll bar, in
+    // layout units; EditRect is the same in device pixels.
+    RECT LayoutEditRect() const;
     void ReleaseEditWindow();
     DWORD EditBackground() const;
     RECT EditRect() const;

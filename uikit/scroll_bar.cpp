@@ -43,12 +43,12 @@ void CScrollBarUI::SetScrollState(int range, int position, int page) {
 }
 
 RECT CScrollBarUI::UpButtonRect() const {
-    const int size = std::min<LONG>(kWidth, (pos_.bottom - pos_.top) / 2);
+    const int size = std::min<LONG>(Scale().Scale(kWidth), (pos_.bottom - pos_.top) / 2);
     return RECT{pos_.left, pos_.top, pos_.right, pos_.top + size};
 }
 
 RECT CScrollBarUI::DownButtonRect() const {
-    const int size = std::min<LONG>(kWidth, (pos_.bottom - pos_.top) / 2);
+    const int size = std::min<LONG>(Scale().Scale(kWidth), (pos_.bottom - pos_.top) / 2);
     return RECT{pos_.left, pos_.bottom - size, pos_.right, pos_.bottom};
 }
 
@@ -56,7 +56,7 @@ RECT CScrollBarUI::ThumbRect() const {
     const RECT up = UpButtonRect(), down = DownButtonRect();
     const int track = down.top - up.bottom;
     if (range_ <= 0 || track <= 0) return RECT{pos_.left, up.bottom, pos_.right, up.bottom};
-    const int thumb = std::min(track, std::max(kMinThumb, track * page_ / (range_ + page_)));
+    const int thumb = std::min(track, std::max(Scale().Scale(kMinThumb), track * page_ / (range_ + page_)));
     const int top = up.bottom + (track - thumb) * position_ / range_;
     return RECT{pos_.left, top, pos_.right, top + thumb};
 }
@@ -124,13 +124,15 @@ void CScrollBarUI::DrawPart(HDC dc, const RECT& where, Part part, const ImageSpe
     if (pressedPart_ == part && !pushed.IsEmpty()) image = &pushed;
     else if (hotPart_ == part && !hot.IsEmpty()) image = &hot;
     if (image->IsEmpty() || GetManager() == nullptr) return;
-    uikit::DrawImage(dc, GetManager()->Images(), where, *image);
+    uikit::DrawImage(dc, GetManager()->Images(), where, *image, Scale());
 }
 
 void CScrollBarUI::PaintStatusImage(HDC dc) {
     if (GetManager() == nullptr) return;
     const RECT up = UpButtonRect(), down = DownButtonRect();
-    if (!track_.IsEmpty()) uikit::DrawImage(dc, GetManager()->Images(), RECT{pos_.left, up.bottom, pos_.right, down.top}, track_);
+    if (!track_.IsEmpty()) {
+        uikit::DrawImage(dc, GetManager()->Images(), RECT{pos_.left, up.bottom, pos_.right, down.top}, track_, Scale());
+    }
     DrawPart(dc, up, Part::LineUp, upNormal_, upHot_, upPushed_);
     DrawPart(dc, down, Part::LineDown, downNormal_, downHot_, downPushed_);
     const RECT thumb = ThumbRect();

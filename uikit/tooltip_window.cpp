@@ -8,21 +8,22 @@ namespace {
 constexpr int kMargin = 4;
 }
 
-void ToolTipWindow::Show(HWND owner, const std::wstring& text, POINT screen, HFONT font) {
+void ToolTipWindow::Show(HWND owner, const std::wstring& text, POINT screen, HFONT font, const DpiScale& scale) {
     text_ = text;
     font_ = font;
+    margin_ = scale.Scale(kMargin);
     if (GetHWND() == nullptr) {
         Create(owner, L"", WS_POPUP | WS_BORDER, WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, 0, 0, 0, 0);
         if (GetHWND() == nullptr) return;
     }
-    RECT measured = {0, 0, 400, 0};
+    RECT measured = {0, 0, scale.Scale(400), 0};
     {
         const base::ScopedGetDC dc(GetHWND());
         base::ScopedSelectObject selectFont(dc.get(), font_ != nullptr ? font_ : ::GetStockObject(DEFAULT_GUI_FONT));
         ::DrawTextW(dc.get(), text_.c_str(), static_cast<int>(text_.size()), &measured, DT_CALCRECT | DT_NOPREFIX);
     }
-    const int width = measured.right - measured.left + 2 * kMargin + 2;
-    const int height = measured.bottom - measured.top + 2 * kMargin + 2;
+    const int width = measured.right - measured.left + 2 * margin_ + 2;
+    const int height = measured.bottom - measured.top + 2 * margin_ + 2;
     ::SetWindowPos(GetHWND(), HWND_TOPMOST, screen.x, screen.y, width, height, SWP_NOACTIVATE | SWP_SHOWWINDOW);
     ::InvalidateRect(GetHWND(), nullptr, TRUE);
     showing_ = true;
@@ -53,7 +54,7 @@ LRESULT ToolTipWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         base::ScopedSelectObject selectFont(dc, font_ != nullptr ? font_ : ::GetStockObject(DEFAULT_GUI_FONT));
         ::SetBkMode(dc, TRANSPARENT);
         ::SetTextColor(dc, ::GetSysColor(COLOR_INFOTEXT));
-        ::InflateRect(&client, -kMargin, -kMargin);
+        ::InflateRect(&client, -margin_, -margin_);
         ::DrawTextW(dc, text_.c_str(), static_cast<int>(text_.size()), &client, DT_NOPREFIX);
         return 0;
     }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "uikit/dpi_scale.h"
 #include "uikit/window_wnd.h"
 
 namespace uikit {
@@ -11,7 +12,8 @@ namespace uikit {
 class ToolTipWindow : public CWindowWnd {
 public:
     // Shows `text` with its top-left corner at the screen point.
-    void Show(HWND owner, const std::wstring& text, POINT screen, HFONT font);
+    // Its margins follow the owner's scale.
+    void Show(HWND owner, const std::wstring& text, POINT screen, HFONT font, const DpiScale& scale = DpiScale());
     void Hide();
     bool IsShowing() const { return showing_; }
     const std::wstring& Text() const { return text_; }
@@ -25,6 +27,7 @@ protected:
 private:
     std::wstring text_;
     HFONT font_ = nullptr;
+    int margin_ = 4;
     bool showing_ = false;
 };
 

@@ -152,11 +152,9 @@ const wchar_t* const kProfileListFolderValues[] = {L"ProfilesDirectory", L"Publi
 const wchar_t kProfileListKey[] = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
 
 std::wstring KnownFolder(const KNOWNFOLDERID& id) {
-    PWSTR path = nullptr;
-    std::wstring result;
-    if (SUCCEEDED(::SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path)) && path != nullptr) result = path;
-    ::CoTaskMemFree(path);
-    return result;
+    base::unique_cotaskmem_string path;
+    if (FAILED(::SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, path.put())) || !path) return {};
+    return path.get();
 }
 
 std::wstring Expanded(const std::wstring& text) {

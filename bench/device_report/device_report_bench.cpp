@@ -101,7 +101,7 @@ int main() {
     machine::CInstalledProgramList before;
     before.Scan();
     const size_t alreadyListed = before.Programs().size();
-    std::optional<machine_tests::ScopedRegistryEntries> entries(std::in_place);
+    std::optional<testing_support::ScopedRegistryEntries> entries(std::in_place);
     const double writeMs = bench::TimeMs([&] {
         for (int i = 0; i < kProgramEntries; ++i) {
             wchar_t keyName[32];
@@ -145,10 +145,10 @@ int main() {
         machine::ConnectWmi(connection, machine::WmiConnectMode::Force);
         machine::DisconnectWmi(connection);
     });
-    part("SystemInfoKeys.xml read + parse x 7", [&] {
-        for (int i = 0; i < 7; ++i) {
-            tinyxml2::XMLDocument document;
-            machine::LoadSystemInfoKeys(keysPath, document);
+    part("hardware categories asked for x 7", [&] {
+        for (const char* category :
+             {"CPU_INFO", "DISK_INFO", "Memory", "Monitor", "Video_Card", "Netword_Adapter", "SOUND_DEVICE"}) {
+            machine::IsHardwareCategoryEnabled(keysPath, category);
         }
     });
     machine::ConnectWmi(connection, machine::WmiConnectMode::Force);

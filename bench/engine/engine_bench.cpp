@@ -10,11 +10,13 @@
 #include <windows.h>
 #include <psapi.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cwchar>
 #include <memory>
 #include <string>
 
+#include "base/unique_handle.h"
 #include "uninstall/progress_handover.h"
 #include "uninstall/uninstall_context.h"
 #include "uninstall/uninstall_worker.h"
@@ -30,8 +32,8 @@ double NowMs() {
 
 void PlainRemove(const std::wstring& directory) {
     WIN32_FIND_DATAW entry;
-    HANDLE search = ::FindFirstFileW((directory + L"\\*.*").c_str(), &entry);
-    if (search == INVALID_HANDLE_VALUE) return;
+    base::unique_hfind search(::FindFirstFileW((directory + L"\\*.*").c_str(), &entry));
+    if (!search) return;
     do {
         if (wcscmp(entry.cFileName, L".") == 0 || wcscmp(entry.cFileName, L"..") == 0) continue;
         const std::wstring path = directory + L"\\" + entry.cFileName;
@@ -40,8 +42,8 @@ void PlainRemove(const std::wstring& directory) {
         } else {
             ::DeleteFileW(path.c_str());
         }
-    } while (::FindNextFileW(search, &entry));
-    ::FindClose(search);
+    } while (::FindNextFileW(search.get(), &entry));
+    search.reset();  // the folder cannot go while it is being listed
     ::RemoveDirectoryW(directory.c_str());
 }
 
@@ -92,15 +94,14 @@ LRESULT CALLBACK BenchProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
 class ResponsivenessProbe {
 public:
     explicit ResponsivenessProbe(HWND window) : window_(window) {
-        thread_ = ::CreateThread(nullptr, 0, Run, this, 0, nullptr);
+        thread_.reset(::CreateThread(nullptr, 0, Run, this, 0, nullptr));  // the probe's own thread
     }
     ~ResponsivenessProbe() { Stop(); }
     void Stop() {
-        if (thread_ == nullptr) return;
+        if (!thread_) return;
         stop_ = true;
-        ::WaitForSingleObject(thread_, INFINITE);
-        ::CloseHandle(thread_);
-        thread_ = nullptr;
+        ::WaitForSingleObject(thread_.get(), INFINITE);
+        thread_.reset();
     }
     double longestMs = 0;
     int samples = 0;
@@ -120,8 +121,8 @@ private:
         return 0;
     }
     HWND window_;
-    HANDLE thread_ = nullptr;
-    volatile bool stop_ = false;
+    base::unique_handle thread_;
+    std::atomic<bool> stop_{false};  // set by the benchmark's thread, read by the probe's
 };
 
 int RunEngine(const std::wstring& directory) {

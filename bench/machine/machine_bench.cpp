@@ -40,11 +40,12 @@ std::wstring EntryName(int root, int index) {
     return kEntryPrefix + std::to_wstring(root) + L"_" + std::to_wstring(index);
 }
 
-bool WriteEntries(machine_tests::ScopedRegistryEntries& entries) {
+bool WriteEntries(testing_support::ScopedRegistryEntries& entries) {
     for (int root = 0; root < 4; ++root) {
         for (int index = 0; index < kEntriesPerRoot; ++index) {
             const int number = root * kEntriesPerRoot + index;
-            if (!entries.Add(machine_tests::kUninstallRoots[root].hive, machine_tests::kUninstallRoots[root].path, EntryName(root, index),
+            const testing_support::UninstallRoot& where = testing_support::kUninstallRoots[root];
+            if (!entries.Add(where.hive, where.path, EntryName(root, index),
                              {{L"DisplayName", L"Bench Program " + std::to_wstring(number)},
                               {L"DisplayVersion", L"1.0." + std::to_wstring(index)},
                               {L"Publisher", L"Quorvane"}})) {
@@ -113,7 +114,7 @@ int main() {
     size_t listed = 0;
     size_t own = 0;
     {
-        machine_tests::ScopedRegistryEntries entries;  // removed again, with the parents it created
+        testing_support::ScopedRegistryEntries entries;  // removed again, with the parents it created
         if (!WriteEntries(entries)) {
             std::printf("could not write the benchmark's registry entries\n");
             return 1;

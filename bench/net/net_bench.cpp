@@ -40,18 +40,17 @@ double BareExchangeMs(unsigned short port) {
                                 "application/x-www-form-urlencoded\r\nContent-Length: " +
                                 std::to_string(sizeof(kBody) - 1) + "\r\n\r\n" + kBody;
     return bench::TimeMs([&] {
-        const SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        const testing_support::unique_socket s(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         address.sin_port = htons(port);
-        if (::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
-            ::send(s, request.data(), static_cast<int>(request.size()), 0);
+        if (::connect(s.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
+            ::send(s.get(), request.data(), static_cast<int>(request.size()), 0);
             char buffer[4096];
-            while (::recv(s, buffer, sizeof(buffer), 0) > 0) {
+            while (::recv(s.get(), buffer, sizeof(buffer), 0) > 0) {
             }
         }
-        ::closesocket(s);
     });
 }
 
@@ -160,8 +159,7 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     const int amount = argc > 2 ? std::atoi(argv[2]) : 0;
     if (mode == "roundtrip") {
-        WSADATA winsock;
-        ::WSAStartup(MAKEWORD(2, 2), &winsock);
+        const testing_support::WinsockSession winsock;
         const int status = RoundTrip(amount > 0 ? amount : 200);
         WaitForLine();
         return status;

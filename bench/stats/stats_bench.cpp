@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "base/unique_handle.h"
 #include "machine/hardware_readers.h"
 #include "machine/installed_programs.h"
 #include "machine/machine_id.h"
@@ -21,9 +22,9 @@
 #include "machine/os_code.h"
 #include "machine/wmi_connection.h"
 #include "net/http_request.h"
-#include "stats/data_statistics.h"
 #include "bench/bench_timing.h"
-#include "stats/record_text.h"
+#include "stats/data_statistics.h"
+#include "stats/event_record.h"
 #include "stats/submit_config.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/test_files.h"
@@ -72,12 +73,11 @@ int main() {
                  L"SubmitDataKeyWord=MachId;Mac;OS\r\n");
 
     auto submit = [&] {
-        IDataStatisticsUser* service = nullptr;
-        CreateDataStatistics(kDataStatisticsInterfaceId, &service);
-        service->SetServerListPath(ini.c_str());
+        stats::unique_data_statistics service;
+        CreateDataStatistics(kDataStatisticsInterfaceId, service.put());
+        service.get()->SetServerListPath(ini.c_str());
         int flags = 7;
-        const int result = service->SubmitEventInst("12040000", kInfo, &flags);
-        ReleaseDataStatistics(&service);
+        const int result = service.get()->SubmitEventInst("12040000", kInfo, &flags);
         if (result != 1) std::printf("submission not accepted: %d\n", result);
     };
 
@@ -104,9 +104,8 @@ int main() {
     machine::WmiConnection connection;
     std::printf("Steps of a following submission (median of %d)\n", kRounds);
     std::printf("  object create + release:            %8.3f ms\n", MedianOf([] {
-                    IDataStatisticsUser* service = nullptr;
-                    CreateDataStatistics(kDataStatisticsInterfaceId, &service);
-                    ReleaseDataStatistics(&service);
+                    stats::unique_data_statistics service;
+                    CreateDataStatistics(kDataStatisticsInterfaceId, service.put());
                 }));
     std::printf("  installed-programs scan:            %8.3f ms  (%zu programs)\n",
                 MedianOf([&] { programs.Scan(); }), programs.Programs().size());
@@ -116,9 +115,7 @@ int main() {
     std::printf("  Serverlist.ini existence + reads:   %8.3f ms\n", MedianOf([&] {
                     std::wstring path = ini;
                     stats::ResolveServerListPath(path);
-                    std::vector<std::string> a, b, c;
-                    stats::ReadKeywordLists(path, L"SubmitEventInst", a, b);
-                    stats::ReadSubmitUrls(path, L"SubmitEventInst", c);
+                    stats::ReadSubmitSection(path, L"SubmitEventInst");
                 }));
     std::printf("  hardware readers (from caches):     %8.3f ms\n", MedianOf([&] {
                     Json::Value record(Json::objectValue);
@@ -130,15 +127,13 @@ int main() {
                     std::string os;
                     machine::GetOsCode(os);
                 }));
-    std::printf("  record text + encoding:             %8.3f ms\n", MedianOf([] {
-                    Json::Value record(Json::objectValue);
-                    record["Mac"] = "00-11-22-33-44-55";
-                    record["MachId"] = "0123456789ABCDEF";
-                    record["OS"] = "611640";
-                    record["Sessionid"] = "01234567";
-                    const std::wstring text = stats::EventRecordText(
-                        stats::WriteMembers(record), base::FromUtf8(kInfo));
-                    stats::EventBody(L"12040000", text);
+    stats::MachineFacts facts;
+    facts.macList = "00-11-22-33-44-55";
+    facts.machId = "0123456789ABCDEF";
+    facts.osText = "611640";
+    std::printf("  record text + encoding:             %8.3f ms\n", MedianOf([&] {
+                    const std::wstring text = stats::BuildRecordText(facts, 0, "01234567", base::FromUtf8(kInfo));
+                    stats::BuildEventRecord(L"12040000", text, {"MachId", "Mac", "OS"});
                 }));
 
     // The adapter list and the machine id (NetBIOS) are read afresh for every
@@ -153,10 +148,12 @@ int main() {
         machine::ComputeMachId(id);
     };
     const auto unheld = InterleavedMedians({adapters, machId});
-    HMODULE held[] = {::LoadLibraryExW(L"iphlpapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32),
-                      ::LoadLibraryExW(L"netapi32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)};
-    const auto heldTimes = InterleavedMedians({adapters, machId});
-    for (HMODULE module : held) ::FreeLibrary(module);
+    std::vector<double> heldTimes;
+    {
+        const base::unique_hmodule iphlpapi(::LoadLibraryExW(L"iphlpapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+        const base::unique_hmodule netapi(::LoadLibraryExW(L"netapi32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+        heldTimes = InterleavedMedians({adapters, machId});
+    }
     std::printf("  adapter list and machine id         loaded per call   library held\n");
     std::printf("    adapter list (iphlpapi):          %8.3f ms      %8.3f ms\n", unheld[0], heldTimes[0]);
     std::printf("    machine id (netapi32, NetBIOS):   %8.3f ms      %8.3f ms\n", unheld[1], heldTimes[1]);

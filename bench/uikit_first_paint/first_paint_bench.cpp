@@ -2,10 +2,14 @@
 // its window is completely painted; runs both alternately several times and
 // prints the medians.
 //
-//   uikit_first_paint_bench.exe [runs]
+//   uikit_first_paint_bench.exe [runs] [dpi]
+//
+// With a dpi, the screen's dpi (Wine's LogPixels, read by every program when
+// it starts) is set to it for the runs and put back afterwards.
 #include <windows.h>
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -13,6 +17,7 @@
 #include "base/module_path.h"
 #include "base/text.h"
 #include "base/unique_handle.h"
+#include "tests/support/screen_dpi.h"
 
 namespace {
 
@@ -62,6 +67,15 @@ void PrintRuns(const char* label, const std::vector<double>& runs) {
 
 int wmain(int argc, wchar_t** argv) {
     const int runs = argc > 1 ? std::max(1, _wtoi(argv[1])) : 9;
+    const int dpi = argc > 2 ? _wtoi(argv[2]) : 0;
+    std::unique_ptr<testing_support::ScopedScreenDpi> screenDpi;
+    if (dpi > 0) {
+        screenDpi = std::make_unique<testing_support::ScopedScreenDpi>(static_cast<DWORD>(dpi));
+        if (!screenDpi->IsSet()) {
+            std::fprintf(stderr, "cannot set the screen dpi\n");
+            return 1;
+        }
+    }
     const std::wstring folder = base::DirectoryOf(base::ModuleFileName(nullptr));
     const std::wstring kit = folder + L"\\uikit_kit_window.exe";
     const std::wstring minimal = folder + L"\\uikit_minimal_window.exe";
@@ -82,11 +96,13 @@ int wmain(int argc, wchar_t** argv) {
         kitRuns.push_back(k);
         coldFontRuns.push_back(c);
     }
-    std::printf("process start to first complete paint, %d runs each (same Wine prefix)\n", runs);
-    PrintRuns("minimal Win32 800x495", minimalRuns);
+    const int percent = dpi > 0 ? dpi * 100 / 96 : 100;
+    std::printf("process start to first complete paint at %d %%, %d runs each (same Wine prefix)\n", percent, runs);
+    PrintRuns("minimal Win32 800x495 scaled", minimalRuns);
     PrintRuns("kit window, page 1", kitRuns);
     PrintRuns("  same, fonts not warmed", coldFontRuns);
-    std::printf("ratio kit / minimal: %.2f (target at most 1.5)\n", Median(kitRuns) / Median(minimalRuns));
+    std::printf("ratio kit / minimal at %d %%: %.2f (target at most %s)\n", percent,
+                Median(kitRuns) / Median(minimalRuns), percent > 100 ? "2.0" : "1.5");
     std::fflush(stdout);
     TimeFirstPaint(kit, L" --hover");
     return 0;

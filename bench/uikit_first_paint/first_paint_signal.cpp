@@ -3,20 +3,17 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "base/unique_handle.h"
+
 namespace bench {
 
 void SignalFirstPaint() {
     int count = 0;
-    LPWSTR* arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-    if (arguments == nullptr) return;
-    if (count >= 2) {
-        HANDLE event = ::OpenEventW(EVENT_MODIFY_STATE, FALSE, arguments[1]);
-        if (event != nullptr) {
-            ::SetEvent(event);
-            ::CloseHandle(event);
-        }
-    }
-    ::LocalFree(arguments);
+    const base::unique_hlocal arguments(::CommandLineToArgvW(::GetCommandLineW(), &count));
+    if (!arguments || count < 2) return;
+    const wchar_t* eventName = static_cast<LPWSTR*>(arguments.get())[1];
+    const base::unique_handle event(::OpenEventW(EVENT_MODIFY_STATE, FALSE, eventName));
+    if (event) ::SetEvent(event.get());
 }
 
 }  // namespace bench

@@ -1,5 +1,5 @@
 // The yardstick: the least a Win32 program does to show an 800 x 495 window
-// and paint it once.
+// (at the screen's scale: 1600 x 990 at 200 %) and paint it once.
 #include <windows.h>
 
 #include "base/unique_handle.h"
@@ -41,8 +41,15 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
     wc.lpszClassName = L"MinimalWindow";
     ::RegisterClassExW(&wc);
-    HWND window = ::CreateWindowExW(0, wc.lpszClassName, L"minimal", WS_POPUP | WS_VISIBLE, 112, 136, 800, 495, nullptr,
-                                    nullptr, instance, nullptr);
+    int dpi = 96;
+    {
+        const base::ScopedGetDC screen(nullptr);
+        if (screen.get() != nullptr && ::GetDeviceCaps(screen.get(), LOGPIXELSX) > 0) {
+            dpi = ::GetDeviceCaps(screen.get(), LOGPIXELSX);
+        }
+    }
+    HWND window = ::CreateWindowExW(0, wc.lpszClassName, L"minimal", WS_POPUP | WS_VISIBLE, 112, 136, 800 * dpi / 96,
+                                    495 * dpi / 96, nullptr, nullptr, instance, nullptr);
     if (window == nullptr) return 1;
     MSG msg;
     while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {

@@ -8,7 +8,15 @@ Droid font has no Latin letters or digits. Shapes that look hand-made (mountain 
 stars, willow strands) come from a seeded random generator, so two runs give
 the same pixels; PNG time chunks are left out, so they give the same bytes.
 
-Usage: render_art.py --out-dir DIR [--jobs N]
+Usage: render_art.py --out-dir DIR [--jobs N] [--scale S]
+
+Every image is drawn at a scale: 1 for 100 % displays, 1.5 and 2 for the
+sets a window of 150 % and 200 % takes. All coordinates below are those of
+the 100 % design; the helpers multiply sizes, offsets, font sizes and blur
+radii by the scale and draw shapes through a scaled MVG transform, so each
+set is drawn afresh at its own resolution, never enlarged. A size or
+offset is rounded down, as the kit rounds every scaled edge down, so state
+strips and source rectangles stay in proportion.
 
 The design, top to bottom of the 800 x 495 window:
   - a night-sky caption band (0..110) with stars, ridges and a gold rule,
@@ -53,6 +61,20 @@ GOLD_LIGHT, GOLD, GOLD_DARK = "#ffd98a", "#eaa53f", "#b86e1a"
 MUTED_TEXT = "#8a7c68"
 
 
+# The scale of the set being drawn; set by render() before any drawing.
+SCALE = 1.0
+
+
+def px(v):
+    """A size or offset of the 100 % design, in pixels of the set being drawn."""
+    return math.floor(v * SCALE + 1e-9)
+
+
+def scaled_mvg(mvg):
+    """MVG drawn in the 100 % design's coordinates (stroke widths follow)."""
+    return mvg if SCALE == 1 else f"affine {SCALE},0,0,{SCALE},0,0 {mvg}"
+
+
 class ToolMissing(RuntimeError):
     pass
 
@@ -89,11 +111,12 @@ def paren(*parts):
 
 
 def canvas(w, h, color="none"):
-    return ["-size", f"{w}x{h}", f"xc:{color}"]
+    return ["-size", f"{px(w)}x{px(h)}", f"xc:{color}"]
 
 
 def vgrad(w, h, stops):
     """Opaque vertical gradient through stops [(fraction, colour), ...]."""
+    w, h = px(w), px(h)
     ys = [round(f * h) for f, _ in stops]
     ys[0], ys[-1] = 0, h
     args = ["("]
@@ -106,12 +129,12 @@ def vgrad(w, h, stops):
 def hgrad(w, h, stops):
     """Opaque horizontal gradient, left to right."""
     col = vgrad(1, w, stops)
-    return ["("] + col + ["-rotate", "-90", "-scale", f"{w}x{h}!", ")"]
+    return ["("] + col + ["-rotate", "-90", "-scale", f"{px(w)}x{px(h)}!", ")"]
 
 
 def mask(w, h, mvg):
     """White shape on transparent: the alpha to cut a fill with."""
-    return ["(", *canvas(w, h), "-fill", "white", "-stroke", "none", "-draw", mvg, ")"]
+    return ["(", *canvas(w, h), "-fill", "white", "-stroke", "none", "-draw", scaled_mvg(mvg), ")"]
 
 
 def cut(fill, shape):
@@ -122,7 +145,7 @@ def cut(fill, shape):
 
 
 def over(layer, x=0, y=0, compose="Over"):
-    return [*layer, "-geometry", f"+{x}+{y}", "-compose", compose, "-composite"]
+    return [*layer, "-geometry", f"+{px(x)}+{px(y)}", "-compose", compose, "-composite"]
 
 
 def alpha_scale(layer, factor):
@@ -131,13 +154,13 @@ def alpha_scale(layer, factor):
 
 def draw(w, h, mvg, stroke="none", strokewidth=1, fill="none"):
     return ["(", *canvas(w, h), "-fill", fill, "-stroke", stroke, "-strokewidth", str(strokewidth),
-            "-draw", mvg, ")"]
+            "-draw", scaled_mvg(mvg), ")"]
 
 
 def clear(w, h, color):
     """A transparent canvas whose hidden colour is `color`, so that blurring a
     shape of that colour does not pull dark fringes in from transparent black."""
-    return ["-size", f"{w}x{h}", f"xc:{color}", "-alpha", "transparent"]
+    return ["-size", f"{px(w)}x{px(h)}", f"xc:{color}", "-alpha", "transparent"]
 
 
 def blurred(layer, sigma, tint=None):
@@ -145,17 +168,18 @@ def blurred(layer, sigma, tint=None):
     args = ["(", *layer]
     if tint:
         args += ["-background", tint, "-alpha", "background"]
-    return args + ["-channel", "RGBA", "-blur", f"0x{sigma}", "+channel", ")"]
+    return args + ["-channel", "RGBA", "-blur", f"0x{sigma * SCALE:g}", "+channel", ")"]
 
 
 def text(w, h, s, size, color, x=0, y=0, gravity="center", kerning=0, stroke=None, strokewidth=1, font=None):
-    args = ["(", *canvas(w, h), "-font", font or FONT, "-pointsize", str(size), "-kerning", str(kerning),
+    args = ["(", *canvas(w, h), "-font", font or FONT, "-pointsize", f"{size * SCALE:g}",
+            "-kerning", f"{kerning * SCALE:g}",
             "-gravity", gravity, "-fill", color]
     if stroke:
-        args += ["-stroke", stroke, "-strokewidth", str(strokewidth)]
+        args += ["-stroke", stroke, "-strokewidth", f"{strokewidth * SCALE:g}"]
     else:
         args += ["-stroke", "none"]
-    return args + ["-annotate", f"{x:+d}{y:+d}", s, "-gravity", "NorthWest", ")"]
+    return args + ["-annotate", f"{round(x * SCALE):+d}{round(y * SCALE):+d}", s, "-gravity", "NorthWest", ")"]
 
 
 def shadowed_text(w, h, s, size, color, shadow, x=0, y=0, dy=1, blur=0.8, **kw):
@@ -206,11 +230,12 @@ def stars(rng, w, y0, y1, count, alpha=1.0, rmax=1.1):
 
 def glow(w, h, cx, cy, r, color, sigma):
     """A soft light: a disc blurred at quarter size and enlarged again."""
-    q = 4
-    small = ["(", *clear(max(1, w // q), max(1, h // q), color), "-fill", color, "-draw",
-             f"circle {cx / q:.1f},{cy / q:.1f} {(cx + r) / q:.1f},{cy / q:.1f}",
-             "-channel", "RGBA", "-blur", f"0x{sigma / q:.1f}", "+channel",
-             "-resize", f"{w}x{h}!", ")"]
+    q = 4 * SCALE
+    small = ["(", "-size", f"{max(1, math.floor(px(w) / q))}x{max(1, math.floor(px(h) / q))}", f"xc:{color}",
+             "-alpha", "transparent", "-fill", color, "-draw",
+             f"circle {cx * SCALE / q:.1f},{cy * SCALE / q:.1f} {(cx + r) * SCALE / q:.1f},{cy * SCALE / q:.1f}",
+             "-channel", "RGBA", "-blur", f"0x{sigma * SCALE / q:.1f}", "+channel",
+             "-resize", f"{px(w)}x{px(h)}!", ")"]
     return small
 
 
@@ -274,7 +299,7 @@ class Renderer:
         w, h = WINDOW_W, WINDOW_H
         args = vgrad(w, h, [(0, PAPER_TOP), (1, PAPER_BOTTOM)])
         grain = ["(", "-seed", "4242", *canvas(w, h, "gray50"), "+noise", "Gaussian",
-                 "-colorspace", "Gray", "-blur", "0x0.7", ")"]
+                 "-colorspace", "Gray", "-blur", f"0x{0.7 * SCALE:g}", ")"]
         args += [*grain, "-compose", "Dissolve", "-define", "compose:args=5", "-composite"]
         # A faint warm light from the upper right and a shade at the bottom.
         args += over(alpha_scale(glow(w, h, 620, 160, 260, "#fffaf0", 120), 0.9))
@@ -302,7 +327,7 @@ class Renderer:
 
     def page_base(self, args_after, dest_name):
         """A page background: the paper below the band, with the band's shadow."""
-        args = [self.stage("paper.png"), "-crop", f"{WINDOW_W}x{PAGE_H}+0+{CAPTION_H}", "+repage"]
+        args = [self.stage("paper.png"), "-crop", f"{px(WINDOW_W)}x{px(PAGE_H)}+0+{px(CAPTION_H)}", "+repage"]
         args += args_after
         args += over(self.band_shadow())
         args += self.frame_edges(PAGE_H, top=False)
@@ -318,7 +343,7 @@ class Renderer:
         """The 1-pixel window outline (the window has no system frame)."""
         y0 = 0 if top else -1
         return ["-fill", "none", "-stroke", "#3b3152", "-strokewidth", "1",
-                "-draw", f"rectangle 0.5,{y0 + 0.5} {WINDOW_W - 0.5},{h - 0.5}"]
+                "-draw", scaled_mvg(f"rectangle 0.5,{y0 + 0.5} {WINDOW_W - 0.5},{h - 0.5}")]
 
     # -- window and pages --------------------------------------------------
 
@@ -444,7 +469,7 @@ class Renderer:
                               for a in (a0, a1)]
             rays.append(poly(p))
         burst = cut(draw(w, h, "fill rgba(236,176,84,0.16) " + " ".join(rays)),
-                    ["(", "-size", f"{w}x{h}", "radial-gradient:white-black", "-alpha", "copy", ")"])
+                    ["(", "-size", f"{px(w)}x{px(h)}", "radial-gradient:white-black", "-alpha", "copy", ")"])
         args = over(alpha_scale(glow(w, h, cx, cy, 170, "#fff2d2", 70), 0.9))
         args += over(burst)
         args += over(draw(w, h, "fill rgba(190,165,195,0.25) " + mountain(rng, w, 372, 30, h)))
@@ -719,7 +744,9 @@ def close_icon(dy):
     return f"line 12,{a} 23,{b} line 23,{a} 12,{b}"
 
 
-def render(out_dir, jobs=None):
+def render(out_dir, jobs=None, scale=1.0):
+    global SCALE
+    SCALE = scale
     convert = find_convert()
     check_fonts()
     out = pathlib.Path(out_dir)
@@ -751,9 +778,10 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--out-dir", required=True, help="folder that receives the PNG files")
     parser.add_argument("--jobs", type=int, default=None, help="parallel convert processes")
+    parser.add_argument("--scale", type=float, default=1.0, help="1 (100 %%), 1.5 or 2: the set to draw")
     args = parser.parse_args()
     try:
-        render(args.out_dir, args.jobs)
+        render(args.out_dir, args.jobs, args.scale)
     except ToolMissing as e:
         print(f"render_art: {e}", file=sys.stderr)
         return 2

@@ -9,6 +9,8 @@
 #include "base/unique_handle.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_process.h"
+#include "tests/support/test_registry.h"
+#include "tests/support/test_wait.h"
 
 namespace {
 
@@ -38,22 +40,14 @@ std::vector<std::wstring> DelayLoadedDlls() {
 // for the program under test (and only for it); Windows ignores the key.
 class NativeFirstOverrides {
 public:
-    NativeFirstOverrides(const std::wstring& exeName, const std::vector<std::wstring>& names)
-        : parent_(L"Software\\Wine\\AppDefaults\\" + exeName) {
-        base::unique_hkey key;
-        if (::RegCreateKeyExW(HKEY_CURRENT_USER, (parent_ + L"\\DllOverrides").c_str(), 0, nullptr, 0,
-                              KEY_SET_VALUE, nullptr, key.put(), nullptr) != ERROR_SUCCESS) {
-            return;
-        }
-        const wchar_t value[] = L"native,builtin";
-        for (const std::wstring& name : names) {
-            ::RegSetValueExW(key.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value), sizeof(value));
-        }
+    NativeFirstOverrides(const std::wstring& exeName, const std::vector<std::wstring>& names) {
+        RegistryValues overrides;
+        for (const std::wstring& name : names) overrides.emplace_back(name, L"native,builtin");
+        entries_.Add(HKEY_CURRENT_USER, L"Software\\Wine\\AppDefaults\\" + exeName, L"DllOverrides", overrides);
     }
-    ~NativeFirstOverrides() { ::RegDeleteTreeW(HKEY_CURRENT_USER, parent_.c_str()); }
 
 private:
-    std::wstring parent_;
+    ScopedRegistryEntries entries_;
 };
 
 void Plant(const std::wstring& folder, const std::vector<std::wstring>& names) {
@@ -106,8 +100,7 @@ TEST(DllPlanting, UninstallerNeverLoadsAPlantedSystemDll) {
     ASSERT_NE(window, nullptr);
     // The window's start-up work has run once its survey request is over
     // (the window then says what became of it in its property "uninst.survey").
-    const DWORD start = ::GetTickCount();
-    while (::GetPropW(window, L"uninst.survey") == nullptr && ::GetTickCount() - start < 60000) ::Sleep(20);
+    WaitUntil([&] { return ::GetPropW(window, L"uninst.survey") != nullptr; }, 60000, 20);
     EXPECT_NE(::GetPropW(window, L"uninst.survey"), nullptr) << "the survey request never ended";
     ::PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_EQ(WaitForExit(wizard), 0u);

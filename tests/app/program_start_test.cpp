@@ -11,6 +11,7 @@
 #include "base/text.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_process.h"
+#include "tests/support/test_wait.h"
 #include "tests/support/unix_command.h"
 
 namespace {
@@ -78,12 +79,13 @@ struct ProcessLife {
 };
 ProcessLife WatchUntilEnd(const StartedProcess& started, DWORD timeoutMs = 30000) {
     ProcessLife life;
-    const DWORD start = ::GetTickCount();
-    while (::WaitForSingleObject(started.process.get(), 0) == WAIT_TIMEOUT) {
-        if (HasVisibleWindow(started.id)) life.showedWindow = true;
-        if (::GetTickCount() - start >= timeoutMs) break;
-        ::Sleep(1);
-    }
+    WaitUntil(
+        [&] {
+            if (::WaitForSingleObject(started.process.get(), 0) != WAIT_TIMEOUT) return true;
+            if (HasVisibleWindow(started.id)) life.showedWindow = true;
+            return false;
+        },
+        timeoutMs, 1);
     life.exitCode = WaitForExit(started, 0);
     return life;
 }
@@ -285,11 +287,7 @@ TEST(ProgramStart, EmptyCommandLineRelaunchesFromTheLocalCopy) {
     // The copy found the configuration in the directory it was given, so it
     // opened the wizard rather than the error box.
     HWND window = nullptr;
-    const DWORD start = ::GetTickCount();
-    while (window == nullptr && ::GetTickCount() - start < 20000) {
-        window = WizardWindowOf({copy, original});
-        if (window == nullptr) ::Sleep(100);
-    }
+    WaitUntil([&] { return (window = WizardWindowOf({copy, original})) != nullptr; }, 20000, 100);
     ASSERT_NE(window, nullptr);
     DWORD copyProcess = 0;
     ::GetWindowThreadProcessId(window, &copyProcess);

@@ -5,10 +5,12 @@
 #include "app/self_delete.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_process.h"
+#include "tests/support/test_wait.h"
 
 namespace {
 
 using testing_support::ScratchDir;
+using testing_support::WaitUntilGone;
 
 TEST(BuildSelfDeleteParameters, QuotesThePathsAndRefusesInterpreterSyntax) {
     const std::wstring ping = L"C:\\WINDOWS\\system32\\PING.EXE";
@@ -37,15 +39,6 @@ TEST(BuildSelfDeleteParameters, QuotesThePathsAndRefusesInterpreterSyntax) {
         }
     }
     EXPECT_FALSE(app::BuildSelfDeleteParameters(L"C:\\GAMES~1\\UNINST.EXE", L"C:\\%X%\\PING.EXE").has_value());
-}
-
-bool WaitUntilGone(const std::wstring& path, DWORD timeoutMs) {
-    const DWORD start = ::GetTickCount();
-    while (testing_support::FileExists(path)) {
-        if (::GetTickCount() - start > timeoutMs) return false;
-        ::Sleep(100);
-    }
-    return true;
 }
 
 // A copy of this test program, started in its self-delete mode, deletes

@@ -42,4 +42,36 @@ TEST(UniqueHandle, FileOwnerTreatsInvalidHandleValueAsEmpty) {
     EXPECT_EQ(file.get(), INVALID_HANDLE_VALUE);
 }
 
+TEST(UniqueHandle, MappedViewIsUnmappedOnDestruction) {
+    base::unique_handle mapping(
+        ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, nullptr));
+    ASSERT_TRUE(mapping);
+    void* address = nullptr;
+    {
+        base::unique_mapped_view view(::MapViewOfFile(mapping.get(), FILE_MAP_WRITE, 0, 0, 4096));
+        ASSERT_TRUE(view);
+        address = view.get();
+        MEMORY_BASIC_INFORMATION mapped = {};
+        ASSERT_NE(::VirtualQuery(address, &mapped, sizeof(mapped)), 0u);
+        EXPECT_EQ(mapped.State, static_cast<DWORD>(MEM_COMMIT));
+    }
+    MEMORY_BASIC_INFORMATION after = {};
+    ASSERT_NE(::VirtualQuery(address, &after, sizeof(after)), 0u);
+    EXPECT_EQ(after.State, static_cast<DWORD>(MEM_FREE));
+}
+
+LRESULT CALLBACK PassOn(int code, WPARAM wParam, LPARAM lParam) {
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST(UniqueHandle, HookIsRemovedOnDestruction) {
+    HHOOK raw = nullptr;
+    {
+        base::unique_hhook hook(::SetWindowsHookExW(WH_CBT, PassOn, nullptr, ::GetCurrentThreadId()));
+        ASSERT_TRUE(hook);
+        raw = hook.get();
+    }
+    EXPECT_FALSE(::UnhookWindowsHookEx(raw));  // already removed
+}
+
 }  // namespace

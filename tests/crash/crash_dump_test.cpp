@@ -12,6 +12,7 @@
 #include "base/unique_handle.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_process.h"
+#include "tests/support/test_registry.h"
 
 namespace {
 
@@ -99,26 +100,10 @@ DumpFacts ReadDump(const std::wstring& path) {
     return facts;
 }
 
-// Wine's debugger would otherwise show its crash dialog for a crash that no
-// filter handles.
-class NoCrashDialog {
-public:
-    NoCrashDialog() {
-        ::RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\WineDbg", 0, nullptr, 0, KEY_ALL_ACCESS,
-                          nullptr, key_.put(), nullptr);
-        DWORD off = 0;
-        if (key_) ::RegSetValueExW(key_.get(), L"ShowCrashDialog", 0, REG_DWORD, reinterpret_cast<BYTE*>(&off), 4);
-    }
-    ~NoCrashDialog() {
-        if (key_) ::RegDeleteValueW(key_.get(), L"ShowCrashDialog");
-    }
-
-private:
-    base::unique_hkey key_;
-};
-
 class CrashingProcessTest : public ::testing::Test {
 protected:
+    void SetUp() override { ASSERT_TRUE(crashDialog.SetDword(0)); }
+
     DWORD RunChild(const std::wstring& mode) {
         const std::wstring self = testing_support::SelfPath();
         const std::wstring child = self.substr(0, self.rfind(L'\\') + 1) + L"crash_child.exe";
@@ -133,7 +118,10 @@ protected:
     }
 
     ScratchDir cwd{L"crash"};
-    NoCrashDialog noDialog;
+    // Wine's debugger would otherwise show its crash dialog for a crash that
+    // no filter handles.
+    testing_support::ScopedRegistryValue crashDialog{HKEY_CURRENT_USER, L"Software\\Wine\\WineDbg",
+                                                     L"ShowCrashDialog"};
 };
 
 TEST_F(CrashingProcessTest, ACrashInsideAServiceOperationLeavesAValidMinidumpInTheCurrentDirectory) {

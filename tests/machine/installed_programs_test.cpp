@@ -9,8 +9,8 @@ namespace {
 
 using machine::CInstalledProgramList;
 using machine::ProgramVersions;
-using machine_tests::ScopedRegistryEntries;
-using machine_tests::kUninstallRoots;
+using testing_support::ScopedRegistryEntries;
+using testing_support::kUninstallRoots;
 
 struct NameCase {
     const wchar_t* keyName;
@@ -152,14 +152,14 @@ TEST_F(FindByNameTest, AnEmptyFragmentIsRefusedAndLeavesTheMapAlone) {
 
 TEST(ScopedRegistryEntries, RemovesTheEntriesAndTheParentsItCreated) {
     const std::wstring parent = L"SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-    const bool parentExisted = machine_tests::KeyExists(HKEY_CURRENT_USER, L"SOFTWARE\\WOW6432Node");
+    const bool parentExisted = testing_support::KeyExists(HKEY_CURRENT_USER, L"SOFTWARE\\WOW6432Node");
     {
         ScopedRegistryEntries entries;
         ASSERT_TRUE(entries.Add(HKEY_CURRENT_USER, parent, L"UninstTestGone", {{L"DisplayName", L"Gone"}}));
-        EXPECT_TRUE(machine_tests::KeyExists(HKEY_CURRENT_USER, parent + L"\\UninstTestGone"));
+        EXPECT_TRUE(testing_support::KeyExists(HKEY_CURRENT_USER, parent + L"\\UninstTestGone"));
     }
-    EXPECT_FALSE(machine_tests::KeyExists(HKEY_CURRENT_USER, parent + L"\\UninstTestGone"));
-    EXPECT_EQ(machine_tests::KeyExists(HKEY_CURRENT_USER, L"SOFTWARE\\WOW6432Node"), parentExisted);
+    EXPECT_FALSE(testing_support::KeyExists(HKEY_CURRENT_USER, parent + L"\\UninstTestGone"));
+    EXPECT_EQ(testing_support::KeyExists(HKEY_CURRENT_USER, L"SOFTWARE\\WOW6432Node"), parentExisted);
 }
 
 TEST(GetIEVersion, ReadsTheVersionOfTheInternetExplorerKey) {

@@ -19,8 +19,7 @@ protected:
     }
     void TearDown() override {
         key_.reset();
-        ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\UninstMachineTests");
-        ::RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\UninstMachineTests");
+        testing_support::DeleteKeyTree(HKEY_CURRENT_USER, L"Software\\UninstMachineTests");
     }
     void SetValue(const wchar_t* name, DWORD type, const void* data, DWORD bytes) {
         ASSERT_EQ(::RegSetValueExW(key_.get(), name, 0, type, static_cast<const BYTE*>(data), bytes), ERROR_SUCCESS);

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "base/text.h"
-#include "base/unique_handle.h"
 #include "machine/software_detection.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_registry.h"
@@ -19,7 +18,8 @@ namespace {
 
 using machine::CInstalledProgramList;
 using machine::ProgramVersions;
-using machine_tests::ScopedRegistryEntries;
+using testing_support::ScopedRegistryEntries;
+using testing_support::ScopedRegistryValue;
 
 constexpr wchar_t kTestRoot[] = L"SOFTWARE\\UninstTests\\DetectionUninstall";
 constexpr wchar_t kIEKey[] = L"SOFTWARE\\Microsoft\\Internet Explorer";
@@ -31,46 +31,11 @@ struct Program {
     const wchar_t* displayVersion;
 };
 
-// Sets a REG_SZ value, or deletes it for a null text, and puts back what
-// was there before when it goes out of scope.
-class ScopedRegistryValue {
-public:
-    ScopedRegistryValue(HKEY hive, const wchar_t* path, const wchar_t* name, const wchar_t* text)
-        : name_(name) {
-        ::RegCreateKeyExW(hive, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key_.put(), nullptr);
-        DWORD size = sizeof old_;
-        hadValue_ = ::RegQueryValueExW(key_.get(), name, nullptr, nullptr, reinterpret_cast<BYTE*>(old_), &size) ==
-                    ERROR_SUCCESS;
-        if (text != nullptr) {
-            Set(text);
-        } else {
-            ::RegDeleteValueW(key_.get(), name);
-        }
-    }
-    ~ScopedRegistryValue() {
-        if (hadValue_) {
-            Set(old_);
-        } else {
-            ::RegDeleteValueW(key_.get(), name_.c_str());
-        }
-    }
-    ScopedRegistryValue(const ScopedRegistryValue&) = delete;
-    ScopedRegistryValue& operator=(const ScopedRegistryValue&) = delete;
-
-private:
-    void Set(const wchar_t* text) {
-        ::RegSetValueExW(key_.get(), name_.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
-                         static_cast<DWORD>((std::wcslen(text) + 1) * sizeof(wchar_t)));
-    }
-
-    base::unique_hkey key_;
-    std::wstring name_;
-    bool hadValue_ = false;
-    wchar_t old_[1024] = {};
-};
-
 class SoftwareDetectionTest : public ::testing::Test {
 protected:
+    // No Internet Explorer version unless a case sets one.
+    void SetUp() override { ASSERT_TRUE(ieVersion.Remove()); }
+
     // Writes the programs under the test root, in key-name order, and scans them.
     void Install(const std::vector<Program>& programs) {
         for (size_t i = 0; i < programs.size(); ++i) {
@@ -101,8 +66,7 @@ protected:
     ScopedRegistryEntries entries;
     CInstalledProgramList list{{std::wstring(L"HKEY_CURRENT_USER\\") + kTestRoot}};
     ProgramVersions workingSet;
-    // No Internet Explorer version unless a case sets one.
-    ScopedRegistryValue noIE{HKEY_LOCAL_MACHINE, kIEKey, L"Version", nullptr};
+    ScopedRegistryValue ieVersion{HKEY_LOCAL_MACHINE, kIEKey, L"Version"};
 };
 
 using Found = std::vector<std::wstring>;
@@ -162,14 +126,16 @@ TEST_F(SoftwareDetectionTest, ACategoryWithoutInstalledMatchesGivesAnEmptyArray)
 TEST_F(SoftwareDetectionTest, InternetExplorerIsAddedWithANonEmptyVersionOnly) {
     Install({{L"Opera 12.16", L"12.16"}});
     {
-        ScopedRegistryValue ie(HKEY_LOCAL_MACHINE, kIEKey, L"Version", L"9.11.9600.16428");
+        ScopedRegistryValue ie(HKEY_LOCAL_MACHINE, kIEKey, L"Version");
+        ASSERT_TRUE(ie.SetText(L"9.11.9600.16428"));
         EXPECT_EQ(Detect("Browser_Software"),
                   std::make_pair(1, Found{L"Internet Explorer=9.11.9600.16428", L"Opera 12.16=12.16"}));
         // Only the browser category asks for it.
         EXPECT_EQ(Detect("Chat_Tools"), std::make_pair(1, Found{}));
     }
     {
-        ScopedRegistryValue ie(HKEY_LOCAL_MACHINE, kIEKey, L"Version", L"");
+        ScopedRegistryValue ie(HKEY_LOCAL_MACHINE, kIEKey, L"Version");
+        ASSERT_TRUE(ie.SetText(L""));
         EXPECT_EQ(Detect("Browser_Software"), std::make_pair(1, Found{L"Opera 12.16=12.16"}));
     }
     EXPECT_EQ(Detect("Browser_Software"), std::make_pair(1, Found{L"Opera 12.16=12.16"}));  // no value
@@ -177,7 +143,8 @@ TEST_F(SoftwareDetectionTest, InternetExplorerIsAddedWithANonEmptyVersionOnly) {
 
 TEST_F(SoftwareDetectionTest, AnInternetExplorerFoundAmongTheProgramsKeepsItsOwnVersion) {
     Install({{L"Internet Explorer", L"8.0"}, {L"Windows Internet Explorer 8", L"8.0.7600"}});
-    ScopedRegistryValue ie(HKEY_LOCAL_MACHINE, kIEKey, L"Version", L"11.0");
+    ScopedRegistryValue ie(HKEY_LOCAL_MACHINE, kIEKey, L"Version");
+    ASSERT_TRUE(ie.SetText(L"11.0"));
     // The built-in items do not match the bare name: the version read from
     // the Internet Explorer key is the one listed.
     EXPECT_EQ(Detect("Browser_Software"),

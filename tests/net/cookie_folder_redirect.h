@@ -11,9 +11,9 @@
 
 #include <string>
 
-namespace net_testing {
+namespace net_test {
 
 // The redirected cookies folder (exists while the tests run).
 const std::wstring& RedirectedCookiesFolder();
 
-}  // namespace net_testing
+}  // namespace net_test

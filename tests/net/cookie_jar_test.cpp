@@ -36,7 +36,7 @@ HttpReply SettingCookie(const std::string& cookie) {
 // The cookies folder is the redirected one, whose name the ANSI code page
 // cannot spell: libcurl gets the path in UTF-8.
 TEST(CookieJarPath, IsTheCookiesFolderAndTheFileName) {
-    const std::wstring expected = net_testing::RedirectedCookiesFolder() + L"\\VazeClientCookie.txt";
+    const std::wstring expected = net_test::RedirectedCookiesFolder() + L"\\VazeClientCookie.txt";
     EXPECT_EQ(expected, net::CookieJarWidePath());
     EXPECT_EQ(base::ToUtf8(expected), net::CookieJarPath());
     EXPECT_NE(std::string::npos, net::CookieJarPath().find("\xe6\x9b\xb2\xe5\xa5\x87"));  // its first two letters
@@ -78,7 +78,7 @@ const CookieUser kCookieUsers[] = {
 TEST(CookieRules, JarIsCreatedReadRewrittenAndUntouchedWhenACookieIsGiven) {
     const std::wstring jar = JarPath();
     const std::wstring jarFolder = base::DirectoryOf(jar);
-    ASSERT_EQ(net_testing::RedirectedCookiesFolder(), jarFolder);
+    ASSERT_EQ(net_test::RedirectedCookiesFolder(), jarFolder);
     ASSERT_TRUE(testing_support::RemoveTree(jarFolder));
     ASSERT_FALSE(testing_support::FileExists(jarFolder));
 

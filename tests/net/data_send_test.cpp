@@ -15,6 +15,7 @@
 #include "base/text.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/test_files.h"
+#include "tests/support/test_wait.h"
 
 namespace {
 
@@ -366,9 +367,9 @@ TEST_F(DataSendTest, FileDownloadNeverCallsACompletionCallback) {
     // Wait for both transfers to have happened: the good file complete, the
     // failed one created (it is opened before its transfer starts).
     std::string bytes;
-    for (int i = 0; i < 400 && !(testing_support::ReadBytes(good, bytes) && bytes == "downloaded bytes"); ++i)
-        ::Sleep(25);
-    for (int i = 0; i < 400 && !testing_support::FileExists(failed); ++i) ::Sleep(25);
+    testing_support::WaitUntil([&] { return testing_support::ReadBytes(good, bytes) && bytes == "downloaded bytes"; },
+                               10000, 25);
+    testing_support::WaitUntil([&] { return testing_support::FileExists(failed); }, 10000, 25);
     EXPECT_EQ("downloaded bytes", bytes);
     EXPECT_TRUE(testing_support::FileExists(failed));
     Drain();

@@ -206,7 +206,7 @@ TEST(UploadFile, AbortedByItsProgressCallbackWritesTheOneLine) {
     ScratchDir scratch(L"upload");
     ASSERT_TRUE(testing_support::WriteBytes(scratch / L"big.bin", std::string(256 * 1024, 'z')));
     std::string response;
-    net_tests::StderrCapture capture;
+    net_test::StderrCapture capture;
     const int result = net::UploadFile(nullptr, server.Url("/up?").c_str(), "k=v",
                                        base::ToAnsi(scratch / L"big.bin").c_str(), response, &AbortAtOnce);
     EXPECT_EQ("curl_easy_perform() failed: Operation was aborted by an application callback\n", capture.Finish());
@@ -216,7 +216,7 @@ TEST(UploadFile, AbortedByItsProgressCallbackWritesTheOneLine) {
 TEST(UploadFile, MissingFileFailsWithTheLine) {
     HttpTestServer server;
     std::string response;
-    net_tests::StderrCapture capture;
+    net_test::StderrCapture capture;
     const int result = net::UploadFile(nullptr, server.Url("/up?").c_str(), "k=v", "C:\\no\\such\\file.bin",
                                        response, nullptr);
     const std::string written = capture.Finish();

@@ -14,6 +14,7 @@
 #include "tests/support/http_test_server.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_process.h"
+#include "tests/support/test_wait.h"
 
 namespace {
 
@@ -64,11 +65,13 @@ TEST(SingletonRace, ConcurrentFirstCallsCreateOneClientWithOneWholeTable) {
     testing_support::HttpTestServer server;
     for (int i = 0; i < kRacers; ++i) DataSend("", server.Url("/race").c_str(), tables[i].data(), 0, 0, "", 0, "");
     int total = 0;
-    for (int wait = 0; wait < 2000 && total < kRacers; ++wait) {
-        ::Sleep(10);
-        total = 0;
-        for (const auto& count : deliveredTo) total += count.load();
-    }
+    testing_support::WaitUntil(
+        [&] {
+            total = 0;
+            for (const auto& count : deliveredTo) total += count.load();
+            return total >= kRacers;
+        },
+        20000, 10);
     EXPECT_EQ(kRacers, total);
     int tablesUsed = 0;
     for (const auto& count : deliveredTo) tablesUsed += count.load() > 0 ? 1 : 0;

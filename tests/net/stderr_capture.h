@@ -10,7 +10,7 @@
 #include "base/unique_handle.h"
 #include "tests/support/test_files.h"
 
-namespace net_tests {
+namespace net_test {
 
 class StderrCapture {
 public:
@@ -46,4 +46,4 @@ private:
     int saved_ = -1;
 };
 
-}  // namespace net_tests
+}  // namespace net_test

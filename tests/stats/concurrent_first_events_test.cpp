@@ -3,9 +3,8 @@
 // facts, not only the one whose flow happened to set WMI up.
 #include <gtest/gtest.h>
 
-#include <json/reader.h>
+#include <json/value.h>
 
-#include <memory>
 #include <thread>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "tests/stats/server_list_file.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/test_files.h"
+#include "tests/support/test_json.h"
 
 namespace {
 
@@ -42,9 +42,7 @@ TEST(ConcurrentFirstEventsTest, EveryRecordCarriesTheHardwareFactsOfItsOptions) 
     for (const auto& request : requests) {
         const std::string info = stats_test::DecodedInfo(request.body);
         Json::Value record;
-        std::string errors;
-        std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
-        ASSERT_TRUE(reader->parse(info.data(), info.data() + info.size(), &record, &errors)) << info;
+        ASSERT_TRUE(testing_support::ParseJson(info, record)) << info;
         for (const char* member : {"CPU", "Memory", "Memory_Total_Capacity", "Video_Card"}) {
             EXPECT_TRUE(record.isMember(member)) << member << " missing in " << info;
         }

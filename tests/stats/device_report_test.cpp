@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <regex>
 #include <ostream>
@@ -16,21 +17,18 @@
 #include <tinyxml2.h>
 
 #include "base/text.h"
-#include "machine/hardware_readers.h"
-#include "machine/machine_id.h"
-#include "machine/network_adapters.h"
-#include "machine/os_code.h"
 #include "machine/software_detection.h"
 #include "machine/system_info_keys.h"
 #include "machine/wmi_connection.h"
 #include "stats/data_statistics_imp.h"
 #include "stats/device_report.h"
 #include "stats/submit_config.h"
-#include "tests/stats/posted_json.h"
+#include "tests/stats/posted_form.h"
 #include "tests/stats/server_list_file.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_registry.h"
+#include "tests/support/test_json.h"
 
 namespace {
 
@@ -66,42 +64,6 @@ std::string BuiltInKeysBytes() {
     std::string bytes;
     EXPECT_TRUE(testing_support::ReadBytes(kBuiltInKeys, bytes));
     return bytes;
-}
-
-// What the hardware readers deliver here, read directly on a connection of
-// our own: the members a report with every category switched on carries.
-// Wiring only: these are the readers the report calls (their values are
-// checked in the machine tests); a comparison shows that the report carries
-// what they give, unchanged and complete.
-Json::Value ReferenceHardware() {
-    machine::WmiConnection connection;
-    machine::ConnectWmi(connection, machine::WmiConnectMode::Force);
-    Json::Value hardware(Json::objectValue);
-    machine::ReadProcessors(connection, hardware);
-    machine::ReadDisks(connection, hardware);
-    machine::ReadMemory(connection, hardware);
-    machine::ReadMonitors(hardware, connection);
-    machine::ReadVideoCards(connection, hardware);
-    machine::CollectNetworkAdapters(hardware);
-    machine::ReadSoundDevices(connection, hardware);
-    machine::DisconnectWmi(connection);
-    machine::ComputeMachId(hardware);
-    hardware["Module"] = "pt_hardware";
-    return hardware;
-}
-
-// Members compared as written: a parsed number does not keep the signedness
-// the reader gave it.
-std::string Written(const Json::Value& value) {
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "";
-    return Json::writeString(builder, value);
-}
-
-std::string Joined(const std::vector<std::string>& items) {
-    std::string joined;
-    for (const std::string& item : items) joined += (joined.empty() ? "" : ";") + item;
-    return joined;
 }
 
 struct Posted {
@@ -156,7 +118,7 @@ protected:
         if (requests.size() == 1) {
             EXPECT_EQ(requests[0].path, kDevicePath);
             posted.text = stats_test::DecodedOnlyField(requests[0].body, "info");
-            EXPECT_TRUE(stats_test::ParseJson(posted.text, posted.report)) << posted.text;
+            EXPECT_TRUE(testing_support::ParseJson(posted.text, posted.report)) << posted.text;
         }
         EXPECT_EQ(eventServer.RequestCount(), 0u);  // never through the event section
         return posted;
@@ -170,7 +132,7 @@ protected:
     HttpTestServer eventServer;
     testing_support::ScratchDir dir{L"rep"};
     std::wstring iniPath = dir / L"Serverlist.ini";
-    machine_tests::ScopedRegistryEntries programs;
+    testing_support::ScopedRegistryEntries programs;
 };
 
 TEST_F(DeviceReportTest, TheBodyIsOneJsonObjectClientInfoFirstThenDateAddressesAndTheCallersMembers) {
@@ -209,9 +171,26 @@ TEST_F(DeviceReportTest, TheReportCarriesTheMachinesFacts) {
     const Posted posted = Report();
     ASSERT_EQ(posted.result, 1);
 
-    EXPECT_EQ(Written(posted.Hardware()), Written(ReferenceHardware()));
-    EXPECT_TRUE(posted.Hardware().isMember("CPU"));
-    EXPECT_TRUE(posted.Hardware().isMember("Netword_Adapter"));
+    // The exact text of the report is BuildDeviceReportText's
+    // (device_report_text_test); here it carries every category the
+    // built-in file switches on, each with the member its reader adds (the
+    // readers' values are checked in the machine tests).
+    std::vector<std::string> hardware = posted.Hardware().getMemberNames();
+    // Members some machines lack: the monitor reader's second one, there when
+    // the display configuration answers, and the disk reader's, when C: does.
+    for (const char* optional : {"BitsPerPel", "Disk_File_System"}) {
+        hardware.erase(std::remove(hardware.begin(), hardware.end(), optional), hardware.end());
+    }
+    EXPECT_EQ(hardware, (std::vector<std::string>{"CPU", "Disk", "MachId", "Memory", "Memory_Total_Capacity",
+                                                  "Module", "Monitor", "Netword_Adapter", "Sound_Card",
+                                                  "Video_Card"}));
+    EXPECT_TRUE(std::regex_match(posted.Hardware()["MachId"].asString(), std::regex("[0-9A-F]{16}")))
+        << posted.Hardware()["MachId"];
+    for (const char* member : {"CPU", "Disk", "Memory", "Monitor", "Netword_Adapter", "Sound_Card", "Video_Card"}) {
+        EXPECT_TRUE(posted.Hardware()[member].isArray()) << member;
+    }
+    EXPECT_FALSE(posted.Hardware()["CPU"].empty());
+    EXPECT_FALSE(posted.Hardware()["Netword_Adapter"].empty());
 
     const Json::Value& software = posted.Software();
     EXPECT_EQ(software.size(), 12u);  // Module and the eleven categories
@@ -231,17 +210,16 @@ TEST_F(DeviceReportTest, TheReportCarriesTheMachinesFacts) {
     EXPECT_EQ(software["Media_Player"][0]["Name"], "Adobe Flash Player 11 ActiveX");
     EXPECT_EQ(software["Media_Player"][1]["Name"], base::ToUtf8(L"风行 funshion"));
 
-    // Wiring only, like the hardware: the OS text and the adapter lists are
-    // the machine readers' own.
-    std::string osText;
-    machine::GetOsCode(osText);
-    EXPECT_EQ(posted.Os()["Windows_Code"], osText);
+    // The OS text and the adapter lists in their forms.
+    EXPECT_TRUE(std::regex_match(posted.Os()["Windows_Code"].asString(), std::regex("[0-9]{5,}")))
+        << posted.Os()["Windows_Code"];
     EXPECT_EQ(posted.Os().size(), 2u);
-
-    std::vector<std::string> macs, ips;
-    machine::ListAdapterAddresses(macs, ips);
-    EXPECT_EQ(posted.report["Mac_Address"], Joined(macs));
-    EXPECT_EQ(posted.report["IP"], Joined(ips));
+    const std::string mac = "[0-9a-f]{2}(-[0-9a-f]{2}){5}";
+    const std::string ip = "[0-9]{1,3}(\\.[0-9]{1,3}){3}";
+    const std::regex macList("(" + mac + "(;" + mac + ")*)?");
+    const std::regex ipList("(" + ip + "(;" + ip + ")*)?");
+    EXPECT_TRUE(std::regex_match(posted.report["Mac_Address"].asString(), macList)) << posted.report["Mac_Address"];
+    EXPECT_TRUE(std::regex_match(posted.report["IP"].asString(), ipList)) << posted.report["IP"];
     EXPECT_TRUE(std::regex_match(posted.report["Data_Date"].asString(),
                                  std::regex("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d")))
         << posted.report["Data_Date"];

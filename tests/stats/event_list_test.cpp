@@ -12,13 +12,16 @@
 #include <vector>
 
 #include "base/text.h"
+#include "base/unique_handle.h"
 #include "stats/data_statistics_imp.h"
 #include "stats/event_list.h"
+#include "stats/event_queue.h"
 #include "stats/submit_config.h"
-#include "tests/stats/posted_json.h"
+#include "tests/stats/posted_form.h"
 #include "tests/stats/server_list_file.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/test_files.h"
+#include "tests/support/test_json.h"
 
 namespace {
 
@@ -85,13 +88,13 @@ protected:
         const std::string text = stats_test::DecodedOnlyField(requests[0].body, "data");
         EXPECT_EQ(text.empty() ? '?' : text.back(), '\n');
         Json::Value list;
-        EXPECT_TRUE(stats_test::ParseJson(text, list)) << requests[0].body;
+        EXPECT_TRUE(testing_support::ParseJson(text, list)) << requests[0].body;
         EXPECT_TRUE(list.isArray());
         std::vector<Element> elements;
         for (const Json::Value& item : list) {
             EXPECT_EQ(item.size(), 2u);
             Element element{item["code"].asString(), item["info"].asString(), Json::Value()};
-            EXPECT_TRUE(stats_test::ParseJson(element.infoText, element.info)) << element.infoText;
+            EXPECT_TRUE(testing_support::ParseJson(element.infoText, element.info)) << element.infoText;
             elements.push_back(element);
         }
         return elements;
@@ -265,6 +268,23 @@ TEST_F(EventListTest, AnElementMissingASubmitKeywordIsLeftOutAndTakesNoNumber) {
     EXPECT_EQ(Sequences(elements), (std::vector<Json::UInt64>{0, 1}));
 }
 
+// The list's elements are tested against the download section's submit
+// keywords as the queue read them, whatever the object submitted since.
+TEST_F(EventListTest, ASingleEventBetweenQueueAndListLeavesTheListsKeywordsAlone) {
+    auto sections = stats_test::EventSections({eventServer.Url("/launchersubmit/eventInfoSubmit")});
+    sections[0].submitKeywords = L"MachId;NobodySendsThis";
+    sections[2].submitKeywords = L"MachId";
+    stats_test::Section list{L"SubmitEventDownloadSeveral", {listServer.Url(kListPath)}};
+    sections.push_back(list);
+    ASSERT_TRUE(stats_test::WriteServerList(iniPath, sections));
+    ASSERT_EQ(Add(L"1", Info()), 1);
+    int flags = 0;
+    EXPECT_EQ(service.SubmitEventInst(L"12040000", Info().c_str(), &flags), 13);
+    EXPECT_EQ(service.SubmitEventDownloadSeveral(), 1);
+    EXPECT_EQ(PostedList(listServer).size(), 1u);
+    EXPECT_EQ(eventServer.RequestCount(), 0u);
+}
+
 TEST_F(EventListTest, AListWhoseEveryElementMissesASubmitKeywordPostsNothingAndIsGone) {
     WriteSections(L"MachId;Special");
     ASSERT_EQ(Add(L"1", Info()), 1);
@@ -291,9 +311,10 @@ TEST_F(EventListTest, NarrowTextsAreGbkAndBothOverloadsQueueTheSameEvent) {
 }
 
 TEST_F(EventListTest, AQueueRequestWaitsWhileTheListIsPosted) {
-    HANDLE posting = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    const base::unique_handle posting(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    ASSERT_TRUE(posting);
     listServer.SetHandler([&](const testing_support::RecordedRequest&) {
-        ::SetEvent(posting);
+        ::SetEvent(posting.get());
         HttpReply reply = HttpReply::Answer(200, kAccepted);
         reply.delayMs = 500;
         return reply;
@@ -301,12 +322,11 @@ TEST_F(EventListTest, AQueueRequestWaitsWhileTheListIsPosted) {
     ASSERT_EQ(Add(L"1", Info()), 1);
     int submitted = -1;
     std::thread submitter([&] { submitted = service.SubmitEventDownloadSeveral(); });
-    ASSERT_EQ(::WaitForSingleObject(posting, 10000), WAIT_OBJECT_0);
+    ASSERT_EQ(::WaitForSingleObject(posting.get(), 10000), WAIT_OBJECT_0);
     // Made while the list is on its way: it is counted and queued only after
     // the list has emptied the queue and reset the count.
     EXPECT_EQ(Add(L"2", Info()), 1);
     submitter.join();
-    ::CloseHandle(posting);
     EXPECT_EQ(submitted, 1);
     EXPECT_EQ(stats::PendingEventCount(), 1);
     listServer.ClearRequests();
@@ -353,5 +373,49 @@ INSTANTIATE_TEST_SUITE_P(
         DuplicateCase{"ListsOfDifferentLengthsStayAsTheyAre", {L"a", L"a"}, {L"i", L"i"}, {0}, false, {L"a", L"a"},
                       {L"i", L"i"}, {0}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+stats::MachineFacts ListFacts() {
+    stats::MachineFacts facts;
+    facts.machId = "0123456789ABCDEF";
+    facts.macList = "m";
+    facts.osText = "611640";
+    Json::Value processor(Json::objectValue);
+    processor["CPU_Name"] = "c";
+    facts.processors["CPU"].append(processor);
+    return facts;
+}
+
+TEST(BuildEventListTest, ElementsAreNumberedOnFromTheFirstSequenceAndOneMissingAKeywordIsLeftOut) {
+    const stats::EventList list =
+        stats::BuildEventList({L"1", L"2", L"3"}, {L",\"Special\":1", L",\"Other\":1", L",\"Special\":\"中\""},
+                              {0, 0, 1}, ListFacts(), "s", 5, {"MachId", "Special"});
+    EXPECT_EQ(list.elementCount, 2u);
+    EXPECT_EQ(list.body.rfind("data=%5B%7B%22code%22%3A%221%22%2C%22info%22%3A%22%7B%5C%22Mac%5C%22", 0), 0u)
+        << list.body;
+    EXPECT_EQ(stats_test::DecodedOnlyField(list.body, "data"),
+              R"([{"code":"1","info":"{\"Mac\":\"m\",\"MachId\":\"0123456789ABCDEF\",\"OS\":\"611640\",)"
+              R"(\"Sequence\":5,\"Sessionid\":\"s\"\n,\"Special\":1}"},)"
+              R"({"code":"3","info":"{\"CPU\":[{\"CPU_Name\":\"c\"}],\"Mac\":\"m\",\"MachId\":\"0123456789ABCDEF\",)"
+              R"(\"OS\":\"611640\",\"Sequence\":6,\"Sessionid\":\"s\"\n,\"Special\":\")"
+              "\xE4\xB8\xAD"
+              R"(\"}"}])"
+              "\n");
+}
+
+TEST(BuildEventListTest, WithoutAnElementThereIsNoBody) {
+    const stats::EventList list =
+        stats::BuildEventList({L"1"}, {L",\"Other\":1"}, {0}, ListFacts(), "s", 0, {"Special"});
+    EXPECT_EQ(list.elementCount, 0u);
+    EXPECT_EQ(list.body, "");
+}
+
+TEST(BuildListElementTest, CodeAndRecordTextAreGbkOrNothingWhenAKeywordIsMissing) {
+    const std::optional<Json::Value> element = stats::BuildListElement(L"中", L"{\"a\":\"é\"}", {"a"});
+    ASSERT_TRUE(element.has_value());
+    EXPECT_EQ(element->getMemberNames(), (std::vector<std::string>{"code", "info"}));
+    EXPECT_EQ((*element)["code"].asString(), "\xD6\xD0");
+    EXPECT_EQ((*element)["info"].asString(), "{\"a\":\"\xA8\xA6\"}");
+    EXPECT_FALSE(stats::BuildListElement(L"1", L"{}", {"a"}).has_value());
+}
 
 }  // namespace

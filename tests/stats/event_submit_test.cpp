@@ -3,22 +3,19 @@
 
 #include <gtest/gtest.h>
 
-#include <json/reader.h>
+#include <json/value.h>
 
 #include <algorithm>
 #include <chrono>
-#include <memory>
 #include <regex>
 
 #include "base/text.h"
-#include "machine/machine_id.h"
-#include "machine/network_adapters.h"
-#include "machine/os_code.h"
 #include "stats/data_statistics_imp.h"
 #include "stats/submit_config.h"
 #include "tests/stats/server_list_file.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/test_files.h"
+#include "tests/support/test_json.h"
 
 namespace {
 
@@ -78,9 +75,7 @@ TEST_F(EventSubmitTest, TheInfoIsOneJsonObjectLibraryMembersThenLineFeedThenTheC
     const std::string info = stats_test::DecodedInfo(OnlyBody(first));
 
     Json::Value parsed;
-    std::string errors;
-    std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
-    ASSERT_TRUE(reader->parse(info.data(), info.data() + info.size(), &parsed, &errors)) << info;
+    ASSERT_TRUE(testing_support::ParseJson(info, parsed)) << info;
     ASSERT_TRUE(parsed.isObject());
 
     const size_t lineFeed = info.find('\n');
@@ -88,20 +83,12 @@ TEST_F(EventSubmitTest, TheInfoIsOneJsonObjectLibraryMembersThenLineFeedThenTheC
     EXPECT_EQ(info.substr(lineFeed + 1), std::string(stats_test::kCallerInfo) + "}");
     const std::string library = info.substr(0, lineFeed);
 
-    // Wiring only for the values: they come from the same machine readers the
-    // service calls (their values are checked in the machine tests); what is
-    // checked here is that each lands in its member, in this order, and the
-    // forms below.
-    std::string machId, osText;
-    machine::ComputeMachId(machId);
-    machine::GetOsCode(osText);
-    std::vector<std::string> macs, ips;
-    machine::ListAdapterAddresses(macs, ips);
-    std::string macList;
-    for (const auto& mac : macs) macList += (macList.empty() ? "" : ";") + mac;
-
-    EXPECT_EQ(library, "{\"Mac\":\"" + macList + "\",\"MachId\":\"" + machId + "\",\"OS\":\"" + osText +
-                           "\",\"Sessionid\":\"" + service.SessionId() + "\"");
+    // The exact text of the members is BuildRecordText's (event_record_test);
+    // here the record shows the object's session id and the machine's facts
+    // in their forms, in this order.
+    const std::regex libraryForm("\\{\"Mac\":\"[^\"]*\",\"MachId\":\"[^\"]*\",\"OS\":\"[0-9]+\",\"Sessionid\":\"" +
+                                 service.SessionId() + "\"");
+    EXPECT_TRUE(std::regex_match(library, libraryForm)) << library;
     const std::string machIdMember = parsed["MachId"].asString();
     const std::string sessionMember = parsed["Sessionid"].asString();
     EXPECT_TRUE(std::regex_match(machIdMember, std::regex("[0-9A-F]{16}"))) << machIdMember;
@@ -122,10 +109,8 @@ TEST_F(EventSubmitTest, TheSessionIdSetByTheCallerIsSent) {
 // Top-level member names of the library part, in the order written.
 std::vector<std::string> LibraryMemberNames(const std::string& info) {
     Json::Value parsed;
-    std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
     const std::string library = info.substr(0, info.find('\n')) + "}";
-    std::string errors;
-    if (!reader->parse(library.data(), library.data() + library.size(), &parsed, &errors)) return {};
+    if (!testing_support::ParseJson(library, parsed)) return {};
     std::vector<std::pair<size_t, std::string>> positions;
     for (const std::string& name : parsed.getMemberNames()) {
         positions.emplace_back(library.find("\"" + name + "\":"), name);

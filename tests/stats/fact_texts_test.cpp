@@ -15,15 +15,18 @@
 #include <json/value.h>
 
 #include "base/text.h"
+#include "base/unique_handle.h"
 #include "machine/hardware_readers.h"
 #include "machine/wmi_connection.h"
 #include "machine/wmi_process_state.h"
 #include "machine/wmi_query.h"
 #include "stats/data_statistics_imp.h"
-#include "tests/stats/posted_json.h"
+#include "tests/stats/posted_form.h"
 #include "tests/stats/server_list_file.h"
 #include "tests/support/http_test_server.h"
+#include "tests/support/test_json.h"
 #include "tests/support/test_files.h"
+#include "tests/support/test_registry.h"
 
 namespace {
 
@@ -45,26 +48,15 @@ TEST(FactTextsTest, TheProgramRunsOnTheAnsiCodePageItWasStartedFor) {
 class ProcessorNameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        wchar_t name[512] = {};
-        DWORD size = sizeof name;
-        hadName_ = ::RegGetValueW(HKEY_LOCAL_MACHINE, kProcessorKey, L"ProcessorNameString", RRF_RT_REG_SZ, nullptr,
-                                  name, &size) == ERROR_SUCCESS;
-        original_ = name;
-        ASSERT_EQ(SetName(kName), ERROR_SUCCESS);
+        ASSERT_TRUE(name_.Ready());
+        ASSERT_TRUE(name_.SetText(kName));
         machine::ResetWmiProcessStateForTesting();  // the processor cache is read anew
     }
-    void TearDown() override {
-        if (hadName_) SetName(original_);
-        machine::ResetWmiProcessStateForTesting();
-    }
+    void TearDown() override { machine::ResetWmiProcessStateForTesting(); }
 
 private:
-    static LSTATUS SetName(const std::wstring& name) {
-        return ::RegSetKeyValueW(HKEY_LOCAL_MACHINE, kProcessorKey, L"ProcessorNameString", REG_SZ, name.c_str(),
-                                 static_cast<DWORD>((name.size() + 1) * sizeof(wchar_t)));
-    }
-    bool hadName_ = false;
-    std::wstring original_;
+    // Put back as it was, or removed again when the prefix had no name.
+    testing_support::ScopedRegistryValue name_{HKEY_LOCAL_MACHINE, kProcessorKey, L"ProcessorNameString"};
 };
 
 TEST_F(ProcessorNameTest, TheProcessorReaderWritesTheNameInGbk) {
@@ -94,7 +86,7 @@ TEST_F(ProcessorNameTest, AnEventCarriesTheNameIntact) {
     }).join();
     ASSERT_EQ(server.RequestCount(), 1u);
     Json::Value record;
-    ASSERT_TRUE(stats_test::ParseJson(stats_test::DecodedInfo(server.Requests()[0].body), record));
+    ASSERT_TRUE(testing_support::ParseJson(stats_test::DecodedInfo(server.Requests()[0].body), record));
     EXPECT_EQ(record["CPU"][0]["CPU_Name"].asString(), kNameUtf8);
     EXPECT_EQ(record["Sessionid"].asString(), "\xE4\xBC\x9A\xE8\xAF\x9D\xC3\xA9");  // 会话é in UTF-8
 }
@@ -109,26 +101,24 @@ TEST(FactTextsTest, AWideSessionIdIsKeptInGbk) {
 // its display name.
 class ScopedService {
 public:
-    explicit ScopedService(const wchar_t* displayName) {
-        manager_ = ::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
-        if (manager_ == nullptr) return;
-        service_ = ::CreateServiceW(manager_, L"UninstFactTextsTest", displayName, SERVICE_ALL_ACCESS,
-                                    SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_IGNORE,
-                                    L"C:\\windows\\system32\\notepad.exe", nullptr, nullptr, nullptr, nullptr,
-                                    nullptr);
+    explicit ScopedService(const wchar_t* displayName)
+        : manager_(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS)) {
+        if (!manager_) return;
+        service_.reset(::CreateServiceW(manager_.get(), L"UninstFactTextsTest", displayName, SERVICE_ALL_ACCESS,
+                                        SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_IGNORE,
+                                        L"C:\\windows\\system32\\notepad.exe", nullptr, nullptr, nullptr, nullptr,
+                                        nullptr));
     }
     ~ScopedService() {
-        if (service_ != nullptr) {
-            ::DeleteService(service_);
-            ::CloseServiceHandle(service_);
-        }
-        if (manager_ != nullptr) ::CloseServiceHandle(manager_);
+        if (service_) ::DeleteService(service_.get());
     }
-    bool Created() const { return service_ != nullptr; }
+    ScopedService(const ScopedService&) = delete;
+    ScopedService& operator=(const ScopedService&) = delete;
+    bool Created() const { return static_cast<bool>(service_); }
 
 private:
-    SC_HANDLE manager_ = nullptr;
-    SC_HANDLE service_ = nullptr;
+    base::unique_hservice manager_;  // declared first: closed after the service
+    base::unique_hservice service_;
 };
 
 TEST(FactTextsTest, AWmiTextPropertyIsWrittenInGbk) {

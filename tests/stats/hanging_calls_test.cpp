@@ -24,10 +24,11 @@
 #include "machine/system_library.h"
 #include "machine/wmi_process_state.h"
 #include "stats/data_statistics_imp.h"
-#include "tests/stats/posted_json.h"
+#include "tests/stats/posted_form.h"
 #include "tests/stats/server_list_file.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/test_files.h"
+#include "tests/support/test_json.h"
 
 namespace {
 
@@ -160,7 +161,7 @@ protected:
         Json::Value record;
         const auto requests = server.Requests();
         if (request >= requests.size()) return record;
-        EXPECT_TRUE(stats_test::ParseJson(stats_test::DecodedInfo(requests[request].body), record));
+        EXPECT_TRUE(testing_support::ParseJson(stats_test::DecodedInfo(requests[request].body), record));
         return record;
     }
 

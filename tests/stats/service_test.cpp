@@ -3,35 +3,31 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
+#include <ostream>
 #include <regex>
 #include <stdexcept>
 
 #include "base/text.h"
-#include "machine/machine_id.h"
 #include "stats/data_statistics_imp.h"
 #include "stats/entry_guard.h"
+#include "stats/machine_id_text.h"
 
 namespace {
 
-struct Released {
-    void operator()(IDataStatisticsUser* object) const { ReleaseDataStatistics(&object); }
+class Service {
+public:
+    IDataStatisticsUser* operator->() const { return owner_.get(); }
+    explicit operator bool() const { return static_cast<bool>(owner_); }
+    IDataStatisticsUser** put() { return owner_.put(); }
+
+private:
+    stats::unique_data_statistics owner_;
 };
-using Service = std::unique_ptr<IDataStatisticsUser, Released>;
 
 Service Create(const wchar_t* id = kDataStatisticsInterfaceId) {
-    IDataStatisticsUser* object = nullptr;
-    EXPECT_EQ(CreateDataStatistics(id, &object), 0);
-    return Service(object);
-}
-
-// Wiring only for the digits: they are ComputeMachId's, whose value the
-// machine tests check against known addresses and serials. The two-group
-// form around them is written out here, and checked alone by IsMachIdForm.
-std::string ExpectedMachIdText() {
-    std::string machId;
-    machine::ComputeMachId(machId);
-    return "0x" + machId.substr(0, 8) + ", 0x" + machId.substr(8, 8);
+    Service service;
+    EXPECT_EQ(CreateDataStatistics(id, service.put()), 0);
+    return service;
 }
 
 bool IsMachIdForm(const std::string& text) {
@@ -39,8 +35,8 @@ bool IsMachIdForm(const std::string& text) {
 }
 
 TEST(CreateDataStatisticsTest, TheIdentifierIgnoresLetterCase) {
-    EXPECT_NE(Create(L"{91095a15-3c46-43b5-ba5f-462064037e59}"), nullptr);
-    EXPECT_NE(Create(L"{91095A15-3C46-43B5-BA5F-462064037E59}"), nullptr);
+    EXPECT_TRUE(Create(L"{91095a15-3c46-43b5-ba5f-462064037e59}"));
+    EXPECT_TRUE(Create(L"{91095A15-3C46-43B5-BA5F-462064037E59}"));
 }
 
 TEST(CreateDataStatisticsTest, AnyOtherIdentifierLeavesTheOutPointerAsItWas) {
@@ -122,6 +118,28 @@ TEST(GetMachIdTest, ASmallBufferGets22AndIsLeftUntouched) {
     EXPECT_EQ(wide[0], L'\0');
 }
 
+struct MachIdCase {
+    const char* name;
+    std::string machId;
+    std::string text;
+};
+
+void PrintTo(const MachIdCase& c, std::ostream* out) { *out << c.name; }
+
+class MachIdTextTest : public ::testing::TestWithParam<MachIdCase> {};
+
+TEST_P(MachIdTextTest, TwoGroupsOfEightDigitsOrNothing) {
+    EXPECT_EQ(stats::MachIdText(GetParam().machId), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ids, MachIdTextTest,
+    ::testing::Values(MachIdCase{"SixteenDigits", "0123456789ABCDEF", "0x01234567, 0x89ABCDEF"},
+                      MachIdCase{"AllZeros", "0000000000000000", "0x00000000, 0x00000000"},
+                      MachIdCase{"LongerIdsKeepTheirFirstSixteen", "0123456789ABCDEF01", "0x01234567, 0x89ABCDEF"},
+                      MachIdCase{"FifteenAreTooFew", "0123456789ABCDE", ""}, MachIdCase{"Empty", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(GetMachIdTest, ALargeBufferGetsTheTwoGroupText) {
     Service service = Create();
     char narrow[2600];
@@ -129,19 +147,21 @@ TEST(GetMachIdTest, ALargeBufferGetsTheTwoGroupText) {
     EXPECT_EQ(service->GetMachId(narrow, &capacity), 1);
     EXPECT_EQ(std::strlen(narrow), 22u);
     EXPECT_TRUE(IsMachIdForm(narrow)) << narrow;
-    EXPECT_EQ(std::string(narrow), ExpectedMachIdText());
 
     wchar_t wide[23];
     capacity = 23;
     EXPECT_EQ(service->GetMachId(wide, &capacity), 1);
-    EXPECT_EQ(std::wstring(wide), base::FromGbk(ExpectedMachIdText()));
+    EXPECT_EQ(std::wstring(wide), base::FromGbk(narrow));
 }
 
 TEST(GetMachIdTextTest, UsesTheProcessWideObject) {
     char text[2600];
     EXPECT_EQ(GetMachIdText(text, sizeof text), 1);
     EXPECT_TRUE(IsMachIdForm(text)) << text;
-    EXPECT_EQ(std::string(text), ExpectedMachIdText());
+    char fromAnObject[2600];
+    int capacity = 2600;
+    ASSERT_EQ(Create()->GetMachId(fromAnObject, &capacity), 1);
+    EXPECT_STREQ(text, fromAnObject);
     char small[5] = "keep";
     EXPECT_EQ(GetMachIdText(small, 5), 22);
     EXPECT_STREQ(small, "keep");

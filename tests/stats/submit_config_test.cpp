@@ -19,9 +19,7 @@ protected:
         return path;
     }
     Words Urls(const std::wstring& text, const wchar_t* section = L"S") {
-        Words urls{"left over"};
-        stats::ReadSubmitUrls(Write(text), section, urls);
-        return urls;
+        return stats::ReadSubmitSection(Write(text), section).urls;
     }
 
     ScratchDir dir{L"cfg"};
@@ -68,34 +66,50 @@ TEST_F(SubmitConfigTest, UrlsAreCutTo259CharactersAndGivenAsGbk) {
 }
 
 TEST_F(SubmitConfigTest, KeywordsDropEmptyWordsFromLeadingDoubledAndTrailingSeparators) {
-    Words input{"old"}, submit{"old"};
-    stats::ReadKeywordLists(
-        Write(L"[S]\r\nInputDataKeyWord=;DVersion;;GameID;\r\nSubmitDataKeyWord=MachId;Mac;OS\r\n"), L"S",
-        input, submit);
-    EXPECT_EQ(input, (Words{"DVersion", "GameID"}));
-    EXPECT_EQ(submit, (Words{"MachId", "Mac", "OS"}));
+    const stats::SubmitSection section = stats::ReadSubmitSection(
+        Write(L"[S]\r\nInputDataKeyWord=;DVersion;;GameID;\r\nSubmitDataKeyWord=MachId;Mac;OS\r\n"), L"S");
+    EXPECT_EQ(section.inputKeywords, (Words{"DVersion", "GameID"}));
+    EXPECT_EQ(section.submitKeywords, (Words{"MachId", "Mac", "OS"}));
+    EXPECT_EQ(section.urls, Words{});
 }
 
 TEST_F(SubmitConfigTest, ALongerSubmitListIsReadWholeAndBothAreCutAt255) {
     std::wstring longList;
     for (int i = 0; i < 30; ++i) longList += L"Word" + std::to_wstring(i) + L";";  // 200+ characters
-    Words input, submit;
-    stats::ReadKeywordLists(Write(L"[S]\r\nInputDataKeyWord=A\r\nSubmitDataKeyWord=" + longList + L"\r\n"),
-                            L"S", input, submit);
-    EXPECT_EQ(input, Words{"A"});
-    EXPECT_EQ(submit.size(), 30u);
+    stats::SubmitSection section = stats::ReadSubmitSection(
+        Write(L"[S]\r\nInputDataKeyWord=A\r\nSubmitDataKeyWord=" + longList + L"\r\n"), L"S");
+    EXPECT_EQ(section.inputKeywords, Words{"A"});
+    EXPECT_EQ(section.submitKeywords.size(), 30u);
 
-    stats::ReadKeywordLists(Write(L"[S]\r\nInputDataKeyWord=" + std::wstring(300, L'k') + L"\r\n"), L"S",
-                            input, submit);
-    EXPECT_EQ(input, Words{std::string(255, 'k')});
-    EXPECT_EQ(submit, Words{});
+    section = stats::ReadSubmitSection(Write(L"[S]\r\nInputDataKeyWord=" + std::wstring(300, L'k') + L"\r\n"), L"S");
+    EXPECT_EQ(section.inputKeywords, Words{std::string(255, 'k')});
+    EXPECT_EQ(section.submitKeywords, Words{});
 }
 
 TEST_F(SubmitConfigTest, MissingFileOrKeysGiveEmptyLists) {
-    Words input{"x"}, submit{"y"};
-    stats::ReadKeywordLists(dir / L"absent.ini", L"S", input, submit);
-    EXPECT_EQ(input, Words{});
-    EXPECT_EQ(submit, Words{});
+    const stats::SubmitSection absent = stats::ReadSubmitSection(dir / L"absent.ini", L"S");
+    EXPECT_EQ(absent.urls, Words{});
+    EXPECT_EQ(absent.inputKeywords, Words{});
+    EXPECT_EQ(absent.submitKeywords, Words{});
+    const stats::SubmitSection otherSection =
+        stats::ReadSubmitSection(Write(L"[T]\r\nSubmitUrl=a\r\nInputDataKeyWord=A\r\nSubmitDataKeyWord=B\r\n"), L"S");
+    EXPECT_EQ(otherSection.urls, Words{});
+    EXPECT_EQ(otherSection.inputKeywords, Words{});
+    EXPECT_EQ(otherSection.submitKeywords, Words{});
+}
+
+TEST_F(SubmitConfigTest, TheThreeListsComeFromTheSectionAskedFor) {
+    const std::wstring path = Write(
+        L"[S]\r\nSubmitUrl=s\r\nInputDataKeyWord=SIn\r\nSubmitDataKeyWord=SOut\r\n"
+        L"[T]\r\nSubmitUrl=t\r\nSubmitUrl1=t1\r\nInputDataKeyWord=TIn;TIn2\r\nSubmitDataKeyWord=TOut\r\n");
+    const stats::SubmitSection t = stats::ReadSubmitSection(path, L"T");
+    EXPECT_EQ(t.urls, (Words{"t", "t1"}));
+    EXPECT_EQ(t.inputKeywords, (Words{"TIn", "TIn2"}));
+    EXPECT_EQ(t.submitKeywords, Words{"TOut"});
+    const stats::SubmitSection s = stats::ReadSubmitSection(path, L"S");
+    EXPECT_EQ(s.urls, Words{"s"});
+    EXPECT_EQ(s.inputKeywords, Words{"SIn"});
+    EXPECT_EQ(s.submitKeywords, Words{"SOut"});
 }
 
 TEST(SplitKeywordsTest, OnlySeparators) {
@@ -105,17 +119,17 @@ TEST(SplitKeywordsTest, OnlySeparators) {
 }
 
 TEST(BuiltInServerListTest, TheHashedEventListUrlIsNotPartOfTheList) {
-    Words urls;
-    stats::ReadSubmitUrls(base::FromUtf8(UNINST_BUILT_IN_SERVERLIST), L"SubmitEventDownloadSeveral", urls);
+    const Words urls =
+        stats::ReadSubmitSection(base::FromUtf8(UNINST_BUILT_IN_SERVERLIST), L"SubmitEventDownloadSeveral").urls;
     ASSERT_EQ(urls.size(), 1u);
     EXPECT_EQ(urls[0].rfind("http://", 0), 0u);
     EXPECT_NE(urls[0].find("/launchersubmit/eventListSubmit"), std::string::npos);
     EXPECT_NE(urls[0].find(UNINST_STATS_IPV4), std::string::npos);
 
-    Words input, submit;
-    stats::ReadKeywordLists(base::FromUtf8(UNINST_BUILT_IN_SERVERLIST), L"SubmitEventInst", input, submit);
-    EXPECT_EQ(input, (Words{"DVersion", "GameID", "GVersion", "AppVersion"}));
-    EXPECT_EQ(submit, (Words{"MachId", "Mac", "OS"}));
+    const stats::SubmitSection inst =
+        stats::ReadSubmitSection(base::FromUtf8(UNINST_BUILT_IN_SERVERLIST), L"SubmitEventInst");
+    EXPECT_EQ(inst.inputKeywords, (Words{"DVersion", "GameID", "GVersion", "AppVersion"}));
+    EXPECT_EQ(inst.submitKeywords, (Words{"MachId", "Mac", "OS"}));
 }
 
 TEST(ProgramDirectoryTest, IsTheFolderOfTheRunningProgramWithATrailingBackslash) {

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <json/reader.h>
 #include <json/value.h>
 
 #include <cstring>
-#include <memory>
 
 #include "base/text.h"
 #include "stats/uninstall_event.h"
+#include "tests/support/test_json.h"
 
 namespace {
 
@@ -25,11 +24,8 @@ EventPayloadFields Basic() {
 // The payload follows the record's own members inside one object.
 Json::Value ParseAsMembers(const std::wstring& payload) {
     const std::string text = "{\"first\":1" + base::ToUtf8(payload) + "}";
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value value;
-    std::string errors;
-    EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &value, &errors)) << errors << text;
+    EXPECT_TRUE(testing_support::ParseJson(text, value)) << text;
     return value;
 }
 

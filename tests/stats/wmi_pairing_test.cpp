@@ -7,14 +7,16 @@
 
 #include <thread>
 
+#include "base/com_ptr.h"
 #include "base/text.h"
 #include "machine/wmi_connection.h"
 #include "machine/wmi_process_state.h"
 #include "stats/data_statistics_imp.h"
-#include "tests/stats/posted_json.h"
+#include "tests/stats/posted_form.h"
 #include "tests/stats/server_list_file.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/test_files.h"
+#include "tests/support/test_json.h"
 
 namespace {
 
@@ -85,11 +87,11 @@ TEST_F(WmiPairingTest, ALaterFlowLeavesTheCallersComInitialised) {
     OnFreshThread([&] { Inst(); });  // this object's own set-up: CoInitialize gave S_OK
     HRESULT again = E_FAIL;
     std::thread([&] {
-        ASSERT_EQ(::CoInitialize(nullptr), S_OK);
+        const base::ScopedCoInitialize com;
+        ASSERT_EQ(com.result(), S_OK);
         EXPECT_EQ(Inst(), 1);
-        again = ::CoInitialize(nullptr);  // S_FALSE: still initialised
-        ::CoUninitialize();
-        ::CoUninitialize();
+        const base::ScopedCoInitialize nested;  // S_FALSE: still initialised
+        again = nested.result();
     }).join();
     EXPECT_EQ(again, S_FALSE);
 }
@@ -116,7 +118,7 @@ TEST_F(WmiPairingTest, AfterAFileReportSetUpWmiFirstTheNextUninstallEventStillRe
     ASSERT_EQ(requests.size(), 3u);
     for (size_t i = 1; i < 3; ++i) {
         Json::Value record;
-        ASSERT_TRUE(stats_test::ParseJson(stats_test::DecodedInfo(requests[i].body), record));
+        ASSERT_TRUE(testing_support::ParseJson(stats_test::DecodedInfo(requests[i].body), record));
         for (const char* member : {"CPU", "Memory", "Memory_Total_Capacity", "Video_Card"}) {
             EXPECT_TRUE(record.isMember(member)) << member << " missing in event " << i;
         }

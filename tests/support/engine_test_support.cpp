@@ -9,7 +9,7 @@
 #include "base/unique_handle.h"
 #include "tests/support/unix_command.h"
 
-namespace engine_test {
+namespace testing_support {
 
 RecordingReporter::RecordingReporter() : finished_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
 RecordingReporter::~RecordingReporter() = default;
@@ -182,40 +182,6 @@ std::wstring MessageOf(DWORD error) {
     return std::wstring(buffer, length);
 }
 
-base::unique_hkey CreateKey(const std::wstring& path) {
-    base::unique_hkey key;
-    if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.put(),
-                          nullptr) != ERROR_SUCCESS) {
-        key.reset();
-    }
-    return key;
-}
-
-bool KeyExists(const std::wstring& path) {
-    base::unique_hkey key;
-    return ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, key.put()) == ERROR_SUCCESS;
-}
-
-DWORD ValueCount(const std::wstring& path) {
-    base::unique_hkey key;
-    DWORD count = 0;
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, key.put()) != ERROR_SUCCESS) return 0;
-    ::RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr, nullptr,
-                       nullptr, nullptr);
-    return count;
-}
-
-bool HasValue(const std::wstring& path, const wchar_t* name) {
-    base::unique_hkey key;
-    return ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, key.put()) == ERROR_SUCCESS &&
-           ::RegQueryValueExW(key.get(), name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
-}
-
-bool SetText(HKEY key, const wchar_t* name, const std::wstring& value) {
-    return ::RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                            static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
-}
-
 std::wstring CommonFolder(int csidl) { return base::SpecialFolderPath(csidl, true); }
 
 std::wstring UniqueName(const std::wstring& stem) {
@@ -223,4 +189,4 @@ std::wstring UniqueName(const std::wstring& stem) {
     return stem + std::to_wstring(::GetCurrentProcessId()) + L"x" + std::to_wstring(counter++);
 }
 
-}  // namespace engine_test
+}  // namespace testing_support

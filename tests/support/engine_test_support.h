@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "base/unique_handle.h"
+#include "tests/support/test_registry.h"  // the engine's keys are checked with it
 #include "uninstall/engine_interfaces.h"
 #include "uninstall/progress_handover.h"
 
-namespace engine_test {
+namespace testing_support {
 
 // Records the worker side of the progress, in call order.
 class RecordingProgress : public uninstall::IUninstallProgress {
@@ -118,17 +119,10 @@ private:
 // The system's message for `error`, as the engine should quote it.
 std::wstring MessageOf(DWORD error);
 
-// Keys below HKEY_LOCAL_MACHINE, as the program sees them.
-base::unique_hkey CreateKey(const std::wstring& path);
-bool KeyExists(const std::wstring& path);
-DWORD ValueCount(const std::wstring& path);
-bool HasValue(const std::wstring& path, const wchar_t* name);
-bool SetText(HKEY key, const wchar_t* name, const std::wstring& value);
-
 // An all-users special folder (CSIDL_COMMON_...), created when missing.
 std::wstring CommonFolder(int csidl);
 
 // A name no other run uses, for registry keys and shortcut folders.
 std::wstring UniqueName(const std::wstring& stem);
 
-}  // namespace engine_test
+}  // namespace testing_support

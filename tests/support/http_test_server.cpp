@@ -1,7 +1,8 @@
-#include "tests/support/http_test_server.h"
-
+// Winsock 2 before anything that includes windows.h, which would bring the old winsock.h.
 #include <winsock2.h>
 #include <ws2tcpip.h>
+
+#include "tests/support/http_test_server.h"
 
 #include <algorithm>
 #include <atomic>
@@ -12,12 +13,6 @@
 
 namespace testing_support {
 namespace {
-
-struct SocketTraits {
-    static SOCKET invalid() { return INVALID_SOCKET; }
-    static void close(SOCKET s) { ::closesocket(s); }
-};
-using unique_socket = base::UniqueHandle<SOCKET, SocketTraits>;
 
 constexpr std::size_t kMaxHeaderBytes = 64 * 1024;
 constexpr unsigned kPollMs = 20;
@@ -67,12 +62,19 @@ unsigned short BindLoopback(SOCKET s, unsigned short port) {
     return ntohs(address.sin_port);
 }
 
-bool StartWinsock() {
+}  // namespace
+
+std::uintptr_t SocketTraits::invalid() { return INVALID_SOCKET; }
+void SocketTraits::close(std::uintptr_t socket) { ::closesocket(socket); }
+
+WinsockSession::WinsockSession() {
     WSADATA data;
-    return ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    started_ = ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
 }
 
-}  // namespace
+WinsockSession::~WinsockSession() {
+    if (started_) ::WSACleanup();
+}
 
 std::string RecordedRequest::Header(const std::string& name) const {
     const std::string wanted = Lower(name);
@@ -118,14 +120,13 @@ struct HttpTestServer::Connection {
     std::atomic<bool> done{false};
 };
 
-HttpTestServer::HttpTestServer(unsigned short port) : listener_(INVALID_SOCKET) {
-    winsockStarted_ = StartWinsock();
+HttpTestServer::HttpTestServer(unsigned short port) {
     handler_ = [](const RecordedRequest&) { return HttpReply::Answer(200, ""); };
     unique_socket listener(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
     if (!listener) return;
     const unsigned short bound = BindLoopback(listener.get(), port);
     if (bound == 0 || ::listen(listener.get(), SOMAXCONN) != 0) return;
-    listener_ = listener.release();
+    listener_ = std::move(listener);
     port_ = bound;
     acceptThread_ = std::thread([this] { AcceptLoop(); });
 }
@@ -140,8 +141,6 @@ HttpTestServer::~HttpTestServer() {
     // No new connection can appear now; the list is ours alone.
     for (auto& connection : connections_)
         if (connection->thread.joinable()) connection->thread.join();
-    if (listener_ != INVALID_SOCKET) ::closesocket(listener_);
-    if (winsockStarted_) ::WSACleanup();
 }
 
 std::string HttpTestServer::Url(const std::string& pathAndQuery) const { return LoopbackUrl(port_, pathAndQuery); }
@@ -233,8 +232,8 @@ void HttpTestServer::ReapFinished() {
 }
 
 void HttpTestServer::AcceptLoop() {
-    while (WaitReadable(listener_)) {
-        const SOCKET accepted = ::accept(listener_, nullptr, nullptr);
+    while (WaitReadable(listener_.get())) {
+        const SOCKET accepted = ::accept(listener_.get(), nullptr, nullptr);
         if (accepted == INVALID_SOCKET) continue;
         // Answers go out in two writes (head, body): without this, delayed
         // acknowledgement would hold each answer back by tens of milliseconds.
@@ -384,18 +383,14 @@ void HttpTestServer::Serve(std::uintptr_t rawSocket) {
     }
 }
 
-RefusedPort::RefusedPort() : socket_(INVALID_SOCKET) {
-    winsockStarted_ = StartWinsock();
+RefusedPort::RefusedPort() {
     unique_socket bound(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
     if (!bound) return;
     port_ = BindLoopback(bound.get(), 0);
-    if (port_ != 0) socket_ = bound.release();
+    if (port_ != 0) socket_ = std::move(bound);
 }
 
-RefusedPort::~RefusedPort() {
-    if (socket_ != INVALID_SOCKET) ::closesocket(socket_);
-    if (winsockStarted_) ::WSACleanup();
-}
+RefusedPort::~RefusedPort() = default;
 
 std::string RefusedPort::Url(const std::string& pathAndQuery) const { return LoopbackUrl(port_, pathAndQuery); }
 

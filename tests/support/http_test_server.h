@@ -29,7 +29,30 @@
 #include <utility>
 #include <vector>
 
+#include "base/unique_handle.h"
+
 namespace testing_support {
+
+// A socket, held as the number Winsock gives it so that this header needs no
+// Winsock header; closed with closesocket.
+struct SocketTraits {
+    static std::uintptr_t invalid();
+    static void close(std::uintptr_t socket);
+};
+using unique_socket = base::UniqueHandle<std::uintptr_t, SocketTraits>;
+
+// Winsock started for the owner's lifetime (each successful start is balanced
+// by one clean-up).
+class WinsockSession {
+public:
+    WinsockSession();
+    ~WinsockSession();
+    WinsockSession(const WinsockSession&) = delete;
+    WinsockSession& operator=(const WinsockSession&) = delete;
+
+private:
+    bool started_ = false;
+};
 
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
@@ -115,9 +138,9 @@ private:
     void Pause(unsigned ms);
     void ReapFinished();
 
-    std::uintptr_t listener_;
+    WinsockSession winsock_;  // first in, last out: it outlives every socket
+    unique_socket listener_;
     unsigned short port_ = 0;
-    bool winsockStarted_ = false;
 
     mutable std::mutex mutex_;  // guards everything below
     mutable std::condition_variable changed_;
@@ -142,9 +165,9 @@ public:
     std::string Url(const std::string& pathAndQuery = "/") const;
 
 private:
-    std::uintptr_t socket_;
+    WinsockSession winsock_;  // first in, last out: it outlives the socket
+    unique_socket socket_;
     unsigned short port_ = 0;
-    bool winsockStarted_ = false;
 };
 
 }  // namespace testing_support

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "tests/support/test_wait.h"
+
 namespace testing_support {
 
 namespace {
@@ -22,13 +24,14 @@ bool Send(std::vector<INPUT>& inputs) {
 }  // namespace
 
 bool BringToForeground(HWND window, DWORD timeoutMs) {
-    const DWORD start = ::GetTickCount();
-    do {
-        if (::GetForegroundWindow() == window) return true;
-        ::SetForegroundWindow(window);
-        ::Sleep(20);  // the foreground changes asynchronously for another process's window
-    } while (::GetTickCount() - start < timeoutMs);
-    return ::GetForegroundWindow() == window;
+    // The foreground changes asynchronously for another process's window: ask, then look again.
+    return WaitUntil(
+        [&] {
+            if (::GetForegroundWindow() == window) return true;
+            ::SetForegroundWindow(window);
+            return false;
+        },
+        timeoutMs, 20);
 }
 
 bool PressKeys(std::initializer_list<KeyStroke> keys) {

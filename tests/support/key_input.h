@@ -39,7 +39,8 @@ bool PumpUntil(Predicate done, DWORD timeoutMs = 10000) {
         if (done()) return true;
         const DWORD elapsed = ::GetTickCount() - start;
         if (elapsed >= timeoutMs) return false;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, timeoutMs - elapsed < 50 ? timeoutMs - elapsed : 50, QS_ALLINPUT);
+        const DWORD wait = timeoutMs - elapsed < 50 ? timeoutMs - elapsed : 50;
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, wait, QS_ALLINPUT);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/module_path.h"
+#include "tests/support/test_wait.h"
 
 namespace testing_support {
 
@@ -19,7 +20,7 @@ StartedProcess StartProcess(const std::wstring& exe, const std::wstring& argumen
     StartedProcess started;
     if (::CreateProcessW(exe.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr,
                          workingDir.empty() ? nullptr : workingDir.c_str(), &startup, &info)) {
-        ::CloseHandle(info.hThread);
+        const base::unique_handle thread(info.hThread);  // only the process is waited for
         started.process.reset(info.hProcess);
         started.id = info.dwProcessId;
     }
@@ -70,14 +71,14 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM parameter) {
 
 HWND WaitForProcessWindow(DWORD processId, const std::wstring& className, DWORD timeoutMs,
                           const std::wstring& title) {
-    const DWORD start = ::GetTickCount();
-    do {
-        WindowSearch search{processId, &className, &title, nullptr};
-        ::EnumWindows(&MatchWindow, reinterpret_cast<LPARAM>(&search));
-        if (search.found != nullptr) return search.found;
-        ::Sleep(50);
-    } while (::GetTickCount() - start < timeoutMs);
-    return nullptr;
+    WindowSearch search{processId, &className, &title, nullptr};
+    WaitUntil(
+        [&] {
+            ::EnumWindows(&MatchWindow, reinterpret_cast<LPARAM>(&search));
+            return search.found != nullptr;
+        },
+        timeoutMs);
+    return search.found;
 }
 
 std::wstring WindowText(HWND window) {

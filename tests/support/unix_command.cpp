@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "base/unique_handle.h"
 #include "tests/support/test_files.h"
+#include "tests/support/test_wait.h"
 
 namespace testing_support {
 
@@ -68,15 +69,10 @@ int RunUnixScript(const std::string& script, const std::wstring& directory, DWOR
     base::unique_handle thread(info.hThread);
 
     const std::wstring markerPath = directory + L"\\" + base::FromUtf8(marker);
-    for (DWORD waited = 0; waited < timeoutMs; waited += 5) {
-        std::string status;
-        if (ReadBytes(markerPath, status)) {
-            ::DeleteFileW(markerPath.c_str());
-            return std::atoi(status.c_str());
-        }
-        ::Sleep(5);
-    }
-    return -1;
+    std::string status;
+    if (!WaitUntil([&] { return ReadBytes(markerPath, status); }, timeoutMs, 5)) return -1;
+    ::DeleteFileW(markerPath.c_str());
+    return std::atoi(status.c_str());
 #else
     (void)script;
     (void)directory;

@@ -16,6 +16,7 @@
 #include "tests/uikit/small_window.h"
 #include "uikit/accessible_items.h"
 #include "uikit/button.h"
+#include "uikit/dpi_scale.h"
 #include "uikit/progress.h"
 
 namespace {
@@ -198,6 +199,32 @@ protected:
         }, 5000);
     }
 
+    // Each seen control's location is its layout rectangle at the scale, on
+    // the screen, and a hit in its middle finds it (the edit as its own object).
+    void ExpectLocationsAndHitsAt(const uikit::DpiScale& scale) {
+        window.Manager().UpdateLayout();
+        for (LONG id = 1; id <= static_cast<LONG>(kSeen.size()); ++id) {
+            uikit::CControlUI* control = window.Find(kSeen[static_cast<size_t>(id) - 1].c_str());
+            RECT expected = scale.Scale(control->GetLayoutPos());
+            EXPECT_EQ(expected, control->GetPos()) << id;
+            ::MapWindowPoints(window.Hwnd(), nullptr, reinterpret_cast<POINT*>(&expected), 2);
+            long left = 0, top = 0, width = 0, height = 0;
+            ASSERT_HRESULT_SUCCEEDED(object->accLocation(&left, &top, &width, &height, Child(id)));
+            EXPECT_EQ((RECT{left, top, left + width, top + height}), expected) << id;
+
+            VARIANT hit;
+            ::VariantInit(&hit);
+            ASSERT_EQ(object->accHitTest(left + width / 2, top + height / 2, &hit), S_OK) << id;
+            if (id == 9) {
+                EXPECT_EQ(hit.vt, VT_DISPATCH) << "the edit is hit as its own object";
+            } else {
+                EXPECT_EQ(hit.vt, VT_I4);
+                EXPECT_EQ(hit.lVal, id);
+            }
+            ::VariantClear(&hit);
+        }
+    }
+
     base::ScopedCoInitialize com;
     uikit_test::SmallWindow window;
     base::ComPtr<IAccessible> object;
@@ -272,31 +299,22 @@ TEST_F(AccessibleWindowTest, ValueChangesOfTheBarAreRaisedAndRead) {
 }
 
 TEST_F(AccessibleWindowTest, LocationsAreScreenRectanglesAndHitTestFindsTheControlThere) {
-    window.Manager().UpdateLayout();
-    for (LONG id = 1; id <= static_cast<LONG>(kSeen.size()); ++id) {
-        RECT expected = window.Find(kSeen[static_cast<size_t>(id) - 1].c_str())->GetPos();
-        ::MapWindowPoints(window.Hwnd(), nullptr, reinterpret_cast<POINT*>(&expected), 2);
-        long left = 0, top = 0, width = 0, height = 0;
-        ASSERT_HRESULT_SUCCEEDED(object->accLocation(&left, &top, &width, &height, Child(id)));
-        EXPECT_EQ((RECT{left, top, left + width, top + height}), expected) << id;
-
-        VARIANT hit;
-        ::VariantInit(&hit);
-        ASSERT_EQ(object->accHitTest(left + width / 2, top + height / 2, &hit), S_OK) << id;
-        if (id == 9) {
-            EXPECT_EQ(hit.vt, VT_DISPATCH) << "the edit is hit as its own object";
-        } else {
-            EXPECT_EQ(hit.vt, VT_I4);
-            EXPECT_EQ(hit.lVal, id);
-        }
-        ::VariantClear(&hit);
-    }
+    ExpectLocationsAndHitsAt(uikit::DpiScale());
     VARIANT outside;
     ::VariantInit(&outside);
     RECT screen = {};
     ::GetWindowRect(window.Hwnd(), &screen);
     EXPECT_EQ(object->accHitTest(screen.right + 5, screen.bottom + 5, &outside), S_FALSE);
     EXPECT_EQ(outside.vt, VT_EMPTY);
+}
+
+TEST_F(AccessibleWindowTest, AtDoubleScaleLocationsAndHitTestsAreTheScaledRectangles) {
+    RECT client = {};
+    ::GetClientRect(window.Hwnd(), &client);
+    RECT suggested = {0, 0, 2 * client.right, 2 * client.bottom};
+    ::SendMessageW(window.Hwnd(), 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(192, 192),
+                   reinterpret_cast<LPARAM>(&suggested));
+    ExpectLocationsAndHitsAt(uikit::DpiScale(192));
 }
 
 TEST_F(AccessibleWindowTest, TheDefaultActionPressesAButtonAndTogglesAnOptionFromTheMessageLoop) {

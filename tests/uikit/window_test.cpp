@@ -5,9 +5,11 @@
 
 #include <windowsx.h>
 
+#include "tests/support/test_wait.h"
 #include "tests/uikit/skin_fixture.h"
 #include "uikit/button.h"
 #include "uikit/container.h"
+#include "uikit/dpi_scale.h"
 #include "uikit/control_report.h"
 #include "uikit/layout_window.h"
 #include "uikit/resources.h"
@@ -294,10 +296,12 @@ TEST_F(KitWindow, HoverRepaintsOnlyWhatChanged) {
 TEST_F(KitWindow, ToolTipShowsTheHoveredControlsText) {
     Open(L"UninstallFrame.xml");
     Mouse(WM_MOUSEMOVE, Center(L"UninstallBtnClose"));
-    for (int i = 0; i < 100 && Manager().GetShownToolTip().empty(); ++i) {
-        ::Sleep(30);
-        Pump();
-    }
+    testing_support::WaitUntil(
+        [&] {
+            Pump();
+            return !Manager().GetShownToolTip().empty();
+        },
+        3000, 30);
     EXPECT_EQ(Manager().GetShownToolTip(), L"关闭");
     Mouse(WM_MOUSEMOVE, POINT{400, 300});
     EXPECT_EQ(Manager().GetShownToolTip(), L"");
@@ -354,6 +358,97 @@ TEST_F(KitWindow, BrokenArchiveGivesAWindowWithoutControls) {
     EXPECT_EQ(Manager().GetRoot(), nullptr);
     Click(POINT{335, 260});
     EXPECT_EQ(recorder.events.size(), 0u);
+}
+
+// A window told that it moved to a screen of another scale, as the system
+// tells it: the new dpi and the rectangle it suggests at that scale.
+void ChangeDpi(HWND window, int dpi) {
+    const SIZE size = uikit::DpiScale(dpi).Scale(SIZE{800, 495});
+    RECT suggested = {0, 100, size.cx, 100 + size.cy};
+    ::SendMessageW(window, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    ::UpdateWindow(window);
+    Pump();
+}
+
+RECT ScaledBy(const RECT& r, int dpi) { return uikit::DpiScale(dpi).Scale(r); }
+
+TEST_F(KitWindow, DpiChangeTakesTheSuggestedRectangleAndLaysOutAtTheNewScale) {
+    Open(L"UninstallFrame.xml");
+    const RECT next = {285, 239, 385, 281};
+    ASSERT_EQ(Find(L"UninstallNextStep")->GetPos(), next);
+    for (int dpi : {144, 192, 96}) {
+        ChangeDpi(Hwnd(), dpi);
+        EXPECT_EQ(Manager().GetDpi(), dpi);
+        RECT client = {};
+        ::GetClientRect(Hwnd(), &client);
+        EXPECT_EQ(client, ScaledBy(RECT{0, 0, 800, 495}, dpi)) << dpi << " dpi";
+        EXPECT_EQ(Find(L"UninstallNextStep")->GetLayoutPos(), next) << dpi << " dpi";
+        EXPECT_EQ(Find(L"UninstallNextStep")->GetPos(), ScaledBy(next, dpi)) << dpi << " dpi";
+        MINMAXINFO limits = {};
+        ::SendMessageW(Hwnd(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+        EXPECT_EQ(limits.ptMinTrackSize.x, client.right) << dpi << " dpi";
+        EXPECT_EQ(limits.ptMaxTrackSize.y, client.bottom) << dpi << " dpi";
+    }
+}
+
+TEST_F(KitWindow, AtOneAndAHalfHitTestsAndClicksWorkAtTheScaledPlaces) {
+    Open(L"UninstallFrame.xml");
+    ChangeDpi(Hwnd(), 144);
+    const struct {
+        const char* where;
+        POINT point;
+        LRESULT expected;
+    } cases[] = {
+        {"band background", {600, 75}, HTCAPTION},
+        {"last row of the band", {600, 164}, HTCAPTION},
+        {"below the band", {600, 165}, HTCLIENT},
+        {"logo button", Center(L"UninstallLogo"), HTCLIENT},
+        {"close button", Center(L"UninstallBtnClose"), HTCLIENT},
+        {"minimise button", {1066, 70}, HTCLIENT},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HitTest(c.point), c.expected) << c.where;
+
+    // Where the button sits at 100 % is the title's empty end at 150 %.
+    Click(POINT{335, 260});
+    EXPECT_EQ(recorder.Count(L"click"), 0);
+    Click(POINT{500, 390});
+    EXPECT_EQ(recorder.Count(L"click", L"UninstallNextStep"), 1);
+}
+
+TEST_F(KitWindow, TheEditWindowAndItsScrollBarFollowTheScale) {
+    Open(L"UninstallFrame.xml");
+    ChangeDpi(Hwnd(), 192);
+    ShowPage(2);
+    auto* edit = dynamic_cast<uikit::CRichEditUI*>(Find(L"OtherReason"));
+    ASSERT_NE(edit, nullptr);
+    RECT placed = {};
+    ::GetWindowRect(edit->GetEditWindow(), &placed);
+    ::MapWindowPoints(nullptr, Hwnd(), reinterpret_cast<POINT*>(&placed), 2);
+    EXPECT_EQ(placed, (RECT{72, 682, 1496, 798}));
+    ASSERT_NE(edit->GetVerticalScrollBar(), nullptr);
+    EXPECT_EQ(edit->GetVerticalScrollBar()->GetPos(), (RECT{1496, 682, 1528, 798}));
+    LOGFONTW font = {};
+    const auto editFont = reinterpret_cast<HFONT>(::SendMessageW(edit->GetEditWindow(), WM_GETFONT, 0, 0));
+    ASSERT_NE(::GetObjectW(editFont, sizeof(font), &font), 0);
+    EXPECT_EQ(font.lfHeight, -28);
+}
+
+TEST_F(KitWindow, ControlReportGivesDeviceAndLayoutRectangles) {
+    Open(L"UninstallFrame.xml");
+    ChangeDpi(Hwnd(), 144);
+    const Json::Value report = uikit::DescribeNamedControls(Manager());
+    bool sawNext = false;
+    for (const auto& entry : report) {
+        if (entry["name"] != "UninstallNextStep") continue;
+        sawNext = true;
+        EXPECT_EQ(entry["dpi"].asInt(), 144);
+        EXPECT_EQ(entry["layout"]["left"].asInt(), 285);
+        EXPECT_EQ(entry["layout"]["bottom"].asInt(), 281);
+        EXPECT_EQ(entry["device"]["left"].asInt(), 427);
+        EXPECT_EQ(entry["device"]["bottom"].asInt(), 421);
+        EXPECT_EQ(entry["left"].asInt(), 427);
+    }
+    EXPECT_TRUE(sawNext);
 }
 
 }  // namespace

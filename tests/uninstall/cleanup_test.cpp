@@ -8,6 +8,7 @@
 #include "base/unique_handle.h"
 #include "tests/support/engine_test_support.h"
 #include "tests/support/test_files.h"
+#include "tests/support/test_registry.h"
 #include "uninstall/cleanup.h"
 
 namespace uninstall {
@@ -19,11 +20,12 @@ void PrintTo(const ShortcutStep& step, std::ostream* out) {
 
 namespace {
 
-using engine_test::CommonFolder;
-using engine_test::CreateKey;
-using engine_test::KeyExists;
-using engine_test::SetText;
-using engine_test::ValueCount;
+using testing_support::CommonFolder;
+using testing_support::CreateKey;
+using testing_support::DeleteKeyTree;
+using testing_support::KeyExists;
+using testing_support::SetText;
+using testing_support::ValueCount;
 using testing_support::FileExists;
 using testing_support::MakeDirectories;
 using uninstall::ShortcutStep;
@@ -216,7 +218,7 @@ const std::wstring kListKey = L"SoftWare\\Microsoft\\Windows\\CurrentVersion\\Un
 const std::wstring kMakerKey = L"SoftWare\\Quorvane\\";
 
 TEST(RemoveRegistryEntriesTest, GameKeyWithoutSubkeysIsDeletedAndKeyWithSubkeyIsEmptiedButStays) {
-    const std::wstring enName = engine_test::UniqueName(L"EngineGame");
+    const std::wstring enName = testing_support::UniqueName(L"EngineGame");
     {
         base::unique_hkey listGame = CreateKey(kListKey + enName);
         base::unique_hkey makerGame = CreateKey(kMakerKey + enName);
@@ -238,12 +240,11 @@ TEST(RemoveRegistryEntriesTest, GameKeyWithoutSubkeysIsDeletedAndKeyWithSubkeyIs
     EXPECT_TRUE(KeyExists(kMakerKey));
     EXPECT_TRUE(KeyExists(kListKey));
 
-    ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, (kMakerKey + enName + L"\\Settings").c_str());
-    ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, (kMakerKey + enName).c_str());
+    DeleteKeyTree(HKEY_LOCAL_MACHINE, kMakerKey + enName);
 }
 
 TEST(RemoveRegistryEntriesTest, MakerKeyItselfIsNeverRemoved) {
-    const std::wstring enName = engine_test::UniqueName(L"EngineLone");
+    const std::wstring enName = testing_support::UniqueName(L"EngineLone");
     ASSERT_TRUE(CreateKey(kMakerKey + enName));
     uninstall::RemoveRegistryEntries(enName);
     EXPECT_FALSE(KeyExists(kMakerKey + enName));
@@ -251,7 +252,7 @@ TEST(RemoveRegistryEntriesTest, MakerKeyItselfIsNeverRemoved) {
 }
 
 TEST(RemoveRegistryEntriesTest, EmptyEnNameTouchesNoKey) {
-    const std::wstring marker = engine_test::UniqueName(L"EngineMarker");
+    const std::wstring marker = testing_support::UniqueName(L"EngineMarker");
     {
         base::unique_hkey maker = CreateKey(kMakerKey);
         ASSERT_TRUE(maker && SetText(maker.get(), marker.c_str(), L"stays"));
@@ -264,7 +265,7 @@ TEST(RemoveRegistryEntriesTest, EmptyEnNameTouchesNoKey) {
 }
 
 TEST(DeleteKeyValuesTest, ValuesThatCannotBeDeletedStayAndEveryOneIsTried) {
-    const std::wstring enName = engine_test::UniqueName(L"EngineReadOnly");
+    const std::wstring enName = testing_support::UniqueName(L"EngineReadOnly");
     {
         base::unique_hkey key = CreateKey(kMakerKey + enName);
         ASSERT_TRUE(key);
@@ -283,7 +284,7 @@ TEST(DeleteKeyValuesTest, ValuesThatCannotBeDeletedStayAndEveryOneIsTried) {
         uninstall::DeleteKeyValues(writable.get());
     }
     EXPECT_EQ(ValueCount(kMakerKey + enName), 0u);
-    ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, (kMakerKey + enName).c_str());
+    DeleteKeyTree(HKEY_LOCAL_MACHINE, kMakerKey + enName);
 }
 
 // What this process writes to the debugger output while no debugger is
@@ -295,12 +296,9 @@ public:
           dataReady_(::CreateEventW(nullptr, FALSE, FALSE, L"DBWIN_DATA_READY")),
           buffer_(::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, L"DBWIN_BUFFER")),
           view_(buffer_ ? ::MapViewOfFile(buffer_.get(), FILE_MAP_READ, 0, 0, 4096) : nullptr) {
-        if (bufferReady_ && dataReady_ && view_ != nullptr) thread_.reset(::CreateThread(nullptr, 0, Run, this, 0, nullptr));
+        if (bufferReady_ && dataReady_ && view_) thread_.reset(::CreateThread(nullptr, 0, Run, this, 0, nullptr));
     }
-    ~DebugOutputListener() {
-        Stop();
-        if (view_ != nullptr) ::UnmapViewOfFile(view_);
-    }
+    ~DebugOutputListener() { Stop(); }
     bool Listening() const { return static_cast<bool>(thread_); }
     // Everything written so far by this process, in order.
     std::string Stop() {
@@ -316,7 +314,7 @@ private:
         ::SetEvent(listener->bufferReady_.get());
         for (;;) {
             if (::WaitForSingleObject(listener->dataReady_.get(), 200) == WAIT_OBJECT_0) {
-                const auto* block = static_cast<const char*>(listener->view_);
+                const auto* block = static_cast<const char*>(listener->view_.get());
                 DWORD pid = 0;
                 memcpy(&pid, block, sizeof(pid));
                 if (pid == ::GetCurrentProcessId()) listener->text_ += std::string(block + sizeof(pid));
@@ -329,14 +327,14 @@ private:
     base::unique_handle bufferReady_;
     base::unique_handle dataReady_;
     base::unique_handle buffer_;
-    void* view_;
+    base::unique_mapped_view view_;  // unmapped before the mapping closes
     base::unique_handle thread_;
     volatile bool stop_ = false;
     std::string text_;
 };
 
 TEST(DeleteKeyValuesTest, EachValueThatCannotBeDeletedLeavesItsCodeAndALineFeedForTheDebugger) {
-    const std::wstring enName = engine_test::UniqueName(L"EngineTrace");
+    const std::wstring enName = testing_support::UniqueName(L"EngineTrace");
     {
         base::unique_hkey key = CreateKey(kMakerKey + enName);
         ASSERT_TRUE(key);
@@ -367,7 +365,7 @@ struct ShortcutTree {
 
 ShortcutTree MakeShortcutTree(const std::vector<std::wstring>& shortcuts) {
     ShortcutTree tree;
-    tree.config.chsName = engine_test::UniqueName(L"测试游戏");
+    tree.config.chsName = testing_support::UniqueName(L"测试游戏");
     tree.config.shortcuts = shortcuts;
     tree.desktop = CommonFolder(CSIDL_COMMON_DESKTOPDIRECTORY);
     tree.maker = CommonFolder(CSIDL_COMMON_PROGRAMS) + L"\\Quorvane";
@@ -376,15 +374,15 @@ ShortcutTree MakeShortcutTree(const std::vector<std::wstring>& shortcuts) {
 }
 
 TEST(RemoveShortcutsTest, RemovesTheStandardAndListedShortcutsAndTheEmptiedFolder) {
-    const std::wstring play = engine_test::UniqueName(L"Play") + L".lnk";
+    const std::wstring play = testing_support::UniqueName(L"Play") + L".lnk";
     ShortcutTree tree = MakeShortcutTree({play});
-    const std::wstring keep = tree.desktop + L"\\" + engine_test::UniqueName(L"Other") + L".lnk";
+    const std::wstring keep = tree.desktop + L"\\" + testing_support::UniqueName(L"Other") + L".lnk";
     ASSERT_TRUE(MakeDirectories(tree.programs));
     for (const std::wstring& path :
          {tree.desktop + L"\\" + tree.config.chsName + L".lnk", tree.desktop + L"\\" + play, keep,
           tree.programs + L"\\" + tree.config.chsName + L".lnk",
           tree.programs + L"\\卸载" + tree.config.chsName + L".lnk", tree.programs + L"\\" + play}) {
-        ASSERT_TRUE(engine_test::MakeFile(path)) << ::testing::PrintToString(path);
+        ASSERT_TRUE(testing_support::MakeFile(path)) << ::testing::PrintToString(path);
     }
 
     uninstall::RemoveShortcuts(tree.config);
@@ -398,12 +396,12 @@ TEST(RemoveShortcutsTest, RemovesTheStandardAndListedShortcutsAndTheEmptiedFolde
 }
 
 TEST(RemoveShortcutsTest, EntryWithAFolderPartIsDeletedBelowBothFoldersAndTheSubFolderStays) {
-    const std::wstring tools = engine_test::UniqueName(L"Tools");
+    const std::wstring tools = testing_support::UniqueName(L"Tools");
     ShortcutTree tree = MakeShortcutTree({tools + L"\\Editor.lnk"});
     ASSERT_TRUE(MakeDirectories(tree.programs + L"\\" + tools));
     ASSERT_TRUE(MakeDirectories(tree.desktop + L"\\" + tools));
-    ASSERT_TRUE(engine_test::MakeFile(tree.programs + L"\\" + tools + L"\\Editor.lnk"));
-    ASSERT_TRUE(engine_test::MakeFile(tree.desktop + L"\\" + tools + L"\\Editor.lnk"));
+    ASSERT_TRUE(testing_support::MakeFile(tree.programs + L"\\" + tools + L"\\Editor.lnk"));
+    ASSERT_TRUE(testing_support::MakeFile(tree.desktop + L"\\" + tools + L"\\Editor.lnk"));
 
     uninstall::RemoveShortcuts(tree.config);
 
@@ -440,7 +438,7 @@ public:
             ASSERT_TRUE(MakeDirectories(folder)) << ::testing::PrintToString(folder);
             folders_.push_back(folder);
         }
-        ASSERT_TRUE(engine_test::MakeFile(full)) << ::testing::PrintToString(full);
+        ASSERT_TRUE(testing_support::MakeFile(full)) << ::testing::PrintToString(full);
         files_.push_back(full);
     }
     void ExpectAllStay() const {
@@ -460,8 +458,8 @@ private:
 }  // namespace hostile
 
 TEST(HostileNamesTest, ShortcutEntriesThatReachOutsideDeleteNothingAndTheGamesEntryStillGoes) {
-    const std::wstring victim = engine_test::UniqueName(L"victim");
-    const std::wstring tools = engine_test::UniqueName(L"Tools");
+    const std::wstring victim = testing_support::UniqueName(L"victim");
+    const std::wstring tools = testing_support::UniqueName(L"Tools");
     const std::vector<std::wstring> hostileEntries = {
         L"..\\..\\..\\" + victim + L".txt",   // the drive root from the desktop, "Start Menu" from the programs
         L"..\\Documents\\" + victim + L".lnk",  // the public Documents
@@ -480,8 +478,8 @@ TEST(HostileNamesTest, ShortcutEntriesThatReachOutsideDeleteNothingAndTheGamesEn
     ShortcutTree tree = MakeShortcutTree(shortcuts);
     ASSERT_TRUE(MakeDirectories(tree.programs + L"\\" + tools));
     ASSERT_TRUE(MakeDirectories(tree.desktop + L"\\" + tools));
-    ASSERT_TRUE(engine_test::MakeFile(tree.programs + L"\\" + tools + L"\\Editor.lnk"));
-    ASSERT_TRUE(engine_test::MakeFile(tree.desktop + L"\\" + tools + L"\\Editor.lnk"));
+    ASSERT_TRUE(testing_support::MakeFile(tree.programs + L"\\" + tools + L"\\Editor.lnk"));
+    ASSERT_TRUE(testing_support::MakeFile(tree.desktop + L"\\" + tools + L"\\Editor.lnk"));
     hostile::PlantedFiles planted;
     for (const std::wstring& entry : hostileEntries) {
         for (const std::wstring& folder : {tree.desktop, tree.programs}) {
@@ -505,8 +503,8 @@ TEST(HostileNamesTest, ShortcutEntriesThatReachOutsideDeleteNothingAndTheGamesEn
 }
 
 TEST(HostileNamesTest, ChsNameThatReachesOutsideTheMakersFolderDeletesNothingThereAndTheDesktopEntryStillGoes) {
-    const std::wstring victim = engine_test::UniqueName(L"Victim");
-    const std::wstring tools = engine_test::UniqueName(L"Tools");
+    const std::wstring victim = testing_support::UniqueName(L"Victim");
+    const std::wstring tools = testing_support::UniqueName(L"Tools");
     const std::wstring desktop = CommonFolder(CSIDL_COMMON_DESKTOPDIRECTORY);
     const std::wstring programsRoot = CommonFolder(CSIDL_COMMON_PROGRAMS);
     for (const std::wstring& chsName : {L"..\\" + victim, L"../" + victim, L"..\\..\\" + victim, L"C:\\" + victim,
@@ -525,7 +523,7 @@ TEST(HostileNamesTest, ChsNameThatReachesOutsideTheMakersFolderDeletesNothingThe
         planted.Plant(programs + L"\\卸载" + chsName + L".lnk");
         if (chsName.find(L':') == std::wstring::npos) planted.Plant(desktop + L"\\" + chsName + L".lnk");
         ASSERT_TRUE(MakeDirectories(desktop + L"\\" + tools));
-        ASSERT_TRUE(engine_test::MakeFile(desktop + L"\\" + tools + L"\\Editor.lnk"));
+        ASSERT_TRUE(testing_support::MakeFile(desktop + L"\\" + tools + L"\\Editor.lnk"));
 
         uninstall::RemoveShortcuts(config);
 
@@ -536,7 +534,7 @@ TEST(HostileNamesTest, ChsNameThatReachesOutsideTheMakersFolderDeletesNothingThe
 }
 
 TEST(HostileNamesTest, EnNameThatIsNotOneKeyNameTouchesNoKeyOfOthers) {
-    const std::wstring other = engine_test::UniqueName(L"OtherGame");
+    const std::wstring other = testing_support::UniqueName(L"OtherGame");
     for (const std::wstring& enName : {other + L"\\Details", other + L"\\", L"\\" + other, other + L"\\..",
                                        std::wstring(L".."), std::wstring(L".")}) {
         SCOPED_TRACE(::testing::PrintToString(enName));
@@ -554,8 +552,7 @@ TEST(HostileNamesTest, EnNameThatIsNotOneKeyNameTouchesNoKeyOfOthers) {
             EXPECT_EQ(ValueCount(root + other + L"\\Details"), 4u) << ::testing::PrintToString(root);
             EXPECT_EQ(ValueCount(root + other), 1u) << ::testing::PrintToString(root);
             EXPECT_TRUE(KeyExists(root));
-            ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, (root + other + L"\\Details").c_str());
-            ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, (root + other).c_str());
+            DeleteKeyTree(HKEY_LOCAL_MACHINE, root + other);
         }
     }
 }

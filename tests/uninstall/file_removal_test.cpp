@@ -18,9 +18,9 @@
 
 namespace {
 
-using engine_test::MakeFile;
-using engine_test::RecordingProgress;
-using engine_test::RecordingReporter;
+using testing_support::MakeFile;
+using testing_support::RecordingProgress;
+using testing_support::RecordingReporter;
 using testing_support::FileExists;
 using testing_support::MakeDirectories;
 using testing_support::ScratchDir;
@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SystemMessageTest, QuotesTheSystemTextAndIsEmptyForUnknownCodes) {
-    EXPECT_EQ(uninstall::SystemMessage(ERROR_SHARING_VIOLATION), engine_test::MessageOf(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(uninstall::SystemMessage(ERROR_SHARING_VIOLATION), testing_support::MessageOf(ERROR_SHARING_VIOLATION));
     EXPECT_FALSE(uninstall::SystemMessage(ERROR_SHARING_VIOLATION).empty());
     EXPECT_EQ(uninstall::SystemMessage(0x2FFFFFFF), L"");
 }
@@ -371,7 +371,7 @@ TEST(RemoveTreeTest, FileHeldOpenWithoutSharingIsReportedWithLowerCasedNameAndSt
         RunWalk(install, walk);
     }
     EXPECT_EQ(walk.reporter.FileErrors(),
-              (std::vector<std::wstring>{L"locked.dat," + engine_test::MessageOf(ERROR_SHARING_VIOLATION)}));
+              (std::vector<std::wstring>{L"locked.dat," + testing_support::MessageOf(ERROR_SHARING_VIOLATION)}));
     EXPECT_EQ(walk.progress.percents, (std::vector<int>{0, 50}));
     EXPECT_TRUE(FileExists(install + L"\\Data\\Locked.DAT"));
     EXPECT_FALSE(FileExists(install + L"\\Data\\free.dat"));
@@ -393,7 +393,7 @@ TEST(RemoveTreeTest, FileHeldOpenKeepsItsAttributes) {
         RunWalk(install, walk);
     }
     EXPECT_EQ(walk.reporter.FileErrors(),
-              (std::vector<std::wstring>{L"held.cfg," + engine_test::MessageOf(ERROR_SHARING_VIOLATION)}));
+              (std::vector<std::wstring>{L"held.cfg," + testing_support::MessageOf(ERROR_SHARING_VIOLATION)}));
     EXPECT_EQ(::GetFileAttributesW(held.c_str()) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN),
               static_cast<DWORD>(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
 }
@@ -457,7 +457,7 @@ TEST(RemoveTreeTest, LinkToAFolderOutsideIsNotEnteredAndItsTargetStays) {
     ASSERT_TRUE(MakeFile(root / L"Outside\\precious.doc"));
     ASSERT_TRUE(MakeFile(root / L"Outside\\Deep\\photo.jpg"));
     ASSERT_TRUE(MakeFile(install + L"\\Bin\\game.exe"));
-    engine_test::ScopedDirectoryLink link(install + L"\\Shared", L"..\\Outside");
+    testing_support::ScopedDirectoryLink link(install + L"\\Shared", L"..\\Outside");
     ASSERT_TRUE(link.IsLink());
     Walk walk;
     RunWalk(install, walk);
@@ -481,7 +481,7 @@ TEST(RemoveTreeTest, SkippedLinkIsLeftAlone) {
     ASSERT_TRUE(MakeDirectories(install));
     ASSERT_TRUE(MakeDirectories(root / L"Outside"));
     ASSERT_TRUE(MakeFile(root / L"Outside\\keep.txt"));
-    engine_test::ScopedDirectoryLink link(install + L"\\Shared", L"..\\Outside");
+    testing_support::ScopedDirectoryLink link(install + L"\\Shared", L"..\\Outside");
     ASSERT_TRUE(link.IsLink());
     Walk walk;
     RunWalk(install, walk, {base::LowerAsciiLetters(install + L"\\Shared")});
@@ -634,7 +634,7 @@ TEST(RemoveTreeTest, UnixNameThatClimbsOutOfItsFolderIsLeftAndReportedAndNothing
     EXPECT_EQ(walk.total, 2);
     EXPECT_EQ(walk.progress.percents, (std::vector<int>{0, 50}));
     EXPECT_EQ(walk.reporter.FileErrors(),
-              (std::vector<std::wstring>{L"victim.txt," + engine_test::MessageOf(ERROR_INVALID_NAME)}));
+              (std::vector<std::wstring>{L"victim.txt," + testing_support::MessageOf(ERROR_INVALID_NAME)}));
     EXPECT_TRUE(FileExists(root / L"victim.txt"));
     EXPECT_EQ(ListedNames(install + L"\\Sub"), (std::vector<std::wstring>{climbing}));
     testing_support::RunUnixScript("rm -f " + Quoted(L"Game/Sub/" + climbing), root.Path());

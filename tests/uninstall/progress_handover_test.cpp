@@ -9,7 +9,7 @@
 
 namespace {
 
-using engine_test::HandoverWindow;
+using testing_support::HandoverWindow;
 
 struct HandoverCase {
     const char* name;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "base/unique_handle.h"
 #include "tests/support/engine_test_support.h"
 #include "tests/support/test_files.h"
 #include "uninstall/install_folder.h"
@@ -122,11 +123,9 @@ TEST(ProtectedFolderMessageTest, NamesTheFolderAndSaysNothingWasRemoved) {
 // ---- real folders of this system ------------------------------------------
 
 std::wstring KnownFolder(const KNOWNFOLDERID& id) {
-    PWSTR path = nullptr;
-    std::wstring result;
-    if (SUCCEEDED(::SHGetKnownFolderPath(id, KF_FLAG_CREATE, nullptr, &path))) result = path;
-    ::CoTaskMemFree(path);
-    return result;
+    base::unique_cotaskmem_string path;
+    if (FAILED(::SHGetKnownFolderPath(id, KF_FLAG_CREATE, nullptr, path.put())) || !path) return {};
+    return path.get();
 }
 
 std::wstring ShortName(const std::wstring& path) {
@@ -209,7 +208,7 @@ TEST(CheckInstallFolderTest, RefusesTheProtectedFoldersInEverySpellingAndAllowsG
     ASSERT_GT(::GetSystemDirectoryW(system, MAX_PATH), 0u);
     ScratchDir scratch(L"protected");
     MadeFolders made;
-    const std::wstring unique = engine_test::UniqueName(L"Game");
+    const std::wstring unique = testing_support::UniqueName(L"Game");
 
     const std::vector<FolderCase> cases = {
         {"Windows", windows, InstallFolderVerdict::ProtectedFolder},
@@ -285,8 +284,8 @@ TEST(CheckInstallFolderTest, ALinkToAProtectedFolderIsRefusedAndALinkToAGameFold
     // From TEMP\protected-N\Games up to the drive root, then down to the public profile.
     std::wstring up;
     for (size_t at = 0; (at = scratch.Path().find(L'\\', at + 1)) != std::wstring::npos;) up += L"..\\";
-    engine_test::ScopedDirectoryLink toPublic(scratch / L"Games\\Public", up + L"..\\" + publicFolder.substr(3));
-    engine_test::ScopedDirectoryLink toGame(scratch / L"Games\\Other", L"Real");
+    testing_support::ScopedDirectoryLink toPublic(scratch / L"Games\\Public", up + L"..\\" + publicFolder.substr(3));
+    testing_support::ScopedDirectoryLink toGame(scratch / L"Games\\Other", L"Real");
     ASSERT_TRUE(toPublic.IsLink() && toGame.IsLink());
     EXPECT_EQ(Check(scratch / L"Games\\Public"), InstallFolderVerdict::ProtectedFolder);
     EXPECT_EQ(Check(scratch / L"Games\\Other"), InstallFolderVerdict::Allowed);
@@ -295,7 +294,7 @@ TEST(CheckInstallFolderTest, ALinkToAProtectedFolderIsRefusedAndALinkToAGameFold
 TEST(CheckInstallFolderTest, TheRootOfAMappedDriveIsRefusedAndAFolderOnItIsNot) {
     ScratchDir scratch(L"protected");
     ASSERT_TRUE(MakeDirectories(scratch / L"Drive\\Game"));
-    engine_test::ScopedDriveLetter drive(scratch / L"Drive");
+    testing_support::ScopedDriveLetter drive(scratch / L"Drive");
     const std::wstring root = drive.Root();
     ASSERT_FALSE(root.empty());
     EXPECT_EQ(Check(root), InstallFolderVerdict::VolumeRoot);

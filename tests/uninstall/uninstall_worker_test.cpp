@@ -9,17 +9,18 @@
 #include "base/unique_handle.h"
 #include "tests/support/engine_test_support.h"
 #include "tests/support/test_files.h"
+#include "tests/support/test_registry.h"
 #include "tests/support/unix_command.h"
 #include "uninstall/uninstall_context.h"
 #include "uninstall/uninstall_worker.h"
 
 namespace {
 
-using engine_test::CommonFolder;
-using engine_test::CreateKey;
-using engine_test::HasValue;
-using engine_test::KeyExists;
-using engine_test::MakeFile;
+using testing_support::CommonFolder;
+using testing_support::CreateKey;
+using testing_support::HasValue;
+using testing_support::KeyExists;
+using testing_support::MakeFile;
 using testing_support::FileExists;
 using testing_support::MakeDirectories;
 using testing_support::ScratchDir;
@@ -45,7 +46,7 @@ private:
     std::vector<std::wstring> log_;
 };
 
-void SetValue(HKEY key, const wchar_t* name) { engine_test::SetText(key, name, L"x"); }
+void SetValue(HKEY key, const wchar_t* name) { testing_support::SetText(key, name, L"x"); }
 
 // A whole installation as an installer leaves it: files of every kind, the
 // configuration, registry keys under both roots, shortcuts, and a link to a
@@ -55,9 +56,9 @@ public:
     Installation()
         : root_(L"Install"),
           install_(root_ / L"My Game"),
-          enName_(engine_test::UniqueName(L"EngineWorker")),
-          chsName_(engine_test::UniqueName(L"测试游戏")),
-          play_(engine_test::UniqueName(L"Play") + L".lnk") {
+          enName_(testing_support::UniqueName(L"EngineWorker")),
+          chsName_(testing_support::UniqueName(L"测试游戏")),
+          play_(testing_support::UniqueName(L"Play") + L".lnk") {
         MakeDirectories(install_ + L"\\Bin");
         MakeDirectories(install_ + L"\\Data\\Sub");
         MakeDirectories(install_ + L"\\Save");
@@ -75,7 +76,7 @@ public:
                 L"\r\nGameid=1001\r\nGversion=1.0\r\n[survey]\r\nsurveytoken=t\r\nsurveyurl=http://127.0.0.1:9/\r\n"
                 L"[SkipDir]\r\ntotalnum=1\r\n0=Save\r\n[SkipFile]\r\ntotalnum=1\r\n0=Bin\\Launcher.EXE\r\n"
                 L"[shortcut]\r\ntotalnum=1\r\n0=" + play_ + L"\r\n");
-        link_ = std::make_unique<engine_test::ScopedDirectoryLink>(install_ + L"\\Shared", L"..\\Outside");
+        link_ = std::make_unique<testing_support::ScopedDirectoryLink>(install_ + L"\\Shared", L"..\\Outside");
 
         base::unique_hkey list = CreateKey(kListKey + enName_);
         SetValue(list.get(), L"DisplayName");
@@ -96,9 +97,8 @@ public:
     }
 
     ~Installation() {
-        ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, (kMakerKey + enName_ + L"\\Sub").c_str());
-        ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, (kMakerKey + enName_).c_str());
-        ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, (kListKey + enName_).c_str());
+        testing_support::DeleteKeyTree(HKEY_LOCAL_MACHINE, kMakerKey + enName_);
+        testing_support::DeleteKeyTree(HKEY_LOCAL_MACHINE, kListKey + enName_);
         testing_support::RemoveTree(programs_);
     }
 
@@ -138,7 +138,7 @@ private:
     std::wstring play_;
     std::wstring desktop_;
     std::wstring programs_;
-    std::unique_ptr<engine_test::ScopedDirectoryLink> link_;
+    std::unique_ptr<testing_support::ScopedDirectoryLink> link_;
 };
 
 // installedFileList.txt with a [game] that names no key or shortcut, and
@@ -146,7 +146,7 @@ private:
 bool WriteMinimalConfig(const std::wstring& install, const std::wstring& moreSections) {
     return testing_support::WriteUtf16File(
         install + L"\\installedFileList.txt",
-        L"[game]\r\nchsName=" + engine_test::UniqueName(L"G") + L"\r\nenName=" + engine_test::UniqueName(L"None") +
+        L"[game]\r\nchsName=" + testing_support::UniqueName(L"G") + L"\r\nenName=" + testing_support::UniqueName(L"None") +
             L"\r\nGameid=1\r\n[survey]\r\nsurveytoken=t\r\nsurveyurl=http://127.0.0.1:9/\r\n" + moreSections);
 }
 
@@ -168,7 +168,7 @@ TEST(RunUninstallTest, RemovesKeysShortcutsAndFilesThenReportsCompletionAndSwitc
     }
     // Ten files, two of them in the skipped Save folder and never reached.
     std::vector<std::wstring> log = recorder.Log();
-    const std::wstring lockedReport = L"12990201 locked.dat," + engine_test::MessageOf(ERROR_SHARING_VIOLATION);
+    const std::wstring lockedReport = L"12990201 locked.dat," + testing_support::MessageOf(ERROR_SHARING_VIOLATION);
     const auto locked = std::find(log.begin(), log.end(), lockedReport);
     ASSERT_NE(locked, log.end());
     log.erase(locked);
@@ -181,8 +181,8 @@ TEST(RunUninstallTest, RemovesKeysShortcutsAndFilesThenReportsCompletionAndSwitc
 TEST(StartUninstallWorkerTest, WorkerThreadDrivesTheWindowThroughTheHandoverToStepFour) {
     Installation installation;
     CUninstallContext context(installation.Dir());
-    engine_test::HandoverWindow window;
-    engine_test::RecordingReporter reporter;
+    testing_support::HandoverWindow window;
+    testing_support::RecordingReporter reporter;
     base::unique_hfile held = HoldWithoutSharing(installation.Dir() + L"\\Data\\Locked.dat");
     ASSERT_TRUE(held);
     ASSERT_TRUE(uninstall::StartUninstallWorker({&context, &window.Handover(), &reporter}));
@@ -196,7 +196,7 @@ TEST(StartUninstallWorkerTest, WorkerThreadDrivesTheWindowThroughTheHandoverToSt
     EXPECT_FALSE(window.page.valueAfterFinish);
     EXPECT_EQ(reporter.FinishedCalls(), 1);
     EXPECT_EQ(reporter.FileErrors(),
-              (std::vector<std::wstring>{L"locked.dat," + engine_test::MessageOf(ERROR_SHARING_VIOLATION)}));
+              (std::vector<std::wstring>{L"locked.dat," + testing_support::MessageOf(ERROR_SHARING_VIOLATION)}));
     installation.ExpectUninstalled();
 }
 

@@ -49,7 +49,9 @@ int Number(HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, VARIANT*), IAc
 // An answer that names a child: its number, "object" for a child with an
 // object of its own, "self", or null for none.
 Json::Value ChildAnswer(const VARIANT& answer) {
-    if (answer.vt == VT_I4) return answer.lVal == CHILDID_SELF ? Json::Value("self") : Json::Value(static_cast<int>(answer.lVal));
+    if (answer.vt == VT_I4) {
+        return answer.lVal == CHILDID_SELF ? Json::Value("self") : Json::Value(static_cast<int>(answer.lVal));
+    }
     if (answer.vt == VT_DISPATCH) return "object";
     return Json::Value();
 }

@@ -11,84 +11,62 @@
 
 #include <string>
 
+#include "base/com_ptr.h"
 #include "base/text.h"
 #include "base/unique_handle.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_process.h"
+#include "tests/support/test_registry.h"
+#include "tests/support/test_wait.h"
 
 namespace {
 
 const wchar_t kHandlerKey[] = L"Software\\Classes\\https\\shell\\open\\command";
 
-// Makes the link recorder the handler of https addresses for the lifetime
-// of the object; the handler before it comes back afterwards.
-class RecordingHandler {
-public:
-    explicit RecordingHandler(const std::wstring& recordFile) {
-        ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, kHandlerKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key_.put(),
-                          nullptr);
-        if (!key_) return;
-        wchar_t old[1024] = {};
-        DWORD size = sizeof(old) - sizeof(wchar_t);
-        hadOld_ = ::RegQueryValueExW(key_.get(), nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(old), &size) ==
-                  ERROR_SUCCESS;
-        old_ = old;
-        const std::wstring self = testing_support::SelfPath();
-        const std::wstring recorder = self.substr(0, self.rfind(L'\\') + 1) + L"link_recorder.exe";
-        ready_ = Set(L"\"" + recorder + L"\" \"" + recordFile + L"\" \"%1\"");
-    }
-    ~RecordingHandler() {
-        if (!key_) return;
-        if (hadOld_) {
-            Set(old_);
-        } else {
-            ::RegDeleteValueW(key_.get(), nullptr);
-        }
-    }
-    bool Ready() const { return ready_; }
-
-private:
-    bool Set(const std::wstring& command) {
-        return ::RegSetValueExW(key_.get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
-                                static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
-    }
-
-    base::unique_hkey key_;
-    std::wstring old_;
-    bool hadOld_ = false;
-    bool ready_ = false;
-};
+// The command that makes the link recorder the handler of https addresses,
+// writing what it was given to `recordFile`.
+std::wstring RecorderCommand(const std::wstring& recordFile) {
+    const std::wstring self = testing_support::SelfPath();
+    const std::wstring recorder = self.substr(0, self.rfind(L'\\') + 1) + L"link_recorder.exe";
+    return L"\"" + recorder + L"\" \"" + recordFile + L"\" \"%1\"";
+}
 
 struct Record {
     DWORD parent = 0;
     std::string address;
 };
 
-// Waits for the recorder's file; an empty record after timeoutMs.
-Record WaitForRecord(const std::wstring& path, DWORD timeoutMs) {
-    const DWORD start = ::GetTickCount();
+// The recorder's file once it is whole (a line with the parent's id, then
+// the address); false while it is missing or still being written.
+bool ReadRecord(const std::wstring& path, Record& record) {
     std::string text;
-    while (::GetTickCount() - start < timeoutMs) {
-        if (testing_support::ReadBytes(path, text) && text.find('\n') != std::string::npos) {
-            const size_t end = text.find('\n');
-            return Record{static_cast<DWORD>(std::stoul(text.substr(0, end))), text.substr(end + 1)};
-        }
-        ::Sleep(50);
-    }
-    return {};
+    if (!testing_support::ReadBytes(path, text)) return false;
+    const size_t end = text.find('\n');
+    if (end == std::string::npos) return false;
+    record = Record{static_cast<DWORD>(std::stoul(text.substr(0, end))), text.substr(end + 1)};
+    return true;
 }
 
+// Waits for the recorder's file; an empty record after timeoutMs.
+Record WaitForRecord(const std::wstring& path, DWORD timeoutMs) {
+    Record record;
+    testing_support::WaitUntil([&] { return ReadRecord(path, record); }, timeoutMs);
+    return record;
+}
+
+// The link recorder is the handler of https addresses while a case runs;
+// the handler before it comes back afterwards.
 class DesktopShellTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(SUCCEEDED(::CoInitialize(nullptr)));
-        ASSERT_TRUE(handler.Ready());
+        ASSERT_TRUE(com.succeeded());
+        ASSERT_TRUE(handler.SetText(RecorderCommand(recordFile)));
     }
-    void TearDown() override { ::CoUninitialize(); }
 
+    base::ScopedCoInitialize com;
     testing_support::ScratchDir scratch{L"links"};
     std::wstring recordFile = scratch / L"record.txt";
-    RecordingHandler handler{recordFile};
+    testing_support::ScopedRegistryValue handler{HKEY_LOCAL_MACHINE, kHandlerKey, L""};
 };
 
 // The image name of a running process, lower-cased; empty when not found.

@@ -15,6 +15,7 @@
 
 #include "base/text.h"
 #include "tests/support/engine_test_support.h"
+#include "tests/support/test_wait.h"
 #include "tests/support/key_input.h"
 #include "tests/wizard/screen_reader.h"
 #include "tests/wizard/wizard_session.h"
@@ -47,7 +48,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(workspace.Ready()) << base::ToUtf8(workspace.Error());
         config.surveyUrl = base::FromUtf8(surveyServer.Url("/survey/"));
-        engine_test::MakeFile(workspace.Game(L"Game.exe"));
+        testing_support::MakeFile(workspace.Game(L"Game.exe"));
     }
 
     // The wizard, in the foreground, once the reader sees page 1 with the
@@ -68,10 +69,12 @@ protected:
             if (focused == name) return true;
             if (!PressKeys({{VK_TAB}})) return false;
             const std::string before = focused;
-            const DWORD start = ::GetTickCount();
-            do {
-                focused = ScreenReader::FocusedName(reader.Read(wizard.Window()));
-            } while (focused == before && ::GetTickCount() - start < kReaderWaitMs);
+            testing_support::WaitUntil(
+                [&] {
+                    focused = ScreenReader::FocusedName(reader.Read(wizard.Window()));
+                    return focused != before;
+                },
+                kReaderWaitMs, 0);
         }
         return false;
     }
@@ -148,11 +151,12 @@ TEST_F(KeyboardFlowTest, TheQuestionnaireByKeyboardSendsExactlyTheCheckedAnswer)
 
     ASSERT_TRUE(TabUntilFocused(*wizard, "y"));
     ASSERT_TRUE(PressKeys({{VK_SPACE}}));
-    const DWORD start = ::GetTickCount();
-    bool checked = false;
-    while (!checked && ::GetTickCount() - start < kReaderWaitMs) {
-        checked = (ScreenReader::Child(reader.Read(wizard->Window()), "y")["state"].asInt() & STATE_SYSTEM_CHECKED) != 0;
-    }
+    const bool checked = testing_support::WaitUntil(
+        [&] {
+            const Json::Value choice = ScreenReader::Child(reader.Read(wizard->Window()), "y");
+            return (choice["state"].asInt() & STATE_SYSTEM_CHECKED) != 0;
+        },
+        kReaderWaitMs, 0);
     ASSERT_TRUE(checked) << "the reader never saw the choice checked";
     const Json::Value reading = reader.Read(wizard->Window());
     EXPECT_EQ(ScreenReader::Child(reading, "x")["state"].asInt() & STATE_SYSTEM_CHECKED, 0);
@@ -178,16 +182,17 @@ TEST_F(KeyboardFlowTest, EscInTheFreeTextBoxCancelsAsOnThePage) {
     ASSERT_TRUE(PressKeys({{VK_TAB}, {'A'}}));
     // The reader sees the letter in the edit's own object, which has the focus.
     Json::Value edit;
-    const DWORD start = ::GetTickCount();
-    while (edit["value"] != "a" && ::GetTickCount() - start < kReaderWaitMs) {
-        const Json::Value reading = reader.Read(wizard->Window());
-        for (const Json::Value& child : reading["children"]) {
-            if (child["role"].asInt() == ROLE_SYSTEM_TEXT) edit = child;
-        }
-        if (edit["value"] == "a") {
+    testing_support::WaitUntil(
+        [&] {
+            const Json::Value reading = reader.Read(wizard->Window());
+            for (const Json::Value& child : reading["children"]) {
+                if (child["role"].asInt() == ROLE_SYSTEM_TEXT) edit = child;
+            }
+            if (edit["value"] != "a") return false;
             EXPECT_EQ(reading["focus"].asString(), "object") << "the edit has no focus";
-        }
-    }
+            return true;
+        },
+        kReaderWaitMs, 0);
     ASSERT_EQ(edit["value"].asString(), "a") << "the typed letter did not reach the free text";
     EXPECT_TRUE(edit["object"].asBool());
     ASSERT_TRUE(PressKeys({{VK_TAB, true}, {VK_TAB}, {VK_ESCAPE}}));
@@ -198,8 +203,8 @@ TEST_F(KeyboardFlowTest, EscInTheFreeTextBoxCancelsAsOnThePage) {
 
 // Push buttons of page 1 by name, each found again by a hit test at its centre.
 TEST_F(KeyboardFlowTest, TheReaderFindsEachPageByItsNamesRolesAndValues) {
-    engine_test::MakeFile(workspace.Game(L"Data.pak"));
-    for (int i = 0; i < 6000; ++i) engine_test::MakeFile(workspace.Game(L"f" + std::to_wstring(i) + L".dat"));
+    testing_support::MakeFile(workspace.Game(L"Data.pak"));
+    for (int i = 0; i < 6000; ++i) testing_support::MakeFile(workspace.Game(L"f" + std::to_wstring(i) + L".dat"));
     surveyServer.SetReply(HttpReply::Answer(200, kSurvey));
     auto wizard = Start();
     ASSERT_TRUE(wizard);

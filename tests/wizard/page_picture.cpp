@@ -13,12 +13,28 @@ constexpr int kInkLuma = 160;  // the page background is above 200 everywhere
 namespace {
 constexpr DWORD kUncoverWaitMs = 30000;
 
-// True when every point of a grid over the client area belongs to the window
-// (or a child of it): nothing of another window lies on top.
-bool Uncovered(HWND window, const RECT& client) {
+// The part of the client area that lies on the screen, in client
+// coordinates (a window at 200 % is larger than the test's screen); empty
+// when none does.
+RECT OnScreenPart(HWND window, const RECT& client) {
+    POINT origin = {0, 0};
+    ::ClientToScreen(window, &origin);
+    const RECT screenArea = {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    const RECT windowArea = {origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
+    RECT shown = {};
+    if (!::IntersectRect(&shown, &screenArea, &windowArea)) return RECT{};
+    ::OffsetRect(&shown, -origin.x, -origin.y);
+    return shown;
+}
+
+// True when every point of a grid over the area (client coordinates)
+// belongs to the window (or a child of it): nothing of another window lies
+// on top.
+bool Uncovered(HWND window, const RECT& area) {
+    const LONG width = area.right - area.left, height = area.bottom - area.top;
     for (int row = 0; row < 8; ++row) {
         for (int column = 0; column < 8; ++column) {
-            POINT at = {client.right * (2 * column + 1) / 16, client.bottom * (2 * row + 1) / 16};
+            POINT at = {area.left + width * (2 * column + 1) / 16, area.top + height * (2 * row + 1) / 16};
             ::ClientToScreen(window, &at);
             HWND hit = ::WindowFromPoint(at);
             if (hit == nullptr || ::GetAncestor(hit, GA_ROOT) != window) return false;
@@ -44,10 +60,12 @@ private:
 
 bool PagePicture::Take(HWND window) {
     const RaisedWindow raised(window);
-    RECT area = {};
-    if (!::GetClientRect(window, &area)) return false;
+    RECT client = {};
+    if (!::GetClientRect(window, &client)) return false;
+    onScreen_ = OnScreenPart(window, client);
+    if (::IsRectEmpty(&onScreen_)) return false;
     const DWORD start = ::GetTickCount();
-    while (!Uncovered(window, area)) {
+    while (!Uncovered(window, onScreen_)) {
         if (::GetTickCount() - start >= kUncoverWaitMs) return false;
         ::Sleep(20);
     }
@@ -59,8 +77,6 @@ bool PagePicture::Take(HWND window) {
         DWORD_PTR result = 0;
         if (!::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &result)) return false;
     }
-    RECT client = {};
-    if (!::GetClientRect(window, &client)) return false;
     POINT origin = {0, 0};
     ::ClientToScreen(window, &origin);
     width_ = client.right;
@@ -79,15 +95,18 @@ bool PagePicture::Take(HWND window) {
     const base::unique_hbitmap bitmap(::CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!bitmap) return false;
     const base::ScopedSelectObject selectBitmap(memory.get(), bitmap.get());
-    const bool copied =
-        ::BitBlt(memory.get(), 0, 0, width_, height_, screen.get(), origin.x, origin.y, SRCCOPY) != FALSE;
+    // Only what lies on the screen can be copied (X refuses a rectangle that
+    // reaches beyond it): the rest of the picture reads as nothing.
+    const bool copied = ::BitBlt(memory.get(), onScreen_.left, onScreen_.top, onScreen_.right - onScreen_.left,
+                                 onScreen_.bottom - onScreen_.top, screen.get(), origin.x + onScreen_.left,
+                                 origin.y + onScreen_.top, SRCCOPY) != FALSE;
     ::GdiFlush();
     if (copied) std::copy_n(static_cast<const DWORD*>(bits), pixels_.size(), pixels_.begin());
     return copied;
 }
 
 int PagePicture::Luma(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return -1;
+    if (x < onScreen_.left || y < onScreen_.top || x >= onScreen_.right || y >= onScreen_.bottom) return -1;
     const DWORD pixel = pixels_[static_cast<size_t>(y) * width_ + x];
     const int r = (pixel >> 16) & 0xFF;
     const int g = (pixel >> 8) & 0xFF;

@@ -12,7 +12,8 @@ class PagePicture {
 public:
     // Raises the window above all others, repaints it and copies its client
     // area from the screen; false when that could not be done (the window
-    // stayed covered, say).
+    // stayed covered, say). Of a window reaching beyond the screen, the part
+    // on it is copied (the rest counts as neither ink nor brightness).
     bool Take(HWND window);
 
     // "Ink": pixels clearly darker than the light page background (text,
@@ -28,6 +29,7 @@ private:
     int Luma(int x, int y) const;  // -1 outside the picture
     int width_ = 0;
     int height_ = 0;
+    RECT onScreen_ = {};  // client coordinates
     std::vector<DWORD> pixels_;  // 0x00RRGGBB, top row first
 };
 

@@ -23,8 +23,8 @@ using testing_support::FileExists;
 class GameTraces {
 public:
     explicit GameTraces(GameConfig& config) {
-        config.enName = engine_test::UniqueName(L"E2eRefused");
-        config.chsName = engine_test::UniqueName(L"拒绝游戏");
+        config.enName = testing_support::UniqueName(L"E2eRefused");
+        config.chsName = testing_support::UniqueName(L"拒绝游戏");
         config.shortcuts = {L"Manual.lnk"};
         config_ = config;
         CreateKeyWithValues(kUninstallList + config.enName, 4);
@@ -32,8 +32,8 @@ public:
         desktopShortcut_ = SpecialFolder(CSIDL_COMMON_DESKTOPDIRECTORY) + L"\\" + config.chsName + L".lnk";
         programs_ = SpecialFolder(CSIDL_COMMON_PROGRAMS) + L"\\Quorvane\\" + config.chsName;
         testing_support::MakeDirectories(programs_);
-        engine_test::MakeFile(desktopShortcut_);
-        engine_test::MakeFile(programs_ + L"\\" + config.chsName + L".lnk");
+        testing_support::MakeFile(desktopShortcut_);
+        testing_support::MakeFile(programs_ + L"\\" + config.chsName + L".lnk");
     }
     ~GameTraces() {
         DeleteKeyTree(kUninstallList + config_.enName);
@@ -42,8 +42,8 @@ public:
         testing_support::RemoveTree(programs_);
     }
     void ExpectUntouched() const {
-        EXPECT_EQ(engine_test::ValueCount(kUninstallList + config_.enName), 4u);
-        EXPECT_EQ(engine_test::ValueCount(kMaker + config_.enName), 4u);
+        EXPECT_EQ(testing_support::ValueCount(kUninstallList + config_.enName), 4u);
+        EXPECT_EQ(testing_support::ValueCount(kMaker + config_.enName), 4u);
         EXPECT_TRUE(FileExists(desktopShortcut_));
         EXPECT_TRUE(FileExists(programs_ + L"\\" + config_.chsName + L".lnk"));
     }
@@ -102,11 +102,11 @@ TEST_F(ProtectedFolderFlowTest, AGameInADriveRootIsRefusedAndNothingOnTheDriveGo
     }
     for (const wchar_t* file : {L"\\Game\\game.exe", L"\\Game\\data.pak", L"\\Documents\\letter.doc",
                                 L"\\Other Program\\other.exe", L"\\notes.txt"}) {
-        ASSERT_TRUE(engine_test::MakeFile(drive + file));
+        ASSERT_TRUE(testing_support::MakeFile(drive + file));
     }
     ASSERT_TRUE(testing_support::WriteUtf16File(drive + L"\\installedFileList.txt", ConfigText(config)));
     const std::vector<std::wstring> before = TreeEntries(drive);
-    engine_test::ScopedDriveLetter letter(drive);
+    testing_support::ScopedDriveLetter letter(drive);
     ASSERT_FALSE(letter.Root().empty()) << "no drive letter could be mapped";
 
     {
@@ -128,10 +128,10 @@ TEST_F(ProtectedFolderFlowTest, AGameInTheUsersProfileIsRefusedAndNothingOfThePr
     ASSERT_FALSE(profile.empty());
     const std::wstring configFile = profile + L"\\installedFileList.txt";
     ASSERT_FALSE(FileExists(configFile)) << "left by an earlier run";
-    const std::wstring own = profile + L"\\" + engine_test::UniqueName(L"mine") + L".txt";
-    const std::wstring document = SpecialFolder(CSIDL_PERSONAL) + L"\\" + engine_test::UniqueName(L"letter") + L".doc";
-    ASSERT_TRUE(engine_test::MakeFile(own));
-    ASSERT_TRUE(engine_test::MakeFile(document));
+    const std::wstring own = profile + L"\\" + testing_support::UniqueName(L"mine") + L".txt";
+    const std::wstring document = SpecialFolder(CSIDL_PERSONAL) + L"\\" + testing_support::UniqueName(L"letter") + L".doc";
+    ASSERT_TRUE(testing_support::MakeFile(own));
+    ASSERT_TRUE(testing_support::MakeFile(document));
     ASSERT_TRUE(testing_support::WriteUtf16File(configFile, ConfigText(config)));
     const std::vector<std::wstring> before = TreeEntries(profile);
 

@@ -17,6 +17,7 @@
 #include "base/text.h"
 #include "base/unique_handle.h"
 #include "tests/support/engine_test_support.h"
+#include "tests/support/test_wait.h"
 #include "tests/support/unix_command.h"
 #include "tests/wizard/wizard_session.h"
 
@@ -28,15 +29,6 @@ constexpr DWORD kWindowWaitMs = 30000;
 constexpr DWORD kEventWaitMs = 60000;
 constexpr DWORD kExitWaitMs = 60000;
 constexpr int kRealClickRuns = 20;
-
-bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs) {
-    const DWORD start = ::GetTickCount();
-    for (;;) {
-        if (condition()) return true;
-        if (::GetTickCount() - start >= timeoutMs) return false;
-        ::Sleep(50);
-    }
-}
 
 bool SamePath(const std::wstring& a, const std::wstring& b) {
     return ::CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
@@ -67,7 +59,7 @@ BOOL CALLBACK CollectWizardWindow(HWND window, LPARAM parameter) {
 // nullptr if none came.
 HWND WaitForNewWizardWindow(const std::vector<HWND>& known, DWORD timeoutMs) {
     HWND found = nullptr;
-    WaitFor(
+    testing_support::WaitUntil(
         [&] {
             std::vector<HWND> windows;
             ::EnumWindows(&CollectWizardWindow, reinterpret_cast<LPARAM>(&windows));
@@ -100,7 +92,7 @@ public:
         if (!workspace_.Ready()) return;
         program_ = workspace_.Game(L"uninst.exe");
         ready_ = ::CopyFileW(workspace_.Program().c_str(), program_.c_str(), FALSE) &&
-                 engine_test::MakeFile(workspace_.Game(L"Game.exe")) && workspace_.WriteConfig(config_);
+                 testing_support::MakeFile(workspace_.Game(L"Game.exe")) && workspace_.WriteConfig(config_);
     }
     bool Ready() const { return ready_; }
     const StatsServer& Stats() const { return stats_; }
@@ -127,7 +119,7 @@ std::wstring WizardImage(const Wizard& wizard) { return testing_support::Process
 
 bool WaitUntilCentred(const Wizard& wizard, DWORD timeoutMs) {
     const RECT expected = CentredWizardRect();
-    return WaitFor(
+    return testing_support::WaitUntil(
         [&] {
             RECT now = {};
             return ::GetWindowRect(wizard.Window(), &now) && ::EqualRect(&now, &expected);

@@ -2,12 +2,10 @@
 
 #include <oleacc.h>
 
-#include <json/reader.h>
-
-#include <memory>
-
 #include "tests/support/test_files.h"
+#include "tests/support/test_json.h"
 #include "tests/support/test_process.h"
+#include "tests/support/test_wait.h"
 
 namespace wizard_e2e {
 
@@ -24,10 +22,7 @@ Json::Value ScreenReader::Read(HWND window, int pressChild) const {
     std::string bytes;
     if (!testing_support::ReadBytes(output, bytes)) return Json::Value();
     Json::Value reading;
-    Json::CharReaderBuilder builder;
-    const std::unique_ptr<Json::CharReader> parser(builder.newCharReader());
-    std::string errors;
-    if (!parser->parse(bytes.data(), bytes.data() + bytes.size(), &reading, &errors)) return Json::Value();
+    if (!testing_support::ParseJson(bytes, reading)) return Json::Value();
     return reading;
 }
 
@@ -51,11 +46,7 @@ std::string ScreenReader::FocusedName(const Json::Value& reading) {
 }
 
 bool ScreenReader::WaitForFocus(HWND window, const std::string& name, DWORD timeoutMs) const {
-    const DWORD start = ::GetTickCount();
-    do {
-        if (FocusedName(Read(window)) == name) return true;
-    } while (::GetTickCount() - start < timeoutMs);
-    return false;
+    return testing_support::WaitUntil([&] { return FocusedName(Read(window)) == name; }, timeoutMs, 0);
 }
 
 }  // namespace wizard_e2e

@@ -13,6 +13,7 @@
 #include "base/text.h"
 #include "base/unique_handle.h"
 #include "tests/support/engine_test_support.h"
+#include "tests/support/test_wait.h"
 #include "tests/wizard/page_picture.h"
 #include "tests/wizard/wizard_session.h"
 
@@ -60,8 +61,8 @@ std::vector<std::string> Sorted(std::vector<std::string> codes) {
 class InstalledGame {
 public:
     InstalledGame(const Workspace& workspace, GameConfig& config) : workspace_(workspace) {
-        config.enName = engine_test::UniqueName(L"E2eGame");
-        config.chsName = engine_test::UniqueName(L"测试游戏");
+        config.enName = testing_support::UniqueName(L"E2eGame");
+        config.chsName = testing_support::UniqueName(L"测试游戏");
         config.skipDirs = {L"Save"};
         config.skipFiles = {L"Settings.ini"};
         config.shortcuts = {L"Manual.lnk"};
@@ -71,15 +72,15 @@ public:
         }
         for (const wchar_t* file : {L"Game.exe", L"Data\\level1.pak", L"Data\\Maps\\m1.map", L"Save\\slot1.sav",
                                     L"Save\\Deep\\slot2.sav", L"Settings.ini"}) {
-            engine_test::MakeFile(workspace.Game(file));
+            testing_support::MakeFile(workspace.Game(file));
         }
-        engine_test::MakeFile(workspace.Game(L"ReadOnly.dat"), FILE_ATTRIBUTE_READONLY);
-        engine_test::MakeFile(workspace.Game(L"Hidden.dat"), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+        testing_support::MakeFile(workspace.Game(L"ReadOnly.dat"), FILE_ATTRIBUTE_READONLY);
+        testing_support::MakeFile(workspace.Game(L"Hidden.dat"), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
         ::CreateDirectoryW(workspace.Outside(L"").c_str(), nullptr);
         ::CreateDirectoryW(workspace.Outside(L"Shared").c_str(), nullptr);
-        engine_test::MakeFile(workspace.Outside(L"Shared\\keep.txt"));
+        testing_support::MakeFile(workspace.Outside(L"Shared\\keep.txt"));
         link_ =
-            std::make_unique<engine_test::ScopedDirectoryLink>(workspace.Game(L"SharedLink"), L"..\\outside\\Shared");
+            std::make_unique<testing_support::ScopedDirectoryLink>(workspace.Game(L"SharedLink"), L"..\\outside\\Shared");
         workspace.WriteConfig(config);
 
         CreateKeyWithValues(kUninstallList + config.enName, 4);
@@ -89,8 +90,8 @@ public:
         desktop_ = SpecialFolder(CSIDL_COMMON_DESKTOPDIRECTORY);
         programs_ = SpecialFolder(CSIDL_COMMON_PROGRAMS) + L"\\Quorvane\\" + config.chsName;
         testing_support::MakeDirectories(programs_);
-        for (const std::wstring& name : DesktopShortcuts()) engine_test::MakeFile(desktop_ + L"\\" + name);
-        for (const std::wstring& name : ProgramShortcuts()) engine_test::MakeFile(programs_ + L"\\" + name);
+        for (const std::wstring& name : DesktopShortcuts()) testing_support::MakeFile(desktop_ + L"\\" + name);
+        for (const std::wstring& name : ProgramShortcuts()) testing_support::MakeFile(programs_ + L"\\" + name);
     }
     ~InstalledGame() {
         link_.reset();
@@ -113,7 +114,7 @@ public:
 private:
     const Workspace& workspace_;
     GameConfig config_;
-    std::unique_ptr<engine_test::ScopedDirectoryLink> link_;
+    std::unique_ptr<testing_support::ScopedDirectoryLink> link_;
     std::wstring desktop_;
     std::wstring programs_;
 };
@@ -139,7 +140,7 @@ protected:
     // A one-file game uninstalled up to page 4, both reports received;
     // nullptr when that did not happen.
     std::unique_ptr<Wizard> UninstallToPage4() {
-        engine_test::MakeFile(workspace.Game(L"Game.exe"));
+        testing_support::MakeFile(workspace.Game(L"Game.exe"));
         workspace.WriteConfig(config);
         auto wizard = std::make_unique<Wizard>(workspace);
         if (!wizard->HasWindow()) return nullptr;
@@ -151,7 +152,7 @@ protected:
 
 TEST_F(UninstallFlowTest, AWholeUninstallRemovesTheGameReportsStartAndFinishAndDeletesTheProgram) {
     InstalledGame game(workspace, config);
-    engine_test::MakeFile(game.UnrelatedDesktopShortcut());
+    testing_support::MakeFile(game.UnrelatedDesktopShortcut());
     ASSERT_TRUE(game.LinkIsThere());
 
     Wizard wizard(workspace);
@@ -173,12 +174,12 @@ TEST_F(UninstallFlowTest, AWholeUninstallRemovesTheGameReportsStartAndFinishAndD
     EXPECT_TRUE(testing_support::FileExists(workspace.Outside(L"Shared\\keep.txt")));
 
     // Registry: the list entry is gone; the maker's entry keeps only its subkey.
-    EXPECT_FALSE(engine_test::KeyExists(kUninstallList + config.enName));
-    EXPECT_TRUE(engine_test::KeyExists(kMaker + config.enName));
-    EXPECT_EQ(engine_test::ValueCount(kMaker + config.enName), 0u);
-    EXPECT_TRUE(engine_test::KeyExists(kMaker + config.enName + L"\\Sub"));
-    EXPECT_EQ(engine_test::ValueCount(kMaker + config.enName + L"\\Sub"), 1u);
-    EXPECT_TRUE(engine_test::KeyExists(L"SoftWare\\Quorvane"));
+    EXPECT_FALSE(testing_support::KeyExists(kUninstallList + config.enName));
+    EXPECT_TRUE(testing_support::KeyExists(kMaker + config.enName));
+    EXPECT_EQ(testing_support::ValueCount(kMaker + config.enName), 0u);
+    EXPECT_TRUE(testing_support::KeyExists(kMaker + config.enName + L"\\Sub"));
+    EXPECT_EQ(testing_support::ValueCount(kMaker + config.enName + L"\\Sub"), 1u);
+    EXPECT_TRUE(testing_support::KeyExists(L"SoftWare\\Quorvane"));
 
     // Shortcuts: the game's are gone with their folder; others stay.
     for (const std::wstring& name : game.DesktopShortcuts()) {
@@ -223,7 +224,7 @@ std::string CaseName(const ::testing::TestParamInfo<CloseCase>& info) { return i
 class CancelOnPage1Test : public UninstallFlowTest, public ::testing::WithParamInterface<CloseCase> {};
 
 TEST_P(CancelOnPage1Test, ReportsCancelledAndLeavesEverything) {
-    engine_test::MakeFile(workspace.Game(L"Game.exe"));
+    testing_support::MakeFile(workspace.Game(L"Game.exe"));
     workspace.WriteConfig(config);
     Wizard wizard(workspace);
     ASSERT_TRUE(wizard.HasWindow());
@@ -256,7 +257,7 @@ TEST_P(CloseDuringTheWalkTest, DoesNothingAndTheWalkRemovesEveryFileAndReachesPa
     // Enough files that the walk, once seen to have begun, is still going
     // when the close has been handled.
     constexpr int kFiles = 5000;
-    for (int i = 0; i < kFiles; ++i) engine_test::MakeFile(workspace.Game(L"f" + std::to_wstring(i) + L".dat"));
+    for (int i = 0; i < kFiles; ++i) testing_support::MakeFile(workspace.Game(L"f" + std::to_wstring(i) + L".dat"));
     workspace.WriteConfig(config);
     const size_t entries = TreeEntries(workspace.GameDir()).size();
     Wizard wizard(workspace);
@@ -293,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UninstallFlowTest, SystemCloseOnPage1EndsWithoutReport) {
-    engine_test::MakeFile(workspace.Game(L"Game.exe"));
+    testing_support::MakeFile(workspace.Game(L"Game.exe"));
     workspace.WriteConfig(config);
     Wizard wizard(workspace);
     ASSERT_TRUE(wizard.HasWindow());
@@ -340,20 +341,17 @@ public:
         library_.reset(::LoadLibraryW((self.substr(0, self.rfind(L'\\') + 1) + L"refuse_main_window.dll").c_str()));
         if (!library_) return;
         auto hook = reinterpret_cast<HOOKPROC>(::GetProcAddress(library_.get(), "RefuseMainFrame"));
-        if (hook != nullptr) hook_ = ::SetWindowsHookExW(WH_CBT, hook, library_.get(), 0);
+        if (hook != nullptr) hook_.reset(::SetWindowsHookExW(WH_CBT, hook, library_.get(), 0));
     }
-    ~MainWindowRefused() {
-        if (hook_ != nullptr) ::UnhookWindowsHookEx(hook_);
-    }
-    bool Holding() const { return hook_ != nullptr; }
+    bool Holding() const { return static_cast<bool>(hook_); }
 
 private:
     base::unique_hmodule library_;
-    HHOOK hook_ = nullptr;
+    base::unique_hhook hook_;  // removed before the library that holds its procedure is freed
 };
 
 TEST_F(UninstallFlowTest, AWindowThatCannotBeCreatedEndsTheProgramWithAMessage) {
-    engine_test::MakeFile(workspace.Game(L"Game.exe"));
+    testing_support::MakeFile(workspace.Game(L"Game.exe"));
     workspace.WriteConfig(config);
     MainWindowRefused refused;
     ASSERT_TRUE(refused.Holding());
@@ -385,18 +383,20 @@ TEST_F(UninstallFlowTest, ClosesWhileEventsAreStillBeingSentEndCleanly) {
     stats.SetReply(testing_support::HttpReply::NeverAnswer());
     HeldFiles held;
     for (int i = 0; i < 3; ++i) held.Hold(workspace.Game(L"held" + std::to_wstring(i) + L".dat"));
-    for (int i = 0; i < 20; ++i) engine_test::MakeFile(workspace.Game(L"free" + std::to_wstring(i) + L".dat"));
+    for (int i = 0; i < 20; ++i) testing_support::MakeFile(workspace.Game(L"free" + std::to_wstring(i) + L".dat"));
     workspace.WriteConfig(config);
     ASSERT_TRUE(held.AllOpen());
     Wizard wizard(workspace);
     ASSERT_TRUE(wizard.HasWindow());
     wizard.Click(kContinue);
     DWORD exitCode = STILL_ACTIVE;
-    const DWORD start = ::GetTickCount();
-    while (exitCode == STILL_ACTIVE && ::GetTickCount() - start < 300000) {
-        ::PostMessageW(wizard.Window(), WM_CLOSE, 0, 0);
-        exitCode = wizard.WaitForExit(250);
-    }
+    testing_support::WaitUntil(
+        [&] {
+            ::PostMessageW(wizard.Window(), WM_CLOSE, 0, 0);
+            exitCode = wizard.WaitForExit(250);
+            return exitCode != STILL_ACTIVE;
+        },
+        300000, 0);
     EXPECT_EQ(exitCode, 0u);
     EXPECT_EQ(workspace.DumpFiles(), std::vector<std::wstring>{});
     EXPECT_TRUE(WaitUntilGone(workspace.Program(), 30000)) << "the program ended before page 4";
@@ -407,7 +407,7 @@ TEST_F(UninstallFlowTest, AFileHeldOpenIsReportedWithItsLowerCasedNameAndTheShar
     HeldFiles held;
     ::CreateDirectoryW(workspace.Game(L"Bin").c_str(), nullptr);
     held.Hold(workspace.Game(L"Bin\\Locked.DLL"));
-    engine_test::MakeFile(workspace.Game(L"Free.dat"));
+    testing_support::MakeFile(workspace.Game(L"Free.dat"));
     workspace.WriteConfig(config);
     ASSERT_TRUE(held.AllOpen());
 
@@ -424,7 +424,7 @@ TEST_F(UninstallFlowTest, AFileHeldOpenIsReportedWithItsLowerCasedNameAndTheShar
     const ReceivedEvent* failed = Find(events, "12990201");
     ASSERT_NE(failed, nullptr);
     EXPECT_EQ(failed->info["ErrorMsg"].asString(),
-              "locked.dll," + Utf8(engine_test::MessageOf(ERROR_SHARING_VIOLATION)));
+              "locked.dll," + Utf8(testing_support::MessageOf(ERROR_SHARING_VIOLATION)));
     EXPECT_FALSE(failed->info.isMember("CPU"));  // options 0: no hardware facts
     EXPECT_EQ(failed->info["GameID"].asString(), Utf8(config.gameId));
     EXPECT_TRUE(testing_support::FileExists(workspace.Game(L"Bin\\Locked.DLL")));

@@ -2,16 +2,14 @@
 
 #include <shlobj.h>
 
-#include <json/reader.h>
-
 #include <algorithm>
-#include <functional>
 
 #include "base/file_io.h"
 #include "base/text.h"
 #include "base/unique_handle.h"
 #include "tests/stats/server_list_file.h"
 #include "tests/support/engine_test_support.h"
+#include "tests/support/test_json.h"
 #include "tests/wizard/server_list_resource.h"
 
 namespace wizard_e2e {
@@ -22,15 +20,6 @@ constexpr int kRowTop = 175;
 constexpr int kRowHeight = 32;
 constexpr int kRowLeft = 145;
 constexpr int kRowRight = 770;
-
-bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs, DWORD pollMs = 50) {
-    const DWORD start = ::GetTickCount();
-    for (;;) {
-        if (condition()) return true;
-        if (::GetTickCount() - start >= timeoutMs) return false;
-        ::Sleep(pollMs);
-    }
-}
 }  // namespace
 
 POINT ChoicePoint(int row, int choice, int visibleChoices) {
@@ -48,10 +37,7 @@ std::vector<ReceivedEvent> StatsServer::Events() const {
         const std::string& body = request.body;
         if (body.rfind("code=", 0) == 0) event.code = body.substr(5, body.find('&') - 5);
         event.infoText = stats_test::DecodedInfo(body);
-        std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
-        std::string errors;
-        const char* text = event.infoText.c_str();
-        if (!reader->parse(text, text + event.infoText.size(), &event.info, &errors)) event.info = Json::Value();
+        if (!testing_support::ParseJson(event.infoText, event.info)) event.info = Json::Value();
         events.push_back(std::move(event));
     }
     return events;
@@ -69,12 +55,12 @@ std::vector<std::string> StatsServer::Codes() const {
 size_t StatsServer::RequestCount() const { return server_.RequestCount(); }
 
 bool StatsServer::WaitForEvents(size_t count, DWORD timeoutMs) const {
-    return WaitFor([&] { return Codes().size() >= count; }, timeoutMs);
+    return testing_support::WaitUntil([&] { return Codes().size() >= count; }, timeoutMs);
 }
 
 bool StatsServer::WaitForCode(const std::string& code, DWORD timeoutMs) const {
     // Polled slowly: every look copies all requests under the server's lock.
-    return WaitFor(
+    return testing_support::WaitUntil(
         [&] {
             const std::vector<std::string> codes = Codes();
             return std::find(codes.begin(), codes.end(), code) != codes.end();
@@ -141,7 +127,7 @@ std::vector<std::wstring> Workspace::DumpFiles() const {
 }
 
 bool Workspace::WriteConfig(GameConfig& config) const {
-    if (config.enName.empty()) config.enName = engine_test::UniqueName(L"E2eGame");
+    if (config.enName.empty()) config.enName = testing_support::UniqueName(L"E2eGame");
     return testing_support::WriteUtf16File(Game(L"installedFileList.txt"), ConfigText(config));
 }
 
@@ -211,17 +197,17 @@ int Wizard::Page() const { return PropertyNumber(window_, L"uninst.page"); }
 
 int Wizard::WaitForPageAfter(int page, DWORD timeoutMs) const {
     int shown = page;
-    WaitFor([&] { return (shown = Page()) != page; }, timeoutMs);
+    testing_support::WaitUntil([&] { return (shown = Page()) != page; }, timeoutMs);
     return shown;
 }
 
 bool Wizard::WaitForPage(int page, DWORD timeoutMs) const {
-    return WaitFor([&] { return Page() == page; }, timeoutMs);
+    return testing_support::WaitUntil([&] { return Page() == page; }, timeoutMs);
 }
 
 Wizard::SurveyOutcome Wizard::WaitForSurveyOutcome(DWORD timeoutMs) const {
     int outcome = 0;
-    WaitFor([&] { return (outcome = PropertyNumber(window_, L"uninst.survey")) != 0; }, timeoutMs);
+    testing_support::WaitUntil([&] { return (outcome = PropertyNumber(window_, L"uninst.survey")) != 0; }, timeoutMs);
     return static_cast<SurveyOutcome>(outcome);
 }
 
@@ -242,7 +228,7 @@ DWORD Wizard::WaitForExit(DWORD timeoutMs) {
 }
 
 void HeldFiles::Hold(const std::wstring& path) {
-    engine_test::MakeFile(path);
+    testing_support::MakeFile(path);
     handles_.emplace_back(::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
 }
 
@@ -255,33 +241,21 @@ std::wstring MessageBoxText(HWND box) {
     return testing_support::WindowText(::GetDlgItem(box, kMessageTextId));
 }
 
-bool WaitUntilGone(const std::wstring& path, DWORD timeoutMs) {
-    return WaitFor([&] { return ::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES; }, timeoutMs);
-}
-
 bool WaitUntilFewerEntries(const std::wstring& root, size_t count, DWORD timeoutMs) {
-    return WaitFor([&] { return TreeEntries(root).size() < count; }, timeoutMs, 20);
+    return testing_support::WaitUntil([&] { return TreeEntries(root).size() < count; }, timeoutMs, 20);
 }
 
 std::wstring SpecialFolder(int csidl) { return base::SpecialFolderPath(csidl, true); }
 
 bool CreateKeyWithValues(const std::wstring& path, int valueCount) {
-    base::unique_hkey key = engine_test::CreateKey(path);
+    base::unique_hkey key = testing_support::CreateKey(path);
     if (!key) return false;
     for (int i = 0; i < valueCount; ++i) {
         const std::wstring name = L"Value" + std::to_wstring(i);
         const std::wstring data = L"data " + std::to_wstring(i);
-        if (::RegSetValueExW(key.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
-                             static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t))) != ERROR_SUCCESS) {
-            return false;
-        }
+        if (!testing_support::SetText(key.get(), name.c_str(), data)) return false;
     }
     return true;
-}
-
-void DeleteKeyTree(const std::wstring& path) {
-    ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, path.c_str());
-    ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, path.c_str());
 }
 
 namespace {

@@ -16,6 +16,8 @@
 #include "tests/support/http_test_server.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_process.h"
+#include "tests/support/test_registry.h"
+#include "tests/support/test_wait.h"
 
 namespace wizard_e2e {
 
@@ -170,8 +172,7 @@ private:
 // Text of the message box's message (its static control).
 std::wstring MessageBoxText(HWND box);
 
-// Waits until the file is gone; false after timeoutMs.
-bool WaitUntilGone(const std::wstring& path, DWORD timeoutMs);
+using testing_support::WaitUntilGone;
 // Waits until fewer than `count` files and folders are left below `root`
 // (the walk has begun); false after timeoutMs.
 bool WaitUntilFewerEntries(const std::wstring& root, size_t count, DWORD timeoutMs);
@@ -183,9 +184,9 @@ inline const std::wstring kMaker = L"SoftWare\\Quorvane\\";
 // A special folder (CSIDL_...), created when missing; empty when unknown.
 std::wstring SpecialFolder(int csidl);
 
-// Registry helpers below HKEY_LOCAL_MACHINE (the program's view).
+// A key below HKEY_LOCAL_MACHINE (the program's view) with `valueCount` text values.
 bool CreateKeyWithValues(const std::wstring& path, int valueCount);
-void DeleteKeyTree(const std::wstring& path);
+using testing_support::DeleteKeyTree;
 
 // Every file and folder below `root`, relative, lower-cased, sorted.
 std::vector<std::wstring> TreeEntries(const std::wstring& root);

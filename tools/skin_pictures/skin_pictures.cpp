@@ -1,9 +1,13 @@
 // skin_pictures: shows the uninstall wizard's four pages in a kit window and
 // saves, for each, a PNG of what the user sees and a JSON list of the
-// page's named controls (client rectangles, visibility, text).
+// page's named controls (client rectangles in device pixels and layout
+// units, visibility, text).
 //
-//   skin_pictures.exe <program carrying the skin> <output folder>
+//   skin_pictures.exe <program carrying the skin> <output folder> [dpi]
 //
+// With a dpi other than the screen's, the window is told that it moved to
+// a screen of that scale (WM_DPICHANGED), as a window dragged to another
+// monitor is, and the files are named UninstallStep_NN_<percent>.png/.json.
 // The skin (ZIPRES 101) and the font (FONTRES 103) are taken from the given
 // program, normally uninst.exe. Game links without an address are hidden,
 // as the wizard hides them.
@@ -14,6 +18,7 @@
 
 #include "uikit/container.h"
 #include "uikit/control_report.h"
+#include "uikit/dpi_scale.h"
 #include "uikit/layout_window.h"
 #include "uikit/module_resources.h"
 #include "uikit/resources.h"
@@ -33,8 +38,13 @@ void PumpPendingMessages() {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc != 3) {
-        std::fwprintf(stderr, L"usage: skin_pictures <program carrying the skin> <output folder>\n");
+    if (argc != 3 && argc != 4) {
+        std::fwprintf(stderr, L"usage: skin_pictures <program carrying the skin> <output folder> [dpi]\n");
+        return 2;
+    }
+    const int dpi = argc == 4 ? _wtoi(argv[3]) : 0;
+    if (argc == 4 && (dpi < 48 || dpi > 480)) {
+        std::fwprintf(stderr, L"dpi %ls is not one of 48 to 480\n", argv[3]);
         return 2;
     }
     const std::wstring outputFolder = std::wstring(argv[2]) + L"\\";
@@ -60,6 +70,14 @@ int wmain(int argc, wchar_t** argv) {
         return 1;
     }
     wizard::HideEmptyGameLinks(manager);
+    std::wstring suffix;
+    if (dpi != 0) {
+        const SIZE size = uikit::DpiScale(dpi).Scale(SIZE{800, 495});
+        RECT suggested = {0, 0, size.cx, size.cy};
+        ::SendMessageW(window.GetHWND(), 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(dpi, dpi),
+                       reinterpret_cast<LPARAM>(&suggested));
+        suffix = L"_" + std::to_wstring(dpi * 100 / uikit::kLayoutDpi);
+    }
     window.ShowWindow(SW_SHOWNORMAL);
 
     int failures = 0;
@@ -70,8 +88,8 @@ int wmain(int argc, wchar_t** argv) {
         PumpPendingMessages();
         wchar_t base[64];
         swprintf(base, 64, L"UninstallStep_%02d", page);
-        const std::wstring png = outputFolder + base + L".png";
-        const std::wstring json = outputFolder + base + L".json";
+        const std::wstring png = outputFolder + base + suffix + L".png";
+        const std::wstring json = outputFolder + base + suffix + L".json";
         const bool saved = tools::SaveClientAreaPng(window.GetHWND(), png) && uikit::WriteControlReport(manager, json);
         std::fwprintf(saved ? stdout : stderr, L"%ls %ls\n", saved ? L"wrote" : L"failed", png.c_str());
         if (!saved) ++failures;

@@ -28,9 +28,12 @@ bool SaveClientAreaPng(HWND window, const std::wstring& path) {
 
     uikit::MemoryCanvas copy;
     if (!copy.Create(width, height)) return false;
-    {
+    const bool onScreen = width <= ::GetSystemMetrics(SM_CXSCREEN) && height <= ::GetSystemMetrics(SM_CYSCREEN);
+    if (onScreen) {
         const base::ScopedGetDC source(window);
         if (!::BitBlt(copy.Dc(), 0, 0, width, height, source.get(), 0, 0, SRCCOPY)) return false;
+    } else {
+        ::SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(copy.Dc()), PRF_CLIENT | PRF_ERASEBKGND);
     }
     ::GdiFlush();
 

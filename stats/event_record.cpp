@@ -1,0 +1,36 @@
+#include "stats/event_record.h"
+
+#include "stats/data_statistics.h"
+#include "stats/record_text.h"
+#include "stats/submit_config.h"
+
+namespace stats {
+namespace {
+
+void AddMembers(Json::Value& record, const Json::Value& part) {
+    for (const std::string& name : part.getMemberNames()) record[name] = part[name];
+}
+
+}  // namespace
+
+std::wstring BuildRecordText(const MachineFacts& facts, int hardwareFlags, const std::string& sessionId,
+                             std::wstring_view info, std::optional<std::uint64_t> sequence) {
+    Json::Value record(Json::objectValue);
+    if (hardwareFlags & kHardwareProcessors) AddMembers(record, facts.processors);
+    if (hardwareFlags & kHardwareMemory) AddMembers(record, facts.memory);
+    if (hardwareFlags & kHardwareVideoCards) AddMembers(record, facts.videoCards);
+    record["MachId"] = facts.machId;
+    record["Mac"] = facts.macList;
+    record["OS"] = facts.osText;
+    record["Sessionid"] = sessionId;
+    if (sequence) record["Sequence"] = Json::Value(static_cast<Json::UInt64>(*sequence));
+    return EventRecordText(WriteMembers(record), info);
+}
+
+std::optional<std::string> BuildEventRecord(std::wstring_view code, std::wstring_view recordText,
+                                            const std::vector<std::string>& submitKeywords) {
+    if (!AllKeywordsOccurIn(submitKeywords, recordText)) return std::nullopt;
+    return EventBody(code, recordText);
+}
+
+}  // namespace stats
