@@ -36,6 +36,12 @@ CUninstallContext::CUninstallContext(const std::wstring& installDir) {
     PrepareStartupData();
 }
 
+// A survey reply that arrives later must find no context rather than a
+// destroyed one.
+CUninstallContext::~CUninstallContext() {
+    if (gContext == this) gContext = nullptr;
+}
+
 bool CUninstallContext::ReadConfig() { return uninstall::ReadUninstallConfig(configPath_, installDir_, *config_); }
 
 bool CUninstallContext::ExtractResource(UINT resourceId, const wchar_t* resourceType, const std::wstring& path) {

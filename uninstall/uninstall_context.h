@@ -28,6 +28,7 @@ CUninstallContext* UninstallContextInstance();
 class CUninstallContext {
 public:
     explicit CUninstallContext(const std::wstring& installDir);
+    ~CUninstallContext();  // the process's instance is gone with it
     CUninstallContext(const CUninstallContext&) = delete;
     CUninstallContext& operator=(const CUninstallContext&) = delete;
 

@@ -280,6 +280,13 @@ TEST_F(WmiTest, TwoFirstReadsOnTwoThreadsFillTheCacheOnce) {
         work.cpu = target["CPU"];
         machine::DisconnectWmi(connection);
     };
+    // Under load, Wine can deadlock for good when two threads of a process
+    // make its first window-system calls at once (here both threads' COM
+    // apartments register their window class while the desktop is first set
+    // up). The test is about this program's cache: Wine's desktop and an
+    // apartment's window class are set up on this thread first.
+    ::GetDesktopWindow();
+    if (SUCCEEDED(::CoInitialize(nullptr))) ::CoUninitialize();
     std::thread one(run, std::ref(works[0]));
     std::thread two(run, std::ref(works[1]));
     one.join();

@@ -159,4 +159,20 @@ TEST_F(ReadableInstallation, SurveyWithoutListenerIsStillKept) {
     EXPECT_EQ(context.Survey().surveyId, 5);
 }
 
+// The survey's reply finds the context through the process's instance: the
+// newest context, and none once it is destroyed.
+TEST_F(ReadableInstallation, TheInstanceIsTheNewestContextAndNoneAfterIt) {
+    ASSERT_FALSE(install.empty());
+    {
+        CUninstallContext first(install);
+        EXPECT_EQ(UninstallContextInstance(), &first);
+        {
+            CUninstallContext second(install);
+            EXPECT_EQ(UninstallContextInstance(), &second);
+        }
+        EXPECT_EQ(UninstallContextInstance(), nullptr);
+    }
+    EXPECT_EQ(UninstallContextInstance(), nullptr);
+}
+
 }  // namespace
