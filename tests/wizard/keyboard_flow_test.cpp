@@ -106,10 +106,20 @@ TEST_F(KeyboardFlowTest, AnUninstallDoneWithTheKeyboardAloneEndsAndTheCopyDelete
     EXPECT_EQ(codes, (std::vector<std::string>{"12040000", "12060000"}));
 }
 
-TEST_F(KeyboardFlowTest, EscOnPage1SendsTheCancelAndEnds) {
+// Esc, and an Enter pressed by habit (the focus opens on the stay button),
+// leave page 1 as its cancel does: "12050000" alone, the game and the program
+// kept.
+struct Page1Key {
+    const char* name;
+    WORD key;
+};
+
+class Page1KeyTest : public KeyboardFlowTest, public ::testing::WithParamInterface<Page1Key> {};
+
+TEST_P(Page1KeyTest, SendsTheCancelAndEndsKeepingTheGame) {
     auto wizard = Start();
     ASSERT_TRUE(wizard);
-    ASSERT_TRUE(PressKeys({{VK_ESCAPE}}));
+    ASSERT_TRUE(PressKeys({{GetParam().key}}));
     EXPECT_TRUE(stats.WaitForCode("12050000", kEventWaitMs));
     EXPECT_EQ(wizard->WaitForExit(kExitWaitMs), 0u);
     EXPECT_EQ(stats.Codes(), std::vector<std::string>{"12050000"});
@@ -117,15 +127,9 @@ TEST_F(KeyboardFlowTest, EscOnPage1SendsTheCancelAndEnds) {
     EXPECT_TRUE(testing_support::FileExists(workspace.Program())) << "a cancel deleted the program";
 }
 
-TEST_F(KeyboardFlowTest, AnEnterPressedByHabitOnPage1StaysRatherThanUninstalls) {
-    auto wizard = Start();
-    ASSERT_TRUE(wizard);
-    ASSERT_TRUE(PressKeys({{VK_RETURN}}));
-    EXPECT_TRUE(stats.WaitForCode("12050000", kEventWaitMs));
-    EXPECT_EQ(wizard->WaitForExit(kExitWaitMs), 0u);
-    EXPECT_EQ(stats.Codes(), std::vector<std::string>{"12050000"});
-    EXPECT_TRUE(testing_support::FileExists(workspace.Game(L"Game.exe")));
-}
+INSTANTIATE_TEST_SUITE_P(Keys, Page1KeyTest,
+                         ::testing::Values(Page1Key{"Esc", VK_ESCAPE}, Page1Key{"EnterByHabit", VK_RETURN}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KeyboardFlowTest, AltF4StaysTheSystemCloseThatEndsWithoutAReport) {
     auto wizard = Start();
