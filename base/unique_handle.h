@@ -95,6 +95,10 @@ struct WindowsHookTraits {  // SetWindowsHookExW
     static HHOOK invalid() { return nullptr; }
     static void close(HHOOK hook) { ::UnhookWindowsHookEx(hook); }
 };
+struct ResourceUpdateTraits {  // BeginUpdateResourceW; dropping the owner discards the changes
+    static HANDLE invalid() { return nullptr; }
+    static void close(HANDLE h) { ::EndUpdateResourceW(h, TRUE); }
+};
 struct FontResourceTraits {  // AddFontMemResourceEx
     static HANDLE invalid() { return nullptr; }
     static void close(HANDLE h) { ::RemoveFontMemResourceEx(h); }
@@ -119,6 +123,8 @@ using unique_hservice = UniqueHandle<SC_HANDLE, ServiceHandleTraits>;
 using unique_cotaskmem_string = UniqueHandle<wchar_t*, CoTaskMemoryTraits>;
 using unique_mapped_view = UniqueHandle<void*, MappedViewTraits>;
 using unique_hhook = UniqueHandle<HHOOK, WindowsHookTraits>;
+// Written into the file only by EndUpdateResourceW(owner.release(), FALSE).
+using unique_resource_update = UniqueHandle<HANDLE, ResourceUpdateTraits>;
 
 // Typed GDI owners: the object is deleted as an HGDIOBJ but handed out typed.
 template <typename T>

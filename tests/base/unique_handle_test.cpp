@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "base/module_path.h"
 #include "base/unique_handle.h"
 
 namespace {
@@ -72,6 +75,35 @@ TEST(UniqueHandle, HookIsRemovedOnDestruction) {
         raw = hook.get();
     }
     EXPECT_FALSE(::UnhookWindowsHookEx(raw));  // already removed
+}
+
+// Whether a copy of a program carries the resource the update test writes.
+bool HasTestResource(const std::wstring& program) {
+    const HMODULE image = ::LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (image == nullptr) return false;
+    const bool found = ::FindResourceW(image, MAKEINTRESOURCEW(77), L"OWNERTEST") != nullptr;
+    ::FreeLibrary(image);
+    return found;
+}
+
+TEST(UniqueHandle, ResourceUpdateIsDiscardedUnlessCommitted) {
+    wchar_t temp[MAX_PATH] = {};
+    ASSERT_NE(::GetTempPathW(MAX_PATH, temp), 0u);
+    const std::wstring copy = std::wstring(temp) + L"unique_handle_update.exe";
+    ASSERT_TRUE(::CopyFileW(base::ModuleFileName().c_str(), copy.c_str(), FALSE));
+    char data[] = "owned";
+    for (const bool commit : {false, true}) {
+        base::unique_resource_update update(::BeginUpdateResourceW(copy.c_str(), FALSE));
+        ASSERT_TRUE(update);
+        ASSERT_TRUE(::UpdateResourceW(update.get(), L"OWNERTEST", MAKEINTRESOURCEW(77), 0, data, sizeof data));
+        if (commit) {
+            ASSERT_TRUE(::EndUpdateResourceW(update.release(), FALSE));
+        } else {
+            update.reset();
+        }
+        EXPECT_EQ(HasTestResource(copy), commit) << (commit ? "committed" : "discarded");
+    }
+    ::DeleteFileW(copy.c_str());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "base/unique_handle.h"
 #include "tests/support/test_files.h"
 
 namespace wizard_e2e {
@@ -36,14 +37,13 @@ std::string PointServerListAt(const std::string& serverList, unsigned short port
 }
 
 bool ReplaceServerList(const std::wstring& program, const std::string& serverList) {
-    HANDLE update = ::BeginUpdateResourceW(program.c_str(), FALSE);
-    if (update == nullptr) return false;
-    if (!::UpdateResourceW(update, kResourceType, MAKEINTRESOURCEW(kServerListId), kResourceLanguage,
+    base::unique_resource_update update(::BeginUpdateResourceW(program.c_str(), FALSE));
+    if (!update) return false;
+    if (!::UpdateResourceW(update.get(), kResourceType, MAKEINTRESOURCEW(kServerListId), kResourceLanguage,
                            const_cast<char*>(serverList.data()), static_cast<DWORD>(serverList.size()))) {
-        ::EndUpdateResourceW(update, TRUE);
-        return false;
+        return false;  // the owner discards the update
     }
-    return ::EndUpdateResourceW(update, FALSE) != FALSE;
+    return ::EndUpdateResourceW(update.release(), FALSE) != FALSE;
 }
 
 }  // namespace wizard_e2e
