@@ -28,11 +28,14 @@ std::wstring AttributeText(const tinyxml2::XMLElement& element, const char* name
     return value != nullptr ? base::FromUtf8(value) : std::wstring();
 }
 
-bool IsHardwareCategoryEnabled(const std::wstring& path, const char* category) {
-    tinyxml2::XMLDocument document;
-    if (!LoadSystemInfoKeys(path, document)) return false;
+bool IsHardwareCategoryEnabled(const tinyxml2::XMLDocument& document, const char* category) {
     const tinyxml2::XMLElement* element = FindCategoryElement(document, "pt_hardware", category);
     return element != nullptr && AttributeText(*element, "SubmitType") == L"Yes";
+}
+
+bool IsHardwareCategoryEnabled(const std::wstring& path, const char* category) {
+    tinyxml2::XMLDocument document;
+    return LoadSystemInfoKeys(path, document) && IsHardwareCategoryEnabled(document, category);
 }
 
 }  // namespace machine

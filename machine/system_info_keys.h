@@ -25,8 +25,10 @@ std::wstring AttributeText(const tinyxml2::XMLElement& element, const char* name
 
 // Whether the device report carries a hardware category: its element below
 // "pt_hardware" has "SubmitType" exactly "Yes" (letter case included). False
-// when the file cannot be read or parsed or the element is missing. The file
-// is read anew on every call.
+// when the file cannot be read or parsed or the element is missing. The path
+// form reads the file anew on every call; a caller asking about several
+// categories loads the file once and asks the document.
+bool IsHardwareCategoryEnabled(const tinyxml2::XMLDocument& document, const char* category);
 bool IsHardwareCategoryEnabled(const std::wstring& path, const char* category);
 
 }  // namespace machine

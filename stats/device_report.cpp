@@ -8,6 +8,8 @@
 #include <ctime>
 #include <cwchar>
 
+#include <tinyxml2.h>
+
 #include "base/text.h"
 #include "machine/hardware_readers.h"
 #include "machine/machine_id.h"
@@ -55,9 +57,14 @@ DeviceFacts CollectDeviceFacts(machine::WmiConnection& connection, const std::ws
     // Without the file every category below finds nothing; the report still goes.
     facts.systemInfoKeysMissing = ::_waccess(systemInfoKeysPath.c_str(), 0) != 0;
 
-    for (const HardwareCategory& category : kHardwareCategories) {
-        if (machine::IsHardwareCategoryEnabled(systemInfoKeysPath, category.element)) {
-            category.reader(connection, keptHardware);
+    // Read once for the seven hardware categories; a file that cannot be
+    // read or parsed enables none of them.
+    tinyxml2::XMLDocument systemInfoKeys;
+    if (machine::LoadSystemInfoKeys(systemInfoKeysPath, systemInfoKeys)) {
+        for (const HardwareCategory& category : kHardwareCategories) {
+            if (machine::IsHardwareCategoryEnabled(systemInfoKeys, category.element)) {
+                category.reader(connection, keptHardware);
+            }
         }
     }
     facts.hardware = keptHardware;
