@@ -26,6 +26,8 @@ fi
 # go, the profile folders Wine links to the home folder become real folders,
 # and Y: is the build folder alone, where the test programs and their inputs
 # are. Done on every use, so that an older prefix is made safe as well.
+# Links are looked for at every depth of drive C: a new prefix has one seven
+# levels below the users folder (the roaming Templates folder).
 _uninst_sandbox_prefix() {
     local link target
     for link in "$WINEPREFIX"/dosdevices/*:; do
@@ -33,12 +35,12 @@ _uninst_sandbox_prefix() {
         case "${link##*/}" in c:) ;; *) rm -f "$link" ;; esac
     done
     ln -s "$_uninst_build" "$WINEPREFIX/dosdevices/y:"
-    find "$WINEPREFIX/drive_c/users" -maxdepth 4 -type l 2>/dev/null | while read -r link; do
+    find "$WINEPREFIX/drive_c" -type l 2>/dev/null | while read -r link; do
         target=$(readlink -f "$link" || true)
         case "$target" in "$WINEPREFIX"/*) continue ;; esac
         rm -f "$link" && mkdir -p "$link"
     done
-    if [ -e "$WINEPREFIX/dosdevices/z:" ] || find "$WINEPREFIX/drive_c/users" -maxdepth 4 -type l 2>/dev/null \
+    if [ -e "$WINEPREFIX/dosdevices/z:" ] || find "$WINEPREFIX/drive_c" -type l 2>/dev/null \
             | while read -r link; do case "$(readlink -f "$link")" in "$WINEPREFIX"/*) ;; *) echo "$link" ;; esac; done \
             | grep -q .; then
         echo "wine-env: the prefix $WINEPREFIX still reaches outside itself" >&2

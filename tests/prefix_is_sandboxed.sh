@@ -3,7 +3,7 @@
 # purpose. Fails when a drive letter other than C: and Y: (the build folder)
 # leads out of the prefix (a test may map a folder of drive C: to a letter of
 # its own for a while), when Y: leads anywhere but the build folder, or when a
-# folder of a profile is a link out of the prefix.
+# link anywhere on drive C:, at any depth, leads out of the prefix.
 set -u
 build=$1
 prefix=${WINEPREFIX:?WINEPREFIX is not set}
@@ -21,7 +21,7 @@ for link in "$prefix"/dosdevices/*:; do
 done
 while read -r link; do
     case "$(readlink -f "$link")" in "$prefix"/*) ;; *) echo "$link leads out of the prefix"; status=1 ;; esac
-done < <(find "$prefix/drive_c" -maxdepth 5 -type l 2>/dev/null)
+done < <(find "$prefix/drive_c" -type l 2>/dev/null)
 # And what a Windows program sees: no Unix root behind Z:.
 if wine cmd.exe /c "if exist Z:\\bin (exit 1) else (exit 0)" </dev/null >/dev/null 2>&1; then :; else
     echo "a Windows program sees the Unix root as Z:"; status=1
