@@ -8,7 +8,6 @@
 #include "base/file_io.h"
 #include "base/text.h"
 #include "base/unique_handle.h"
-#include "uninstall/uninstall_context.h"
 
 namespace uninstall {
 
@@ -95,15 +94,26 @@ bool IsUsableRegistryKeyName(std::wstring_view enName) {
     return !enName.empty() && enName.find(L'\\') == std::wstring_view::npos && enName != L"." && enName != L"..";
 }
 
-void CleanUp(const UninstallConfig& config) {
-    RemoveRegistryEntries(config.enName);
+void CleanUpBeforeWalk(const UninstallConfig& config) {
+    RemoveMakerEntry(config.enName);
     RemoveShortcuts(config);
 }
 
+void CleanUpAfterWalk(const UninstallConfig& config) { RemoveUninstallListEntry(config.enName); }
+
 void RemoveRegistryEntries(const std::wstring& enName) {
+    RemoveUninstallListEntry(enName);
+    RemoveMakerEntry(enName);
+}
+
+void RemoveUninstallListEntry(const std::wstring& enName) {
     if (!IsUsableRegistryKeyName(enName)) return;
     EmptyKey(kUninstallListKey + enName);
     DeleteSubkey(kUninstallListKey, enName);
+}
+
+void RemoveMakerEntry(const std::wstring& enName) {
+    if (!IsUsableRegistryKeyName(enName)) return;
     EmptyKey(kMakerKey + enName);
     DeleteSubkey(kMakerKey, enName);
 }
@@ -168,5 +178,3 @@ void RemoveShortcuts(const UninstallConfig& config) {
 }
 
 }  // namespace uninstall
-
-void CUninstallContext::CleanUp() const { uninstall::CleanUp(Config()); }

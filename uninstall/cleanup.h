@@ -48,14 +48,20 @@ bool IsUsableRegistryKeyName(std::wstring_view enName);
 
 // ---- the clean-up ------------------------------------------------------------
 
-// Registry entries, then shortcuts.
-void CleanUp(const UninstallConfig& config);
+// The clean-up around the walk of the files. Before it: the maker's key, then
+// the shortcuts. After it: the game's entry in the list of installed
+// programs, so that an uninstall cut short can still be found there and run
+// again.
+void CleanUpBeforeWalk(const UninstallConfig& config);
+void CleanUpAfterWalk(const UninstallConfig& config);
 
 // The game's keys below the uninstall list key and the maker key of
 // HKEY_LOCAL_MACHINE (32-bit view for a 32-bit build: no view flag). A key
 // that still has subkeys stays, emptied of its values; the maker key itself
 // is never removed. Nothing is touched unless `enName` is one key name.
 void RemoveRegistryEntries(const std::wstring& enName);
+void RemoveUninstallListEntry(const std::wstring& enName);  // below the uninstall list key
+void RemoveMakerEntry(const std::wstring& enName);          // below the maker key
 
 // Deletes every value of `key`; a failure writes its code and a line feed to
 // the debugger output and the next value is tried.

@@ -7,17 +7,34 @@
 #include <vector>
 
 #include "base/text.h"
+#include "uninstall/install_folder.h"
 
 namespace uninstall {
 
 namespace {
 
-std::wstring ReadValue(const std::wstring& path, const wchar_t* section, const wchar_t* key,
-                       const wchar_t* fallback) {
-    wchar_t buffer[kProfileValueBuffer];
-    const DWORD length =
-        ::GetPrivateProfileStringW(section, key, fallback, buffer, kProfileValueBuffer, path.c_str());
-    return std::wstring(buffer, length);
+// The whole value of a key. The profile interface cuts a value that does not
+// fit to one character less than the buffer, so a value that fills it is read
+// again into a larger one. False for a value that not even kMaxKeyListChars
+// hold.
+bool ReadValue(const std::wstring& path, const wchar_t* section, const wchar_t* key, const wchar_t* fallback,
+               std::wstring& value) {
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        const DWORD length = ::GetPrivateProfileStringW(section, key, fallback, buffer.data(),
+                                                        static_cast<DWORD>(buffer.size()), path.c_str());
+        if (length + 1 < buffer.size()) {
+            value.assign(buffer.data(), length);
+            return true;
+        }
+        if (buffer.size() >= kMaxKeyListChars) return false;
+        buffer.resize(std::min<size_t>(buffer.size() * 4, kMaxKeyListChars));
+    }
+}
+
+// A value the configuration needs: false when it is missing, empty or too long.
+bool ReadRequired(const std::wstring& path, const wchar_t* section, const wchar_t* key, std::wstring& value) {
+    return ReadValue(path, section, key, L"", value) && !value.empty();
 }
 
 // The names of all keys of a section, as the profile interface lists them.
@@ -55,10 +72,13 @@ bool IsListKey(const std::wstring& name, long long count, long long& position) {
 // Reads keys "0" .. totalnum-1 of a list section in position order. Only the
 // keys present are visited, so a huge totalnum costs nothing; the result is
 // the same as asking for every position, since absent keys are skipped.
-// False, with nothing added, when the section's keys cannot be listed whole.
+// False when the section's keys cannot be listed whole (nothing is added
+// then) or a value cannot be read whole.
 template <typename Add>
 bool ReadList(const std::wstring& path, const wchar_t* section, Add add) {
-    const long long count = ParseTotalNum(ReadValue(path, section, L"totalnum", L"0"));
+    std::wstring total;
+    if (!ReadValue(path, section, L"totalnum", L"0", total)) return false;
+    const long long count = ParseTotalNum(total);
     if (count <= 0) return true;
     std::vector<std::wstring> names;
     if (!KeyNames(path, section, names)) return false;
@@ -69,8 +89,9 @@ bool ReadList(const std::wstring& path, const wchar_t* section, Add add) {
     }
     std::sort(present.begin(), present.end());
     present.erase(std::unique(present.begin(), present.end()), present.end());
+    std::wstring value;
     for (const auto& entry : present) {
-        std::wstring value = ReadValue(path, section, entry.second.c_str(), L"");
+        if (!ReadValue(path, section, entry.second.c_str(), L"", value)) return false;
         if (!value.empty()) add(value);
     }
     return true;
@@ -90,22 +111,21 @@ long long ParseTotalNum(std::wstring_view text) {
     return negative ? -value : value;
 }
 
-bool ReadUninstallConfig(const std::wstring& configPath, const std::wstring& installDir, UninstallConfig& config) {
-    config.chsName = ReadValue(configPath, L"game", L"chsName", L"");
-    if (config.chsName.empty()) return false;
-    config.enName = ReadValue(configPath, L"game", L"enName", L"");
-    if (config.enName.empty()) return false;
-    const std::wstring gameId = ReadValue(configPath, L"game", L"Gameid", L"");
-    if (gameId.empty()) return false;
-    config.gameId = base::ToUtf8(gameId);
-    config.gameVersion = base::ToUtf8(ReadValue(configPath, L"game", L"Gversion", L""));
-    config.website = ReadValue(configPath, L"game", L"website", L"");
-    const std::wstring token = ReadValue(configPath, L"survey", L"surveytoken", L"");
-    if (token.empty()) return false;
-    config.surveyToken = base::ToUtf8(token);
-    const std::wstring url = ReadValue(configPath, L"survey", L"surveyurl", L"");
-    if (url.empty()) return false;
-    config.surveyUrl = base::ToUtf8(url);
+bool ReadUninstallConfig(const std::wstring& givenPath, const std::wstring& installDir, UninstallConfig& config) {
+    // The folder as named, also where its name ends in a blank or a dot.
+    const std::wstring configPath = VerbatimPath(givenPath);
+    if (!ReadRequired(configPath, L"game", L"chsName", config.chsName)) return false;
+    if (!ReadRequired(configPath, L"game", L"enName", config.enName)) return false;
+    std::wstring value;
+    if (!ReadRequired(configPath, L"game", L"Gameid", value)) return false;
+    config.gameId = base::ToUtf8(value);
+    if (!ReadValue(configPath, L"game", L"Gversion", L"", value)) return false;
+    config.gameVersion = base::ToUtf8(value);
+    if (!ReadValue(configPath, L"game", L"website", L"", config.website)) return false;
+    if (!ReadRequired(configPath, L"survey", L"surveytoken", value)) return false;
+    config.surveyToken = base::ToUtf8(value);
+    if (!ReadRequired(configPath, L"survey", L"surveyurl", value)) return false;
+    config.surveyUrl = base::ToUtf8(value);
 
     const auto addSkip = [&installDir](std::vector<std::wstring>& list) {
         return [&installDir, &list](const std::wstring& value) {

@@ -8,20 +8,18 @@
 
 namespace uninstall {
 
-// Profile values are read into buffers of this many characters, so a value
-// keeps at most one character less.
-constexpr unsigned kProfileValueBuffer = 260;
-
 // A list section whose key names take more characters than this (with their
-// terminators) cannot be read whole.
+// terminators), or a value longer than this, cannot be read whole.
 constexpr unsigned kMaxKeyListChars = 1u << 20;
 
 // Reads every key in order into `config`, storing each value as soon as it is
-// read. Returns false at the first required key (chsName, enName, Gameid,
-// surveytoken, surveyurl) that is missing or empty, and when [SkipDir] or
-// [SkipFile] cannot be read whole (protecting only part of what they name
-// would be worse than removing nothing); what was read before stays in
-// `config`. Shows nothing: the caller reports the failure.
+// read. Values are read whole, however long (a skip entry deep in the game's
+// folder is longer than MAX_PATH). Returns false at the first required key
+// (chsName, enName, Gameid, surveytoken, surveyurl) that is missing or empty,
+// at a value longer than kMaxKeyListChars, and when [SkipDir] or [SkipFile]
+// cannot be read whole (protecting only part of what they name would be worse
+// than removing nothing); what was read before stays in `config`. Shows
+// nothing: the caller reports the failure.
 bool ReadUninstallConfig(const std::wstring& configPath, const std::wstring& installDir, UninstallConfig& config);
 
 // A configured [SkipDir] or [SkipFile] value in the one form the walk can

@@ -13,13 +13,21 @@
 
 namespace uninstall {
 
+// How an uninstall ended.
+enum class UninstallOutcome {
+    Finished,        // the walk ran: the wizard goes to step 4
+    NothingRemoved,  // the installation folder could not be opened, or is no
+                     // longer the folder of start-up: nothing at all was
+                     // removed, no completion was reported; the program ends
+};
+
 // Receives the walk's progress on the worker thread. One call per file
 // reached, then one OnUninstallDone as the very last call.
 class IUninstallProgress {
 public:
     virtual ~IUninstallProgress() = default;
     virtual void OnFileReached(int percent) = 0;  // 0..100
-    virtual void OnUninstallDone() = 0;           // the wizard goes to step 4
+    virtual void OnUninstallDone(UninstallOutcome outcome) = 0;
 };
 
 // The progress page as the window implements it; called on the UI thread
@@ -30,6 +38,9 @@ public:
     // Bar value `percent`, label text `percentText` ("37%").
     virtual void SetProgress(int percent, const std::wstring& percentText) = 0;
     virtual void ShowFinishedPage() = 0;  // SwitchStep(4)
+    // The uninstall ended with nothing removed: the user is told so, and the
+    // program ends without deleting itself.
+    virtual void ShowNothingRemoved() = 0;
 };
 
 // The statistics side of the uninstall; called on the worker thread and

@@ -8,7 +8,17 @@
 // the entry's own handle. So a folder renamed and replaced by a link while
 // the walk is inside it, or before the walk enters it, cannot lead the walk
 // into someone else's files. A link of any kind (a reparse point) is never
-// entered: it is removed as the link itself where the system allows.
+// entered: it is removed as the link itself where the system allows. A file
+// is deleted only through a handle that names the listed entry itself (its
+// file id, and its own path as the file system resolved it): a link to a
+// file that the open followed (Wine cannot open a Unix link as itself) names
+// its target, and is left and reported instead.
+//
+// The walk keeps its own stack of open folders instead of recursing, so a
+// tree thousands of levels deep costs heap, not the worker's stack. Whatever
+// it leaves that it did not mean to leave is reported like a file that could
+// not be deleted: a folder it cannot open, list or remove (unless something
+// reported or skipped inside keeps it), a link it cannot remove.
 #pragma once
 
 #include <windows.h>
@@ -49,6 +59,33 @@ enum class FolderVerdict { Enter, RemoveAsLink, Leave };
 // else's folder.
 FolderVerdict JudgeOpenedFolder(const ObjectFacts& listed, const ObjectFacts& opened);
 
+enum class FileVerdict { Delete, Leave };
+
+// What the walk does with a file entry it opened: deleted through that handle
+// only when the handle has the listed file id (where the listing gives one)
+// and its path names the listed entry in its own folder (`namesItself`, see
+// NamesListedEntry). Otherwise the entry was replaced after it was listed, or
+// the open followed a link, and the handle is someone else's file.
+FileVerdict JudgeOpenedFile(const ObjectFacts& listed, ULONGLONG openedFileId, bool namesItself);
+
+// Whether `openedName`, a handle's path as the file system gives it, is
+// `folderName` (its folder's, given the same way) + "\\" + `listedName`.
+// Wine gives paths with trailing dots and blanks dropped from their parts
+// (the name "Data.\\a." as "Data\\a"), so paths are compared without them:
+// an entry whose path differs from the listed one only so is the listed one
+// or lies beside it in the game's own folder.
+bool NamesListedEntry(std::wstring_view folderName, std::wstring_view listedName, std::wstring_view openedName);
+
+// The error reported for an entry left because its handle was not the
+// listed entry.
+constexpr DWORD kNotTheListedEntry = ERROR_CANT_ACCESS_FILE;
+
+// The installation's own uninstaller and configuration ("uninst.exe",
+// "installedFileList.txt", in any letter case, in the installation folder
+// itself) go after everything else: an uninstall cut short can then be
+// started again from the list of programs.
+bool GoesLast(std::wstring_view listedName);
+
 enum class FailedDeletion { RetryAfterClearingAttributes, Report, Forget };
 
 // After a file could not be deleted: the read-only retry follows only a first
@@ -81,7 +118,8 @@ struct RemovalSinks {
 // Deletes what it may below `folder` (a handle from OpenFolderNoFollow), then
 // the folder itself, opened again relative to that handle; the handle is
 // closed on return, and the folder's name goes at the latest then. An
-// invalid handle removes nothing. `directory` is the folder's path as
+// invalid handle removes nothing. The folder's own uninst.exe and
+// installedFileList.txt go last (GoesLast). `directory` is the folder's path as
 // given: paths below it are built as directory + "\" + listed name and
 // lower-cased (A-Z) for the skip tests and the failure reports, and are never
 // handed to the system. `counter` counts the files reached; each reached file

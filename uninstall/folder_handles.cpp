@@ -2,13 +2,11 @@
 
 #include <winternl.h>
 
+#include <vector>
+
 namespace uninstall {
 
 namespace {
-
-// Large enough for a few hundred entries per call: a listing costs few calls
-// however many files a folder holds, and the walk keeps one buffer per level.
-constexpr DWORD kListingBufferBytes = 64 * 1024;
 
 constexpr NTSTATUS kStatusDeletePending = static_cast<NTSTATUS>(0xC0000056L);
 bool Succeeded(NTSTATUS status) { return status >= 0; }
@@ -20,27 +18,33 @@ constexpr auto kFileInternalInformation = static_cast<FILE_INFORMATION_CLASS>(6)
 constexpr auto kFileDispositionInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
 constexpr DWORD kDispositionDelete = 0x1;
 constexpr DWORD kDispositionPosixSemantics = 0x2;
+constexpr DWORD kDispositionIgnoreReadOnly = 0x10;
 struct DispositionInfoEx {
     DWORD flags;
 };
 
 }  // namespace
 
-DirectoryListing::DirectoryListing(HANDLE folder)
-    : folder_(folder), buffer_(std::make_unique<ULONGLONG[]>(kListingBufferBytes / sizeof(ULONGLONG))) {
+DirectoryListing::DirectoryListing(HANDLE folder, DWORD bufferBytes)
+    : folder_(folder),
+      bufferBytes_(bufferBytes),
+      buffer_(std::make_unique<ULONGLONG[]>(bufferBytes / sizeof(ULONGLONG))) {
     opened_ = Fill(true);
 }
 
 bool DirectoryListing::Fill(bool restart) {
     current_ = nullptr;
     const FILE_INFO_BY_HANDLE_CLASS infoClass = restart ? FileIdBothDirectoryRestartInfo : FileIdBothDirectoryInfo;
-    if (::GetFileInformationByHandleEx(folder_, infoClass, buffer_.get(), kListingBufferBytes)) {
+    if (::GetFileInformationByHandleEx(folder_, infoClass, buffer_.get(), bufferBytes_)) {
         current_ = reinterpret_cast<const unsigned char*>(buffer_.get());
         return true;
     }
     finished_ = true;
+    const DWORD error = ::GetLastError();
     // An empty folder (a volume root has no "." and "..") is listed, just empty.
-    return ::GetLastError() == ERROR_NO_MORE_FILES;
+    if (error == ERROR_NO_MORE_FILES) return true;
+    error_ = error;
+    return false;
 }
 
 bool DirectoryListing::Next(ListedEntry& entry) {
@@ -76,24 +80,60 @@ DWORD OpenChild(HANDLE parent, std::wstring_view name, ChildKind kind, ACCESS_MA
     return 0;
 }
 
-bool ReadHandleFacts(HANDLE object, HandleFacts& facts) {
-    FILE_ATTRIBUTE_TAG_INFO tag = {};
-    if (!::GetFileInformationByHandleEx(object, FileAttributeTagInfo, &tag, sizeof(tag))) return false;
+DWORD ReadFileId(HANDLE object, ULONGLONG& fileId) {
     // The file id alone, the number the listing gives (GetFileInformationByHandle
     // would ask for the volume too, which costs more than all the rest).
-    LARGE_INTEGER fileId = {};
+    LARGE_INTEGER id = {};
     IO_STATUS_BLOCK io = {};
-    if (!Succeeded(::NtQueryInformationFile(object, &io, &fileId, sizeof(fileId), kFileInternalInformation))) {
-        return false;
-    }
-    facts.attributes = tag.FileAttributes;
-    facts.fileId = static_cast<ULONGLONG>(fileId.QuadPart);
-    return true;
+    const NTSTATUS status = ::NtQueryInformationFile(object, &io, &id, sizeof(id), kFileInternalInformation);
+    if (!Succeeded(status)) return ::RtlNtStatusToDosError(status);
+    fileId = static_cast<ULONGLONG>(id.QuadPart);
+    return 0;
 }
 
-DWORD ClearAttributes(HANDLE object) {
+DWORD ReadHandleFacts(HANDLE object, HandleFacts& facts) {
+    FILE_ATTRIBUTE_TAG_INFO tag = {};
+    if (!::GetFileInformationByHandleEx(object, FileAttributeTagInfo, &tag, sizeof(tag))) return ::GetLastError();
+    if (const DWORD error = ReadFileId(object, facts.fileId)) return error;
+    facts.attributes = tag.FileAttributes;
+    return 0;
+}
+
+bool ReadOpenedName(HANDLE object, std::wstring& name) {
+    // Room for MAX_PATH characters first; a longer path says how much it needs.
+    std::vector<ULONGLONG> buffer((sizeof(FILE_NAME_INFO) + MAX_PATH * sizeof(wchar_t)) / sizeof(ULONGLONG) + 1);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const DWORD bytes = static_cast<DWORD>(buffer.size() * sizeof(ULONGLONG));
+        auto* info = reinterpret_cast<FILE_NAME_INFO*>(buffer.data());
+        if (::GetFileInformationByHandleEx(object, FileNameInfo, info, bytes)) {
+            name.assign(info->FileName, info->FileNameLength / sizeof(wchar_t));
+            return true;
+        }
+        if (::GetLastError() != ERROR_MORE_DATA) return false;
+        buffer.resize((sizeof(FILE_NAME_INFO) + info->FileNameLength) / sizeof(ULONGLONG) + 1);
+    }
+    return false;
+}
+
+DWORD ReadFileState(HANDLE object, FileState& state) {
+    FILE_BASIC_INFO basic = {};
+    FILE_STANDARD_INFO standard = {};
+    if (!::GetFileInformationByHandleEx(object, FileBasicInfo, &basic, sizeof(basic)) ||
+        !::GetFileInformationByHandleEx(object, FileStandardInfo, &standard, sizeof(standard))) {
+        return ::GetLastError();
+    }
+    state.attributes = basic.FileAttributes;
+    state.links = standard.NumberOfLinks;
+    return 0;
+}
+
+DWORD SetAttributes(HANDLE object, DWORD attributes) {
+    constexpr DWORD kSettable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE |
+                                FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
     FILE_BASIC_INFO basic = {};  // times of 0 stay as they are
-    basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    basic.FileAttributes = attributes & kSettable;
+    if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;  // 0 would change nothing
     return ::SetFileInformationByHandle(object, FileBasicInfo, &basic, sizeof(basic)) ? 0 : ::GetLastError();
 }
 
@@ -103,12 +143,14 @@ bool MeansNoPosixDeletion(DWORD error) {
 }
 
 DWORD HandleDeleter::Delete(HANDLE object) {
-    if (!posixUnavailable_) {
+    while (disposition_ != Disposition::Classic) {
         DispositionInfoEx posix{kDispositionDelete | kDispositionPosixSemantics};
+        if (disposition_ == Disposition::PosixIgnoringReadOnly) posix.flags |= kDispositionIgnoreReadOnly;
         if (::SetFileInformationByHandle(object, kFileDispositionInfoEx, &posix, sizeof(posix))) return 0;
         const DWORD error = ::GetLastError();
         if (!MeansNoPosixDeletion(error)) return error;
-        posixUnavailable_ = true;
+        disposition_ =
+            disposition_ == Disposition::PosixIgnoringReadOnly ? Disposition::Posix : Disposition::Classic;
     }
     FILE_DISPOSITION_INFO classic = {TRUE};
     return ::SetFileInformationByHandle(object, FileDispositionInfo, &classic, sizeof(classic)) ? 0 : ::GetLastError();

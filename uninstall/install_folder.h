@@ -12,8 +12,18 @@
 
 namespace uninstall {
 
-// Opens a folder for listing and reading its attributes, never through a
-// reparse point (a link is opened as the link itself). Others may go on
+// The path as the system is to take it, letter for letter: the "\\?\" form
+// of a full path ("C:\..." or "\\server\share\..."), so that a name ending in
+// a blank or a dot, which installers that bypass the Win32 path rules can
+// make, is not shortened to another folder's name. Separators are made "\",
+// repeated and trailing ones dropped (a root keeps its own), "." and ".."
+// segments resolved as Win32 would. Paths already in the "\\?\" or "\\.\"
+// form, and paths that are not full, are returned unchanged.
+std::wstring VerbatimPath(const std::wstring& path);
+
+// Opens a folder for listing and reading its attributes, by its verbatim
+// path (VerbatimPath), never through a reparse point (a link is opened as the
+// link itself). Others may go on
 // reading, writing and deleting. The handle carries no DELETE access: while
 // it is open, every other open of the folder that does not share deletion
 // (FindFirstFileW's among them) would fail. To remove the folder, open it

@@ -14,10 +14,11 @@ void ProgressHandover::OnFileReached(int percent) {
     WakeUp(held);
 }
 
-void ProgressHandover::OnUninstallDone() {
+void ProgressHandover::OnUninstallDone(UninstallOutcome outcome) {
     std::unique_lock<std::mutex> held(lock_);
     if (done_) return;
     done_ = true;
+    outcome_ = outcome;
     donePending_ = true;
     WakeUp(held);
     // The switch must arrive: keep trying while the system refuses the post.
@@ -45,16 +46,23 @@ void ProgressHandover::WakeUp(std::unique_lock<std::mutex>& held) {
 
 void ProgressHandover::Drain(IUninstallPage& page) {
     std::vector<int> values;
-    bool showFinished = false;
+    bool showEnd = false;
+    UninstallOutcome outcome = UninstallOutcome::Finished;
     {
         std::lock_guard<std::mutex> held(lock_);
         values.swap(pending_);
-        showFinished = donePending_;
+        showEnd = donePending_;
+        outcome = outcome_;
         donePending_ = false;
         wakeOutstanding_ = false;
     }
     for (int percent : values) page.SetProgress(percent, PercentText(percent));
-    if (showFinished) page.ShowFinishedPage();
+    if (!showEnd) return;
+    if (outcome == UninstallOutcome::Finished) {
+        page.ShowFinishedPage();
+    } else {
+        page.ShowNothingRemoved();
+    }
 }
 
 unsigned ProgressHandover::RefusedWakeUps() const {

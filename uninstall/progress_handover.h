@@ -7,7 +7,8 @@
 // posts one wake-up message only when none is outstanding. The window, on
 // that message, calls Drain, which applies everything pending in order.
 // Consecutive equal values are merged (applying one again changes nothing);
-// the switch to step 4 is applied after the last value and is never lost.
+// the end (step 4, or the news that nothing was removed) is applied after the
+// last value and is never lost.
 #pragma once
 
 #include <windows.h>
@@ -33,7 +34,7 @@ public:
     // Worker thread; the last call. Waits only while the wake-up cannot be
     // posted at all (a queue filled by someone else), as long as the window
     // exists.
-    void OnUninstallDone() override;
+    void OnUninstallDone(UninstallOutcome outcome) override;
 
     // UI thread, on the wake-up message: applies what is pending, in order.
     void Drain(IUninstallPage& page);
@@ -51,6 +52,7 @@ private:
     std::vector<int> pending_;
     int lastPublished_ = -1;
     bool donePending_ = false;
+    UninstallOutcome outcome_ = UninstallOutcome::Finished;
     bool done_ = false;
     bool wakeOutstanding_ = false;
     unsigned refusedWakeUps_ = 0;

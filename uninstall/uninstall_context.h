@@ -40,9 +40,6 @@ public:
     // any file there. True only when every byte reached the file.
     bool ExtractResource(UINT resourceId, const wchar_t* resourceType, const std::wstring& path);
 
-    // Removes the game's registry keys, then its shortcuts (cleanup.cpp).
-    void CleanUp() const;
-
     const std::wstring& InstallDir() const { return installDir_; }
     // The identity of the installation directory, read at start-up from the
     // folder itself (never through a link); empty when it could not be

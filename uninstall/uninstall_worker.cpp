@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "uninstall/cleanup.h"
 #include "uninstall/file_removal.h"
 #include "uninstall/install_folder.h"
 
@@ -25,12 +26,11 @@ base::unique_hfile OpenInstallFolder(const CUninstallContext& context) {
     return folder;
 }
 
-void RemoveInstalledFiles(const CUninstallContext& context, IUninstallProgress& progress,
+void RemoveInstalledFiles(const CUninstallContext& context, base::unique_hfile folder, IUninstallProgress& progress,
                           IUninstallReporter& reporter) {
     const UninstallConfig& config = context.Config();
     const SkipSet skipDirs(config.skipDirs.begin(), config.skipDirs.end());
     const SkipSet skipFiles(config.skipFiles.begin(), config.skipFiles.end());
-    base::unique_hfile folder = OpenInstallFolder(context);
     const RemovalSinks sinks{CountFiles(folder.get()), progress, reporter};
     int counter = 0;
     RemoveTree(std::move(folder), context.InstallDir(), counter, skipDirs, skipFiles, sinks);
@@ -45,13 +45,29 @@ void __cdecl WorkerThread(void* argument) {
 }  // namespace
 
 void RunUninstall(const UninstallJob& job) {
+    // The folder is reached and known to be the one of start-up before
+    // anything at all is removed: otherwise the game stays whole, its
+    // shortcuts and its entry in the list of programs with it.
+    base::unique_hfile folder;
     try {
-        job.context->CleanUp();
+        folder = OpenInstallFolder(*job.context);
+    } catch (...) {
+    }
+    if (!folder) {
+        job.progress->OnUninstallDone(UninstallOutcome::NothingRemoved);
+        return;
+    }
+    try {
+        CleanUpBeforeWalk(job.context->Config());
     } catch (...) {
     }
     try {
-        RemoveInstalledFiles(*job.context, *job.progress, *job.reporter);
+        RemoveInstalledFiles(*job.context, std::move(folder), *job.progress, *job.reporter);
     } catch (...) {  // out of memory deep in the walk: what is left stays
+    }
+    try {
+        CleanUpAfterWalk(job.context->Config());
+    } catch (...) {
     }
     // The completion event is queued before step 4 is handed over: a finish
     // clicked on step 4 must find it among the events the close waits for.
@@ -59,7 +75,7 @@ void RunUninstall(const UninstallJob& job) {
         job.reporter->ReportUninstallFinished();
     } catch (...) {
     }
-    job.progress->OnUninstallDone();
+    job.progress->OnUninstallDone(UninstallOutcome::Finished);
 }
 
 bool StartUninstallWorker(const UninstallJob& job) {

@@ -1,6 +1,9 @@
-// The uninstall worker: registry keys and shortcuts first, then the count and
-// the removal of the files with one progress update per file, then the
-// completion event and the switch to step 4. It never touches a window.
+// The uninstall worker: the installation folder opened and checked first,
+// then the maker's key and the shortcuts, the count and the removal of the
+// files with one progress update per file (the installation's uninst.exe and
+// configuration last), the entry in the list of installed programs, and the
+// completion event and the switch to step 4. An uninstall cut short anywhere
+// can so be run again from the list of programs. It never touches a window.
 //
 // Wiring in the window (UI thread):
 //   handover = std::make_unique<uninstall::ProgressHandover>(hwnd);
@@ -22,8 +25,10 @@ struct UninstallJob {
     IUninstallReporter* reporter = nullptr;
 };
 
-// The worker body. The completion report and step 4 follow in every case,
-// whatever failed before.
+// The worker body. When the installation folder cannot be opened or is not
+// the folder of start-up, nothing is removed and the outcome says so, without
+// a completion report. Otherwise the completion report and step 4 follow,
+// whatever failed on the way.
 void RunUninstall(const UninstallJob& job);
 
 // Starts RunUninstall on a detached thread with the default stack size.

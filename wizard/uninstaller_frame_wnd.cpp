@@ -22,6 +22,8 @@ namespace {
 
 constexpr wchar_t kMessageCaption[] = L"卸载程序";
 constexpr wchar_t kUninstallNotStartedText[] = L"无法开始卸载，游戏没有被卸载。请重新运行卸载程序。";
+constexpr wchar_t kNothingRemovedText[] =
+    L"无法打开游戏的安装文件夹，或者它已不是开始卸载时的那个文件夹。没有删除任何内容，游戏仍然保留在电脑上。";
 constexpr wchar_t kWindowFailureText[] = L"无法打开卸载程序的窗口，游戏没有被卸载。请重新运行卸载程序。";
 
 // A container that builds "ComputerExamine.xml" as its only child.
@@ -283,6 +285,9 @@ bool CUninstallerFrameWnd::Execute(const wizard::Command& command) {
     case wizard::CommandKind::TellNotStarted:
         ::MessageBoxW(GetHWND(), kUninstallNotStartedText, kMessageCaption, MB_OK | MB_ICONERROR);
         return true;
+    case wizard::CommandKind::TellNothingRemoved:
+        ::MessageBoxW(GetHWND(), kNothingRemovedText, kMessageCaption, MB_OK | MB_ICONERROR);
+        return true;
     case wizard::CommandKind::Close:
         CloseWizard();
         return true;
@@ -359,6 +364,8 @@ void CUninstallerFrameWnd::SetProgress(int percent, const std::wstring& percentT
 }
 
 void CUninstallerFrameWnd::ShowFinishedPage() { Dispatch({wizard::FlowInput::WorkerDone}); }
+
+void CUninstallerFrameWnd::ShowNothingRemoved() { Dispatch({wizard::FlowInput::NothingRemoved}); }
 
 void CUninstallerFrameWnd::ReportFileNotDeleted(const std::wstring& errorText) {
     // GBK is what the statistics service reads, whatever the system's code page.

@@ -88,6 +88,7 @@ private:
     // IUninstallPage, on the UI thread.
     void SetProgress(int percent, const std::wstring& percentText) override;
     void ShowFinishedPage() override;
+    void ShowNothingRemoved() override;
     // IUninstallReporter, on the worker thread.
     void ReportFileNotDeleted(const std::wstring& errorText) override;
     void ReportUninstallFinished() override;

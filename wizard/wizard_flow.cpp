@@ -124,6 +124,13 @@ std::vector<Command> WizardFlow::Handle(const FlowEvent& event) {
     case FlowInput::WorkerDone:
         ShowPage(commands, 4);
         break;
+    case FlowInput::NothingRemoved:
+        // Page 4 would say the game is gone: say what happened and end,
+        // keeping the executable (the game is still installed).
+        if (step_ != 3) break;
+        commands.push_back(Command{CommandKind::TellNothingRemoved});
+        Close(commands);
+        break;
     case FlowInput::Minimise:
         commands.push_back(Command{CommandKind::Minimise});
         break;

@@ -30,6 +30,7 @@ enum class FlowInput {
     OpenGameLink,    // Game01..Game04, with the link's number
     SurveyArrived,   // the window took its copy of the survey
     WorkerDone,      // the worker handed over the switch to page 4
+    NothingRemoved,  // the worker ended without removing anything (no installation folder to empty)
     Escape,          // the Esc key: the cancel of the page shown (finish on page 4)
     // Hand-backs of the window:
     QuestionnaireNotBuilt,  // page 2 could not be filled
@@ -55,6 +56,7 @@ enum class CommandKind {
     WarnFreeText,        // "其它原因中输入的字数请勿超过140"; page 2 stays
     ForgetAnswers,       // mask 0, no free text
     TellNotStarted,      // the uninstall could not start; nothing was removed
+    TellNothingRemoved,  // the installation folder could not be reached as it was; nothing was removed
     Close,               // the close sequence; `selfDelete` after the message loop
     EndLoop,             // end the message loop and nothing else
     Minimise,            // SC_MINIMIZE to the window

@@ -58,6 +58,7 @@ public:
         ::SetWindowTextW(label_, percentText.c_str());
     }
     void ShowFinishedPage() override { finished = true; }
+    void ShowNothingRemoved() override { finished = true; }
     int lastPercent = -1;
     int applied = 0;
     bool finished = false;

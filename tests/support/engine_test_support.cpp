@@ -64,7 +64,7 @@ HandoverWindow::~HandoverWindow() { window_.reset(); }
 
 void HandoverWindow::PumpUntilFinished() {
     MSG message;
-    while (page.finishedCalls == 0 && ::GetMessageW(&message, nullptr, 0, 0) > 0) {
+    while (page.finishedCalls == 0 && page.nothingRemovedCalls == 0 && ::GetMessageW(&message, nullptr, 0, 0) > 0) {
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);
     }

@@ -20,9 +20,13 @@ namespace testing_support {
 class RecordingProgress : public uninstall::IUninstallProgress {
 public:
     void OnFileReached(int percent) override { percents.push_back(percent); }
-    void OnUninstallDone() override { ++doneCalls; }
+    void OnUninstallDone(uninstall::UninstallOutcome outcome) override {
+        ++doneCalls;
+        lastOutcome = outcome;
+    }
     std::vector<int> percents;
     int doneCalls = 0;
+    uninstall::UninstallOutcome lastOutcome = uninstall::UninstallOutcome::Finished;
 };
 
 // Records the reports; safe to call from the worker thread.
@@ -48,9 +52,11 @@ class RecordingPage : public uninstall::IUninstallPage {
 public:
     void SetProgress(int percent, const std::wstring& percentText) override;
     void ShowFinishedPage() override { ++finishedCalls; }
+    void ShowNothingRemoved() override { ++nothingRemovedCalls; }
     std::vector<int> values;
     std::vector<std::wstring> texts;
     int finishedCalls = 0;
+    int nothingRemovedCalls = 0;
     bool valueAfterFinish = false;
 };
 
@@ -64,7 +70,8 @@ public:
     HandoverWindow& operator=(const HandoverWindow&) = delete;
 
     uninstall::ProgressHandover& Handover() { return *handover_; }
-    // Runs this thread's message loop until the page switched to step 4.
+    // Runs this thread's message loop until the page switched to step 4 or
+    // was told that nothing was removed.
     void PumpUntilFinished();
 
     RecordingPage page;

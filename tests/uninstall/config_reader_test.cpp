@@ -117,15 +117,36 @@ TEST(ReadUninstallConfig, OptionalKeysMayBeMissing) {
     EXPECT_EQ(config.website, L"");
 }
 
-TEST(ReadUninstallConfig, ValuesKeepAtMost259Characters) {
+// Around every size the reader's buffer passes through as it grows.
+TEST(ReadUninstallConfig, ValuesAreReadWholeWhateverTheirLength) {
+    for (size_t length : {size_t{258}, size_t{259}, size_t{260}, size_t{261}, size_t{300}, size_t{1039}, size_t{1040},
+                          size_t{5000}, size_t{70000}}) {
+        ScratchDir dir(L"cfg");
+        const std::wstring path = dir / L"installedFileList.txt";
+        const std::wstring longName(length, L'长');
+        const std::wstring skipped = std::wstring(length, L'd');
+        ASSERT_TRUE(testing_support::WriteUtf16File(
+            path, L"[game]\r\nchsName=" + longName +
+                      L"\r\nenName=E\r\nGameid=1\r\n[survey]\r\nsurveytoken=t\r\nsurveyurl=u\r\n"
+                      L"[SkipFile]\r\ntotalnum=1\r\n0=" + skipped + L"\r\n"));
+        UninstallConfig config;
+        ASSERT_TRUE(uninstall::ReadUninstallConfig(path, L"C:\\G", config)) << length;
+        EXPECT_EQ(config.chsName, longName) << length;
+        EXPECT_EQ(config.skipFiles, std::vector<std::wstring>{L"c:\\g\\" + skipped}) << length;
+    }
+}
+
+// A skip value cut short would protect nothing: the configuration is not
+// taken at all.
+TEST(ReadUninstallConfig, SkipValueTooLongToReadWholeMakesTheConfigurationUnreadable) {
     ScratchDir dir(L"cfg");
     const std::wstring path = dir / L"installedFileList.txt";
-    const std::wstring longName(300, L'长');
     ASSERT_TRUE(testing_support::WriteUtf16File(
-        path, L"[game]\r\nchsName=" + longName + L"\r\nenName=E\r\nGameid=1\r\n[survey]\r\nsurveytoken=t\r\nsurveyurl=u\r\n"));
+        path, std::wstring(kGoodGame) + L"[SkipDir]\r\ntotalnum=1\r\n0=" +
+                  std::wstring(uninstall::kMaxKeyListChars, L'x') + L"\r\n"));
     UninstallConfig config;
-    ASSERT_TRUE(uninstall::ReadUninstallConfig(path, L"C:\\G", config));
-    EXPECT_EQ(config.chsName, std::wstring(259, L'长'));
+    EXPECT_FALSE(uninstall::ReadUninstallConfig(path, L"C:\\G", config));
+    EXPECT_TRUE(config.skipDirs.empty());
 }
 
 TEST(ReadUninstallConfig, ValuesBeforeTheFailingKeyStay) {

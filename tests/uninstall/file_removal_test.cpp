@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -122,6 +123,79 @@ INSTANTIATE_TEST_SUITE_P(
                            uninstall::FailedDeletion::Forget},
         FailedDeletionCase{"OtherFailure", ERROR_INVALID_NAME, true, uninstall::FailedDeletion::Report}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct FileVerdictCase {
+    const char* name;
+    uninstall::ObjectFacts listed;
+    ULONGLONG openedFileId;
+    bool namesItself;
+    uninstall::FileVerdict verdict;
+};
+
+class JudgeOpenedFileTest : public ::testing::TestWithParam<FileVerdictCase> {};
+
+TEST_P(JudgeOpenedFileTest, DeletesOnlyThroughTheListedEntryItself) {
+    const FileVerdictCase& c = GetParam();
+    EXPECT_EQ(uninstall::JudgeOpenedFile(c.listed, c.openedFileId, c.namesItself), c.verdict);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JudgeOpenedFileTest,
+    ::testing::Values(
+        FileVerdictCase{"FileAsListedIsDeleted", {FILE_ATTRIBUTE_ARCHIVE, 7}, 7, true, uninstall::FileVerdict::Delete},
+        FileVerdictCase{"NoFileIdInTheListingTrustsTheName", {FILE_ATTRIBUTE_ARCHIVE, 0}, 9, true,
+                        uninstall::FileVerdict::Delete},
+        FileVerdictCase{"ReplacedAfterListingIsLeft", {FILE_ATTRIBUTE_ARCHIVE, 7}, 8, true,
+                        uninstall::FileVerdict::Leave},
+        FileVerdictCase{"LinkThatTheOpenFollowedIsLeft", {FILE_ATTRIBUTE_ARCHIVE, 7}, 7, false,
+                        uninstall::FileVerdict::Leave},
+        FileVerdictCase{"ReplacedByALinkIsLeft", {FILE_ATTRIBUTE_ARCHIVE, 7}, 9, false,
+                        uninstall::FileVerdict::Leave}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct NameCase {
+    const char* name;
+    const wchar_t* folder;
+    const wchar_t* listed;
+    const wchar_t* opened;
+    bool namesItself;
+};
+
+class NamesListedEntryTest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(NamesListedEntryTest, IsTheFolderThenTheListedName) {
+    const NameCase& c = GetParam();
+    EXPECT_EQ(uninstall::NamesListedEntry(c.folder, c.listed, c.opened), c.namesItself);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NamesListedEntryTest,
+    ::testing::Values(NameCase{"ItsOwnName", L"\\Games\\G", L"a.dat", L"\\Games\\G\\a.dat", true},
+                      NameCase{"BelowTheRoot", L"\\", L"a.dat", L"\\a.dat", true},
+                      NameCase{"TargetElsewhere", L"\\Games\\G", L"a.dat", L"\\Windows\\win.ini", false},
+                      NameCase{"TargetBesideItUnderAnotherName", L"\\Games\\G", L"a.dat", L"\\Games\\G\\b.dat", false},
+                      NameCase{"SameNameInAnotherFolder", L"\\Games\\G", L"a.dat", L"\\Games\\H\\a.dat", false},
+                      NameCase{"SameNameInASubfolder", L"\\Games\\G", L"a.dat", L"\\Games\\G\\x\\a.dat", false},
+                      NameCase{"OtherLetterCaseIsAnotherName", L"\\Games\\G", L"a.dat", L"\\Games\\G\\A.dat", false},
+                      NameCase{"FolderNameRunsOn", L"\\Games\\G", L"a.dat", L"\\Games\\Gx\\a.dat", false},
+                      NameCase{"NoListedName", L"\\Games\\G", L"", L"\\Games\\G\\", false},
+                      NameCase{"TrailingBlankAsGiven", L"\\G", L"a.txt ", L"\\G\\a.txt ", true},
+                      NameCase{"TrailingBlankDroppedByTheSystem", L"\\G", L"a.txt ", L"\\G\\a.txt", true},
+                      NameCase{"TrailingDotsAndBlanksDropped", L"\\G", L"x. . ", L"\\G\\x", true},
+                      NameCase{"ShortenedNameElsewhere", L"\\G", L"a.txt ", L"\\H\\a.txt", false},
+                      NameCase{"FolderWithTrailingDotDropped", L"\\G\\Data", L"f.dat", L"\\G\\Data.\\f.dat", true},
+                      NameCase{"FolderWithTrailingBlankKept", L"\\G\\Data", L"f.dat", L"\\G\\Data \\f.dat", true},
+                      NameCase{"NameOfOnlyDots", L"\\G", L"...", L"\\G\\", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GoesLastTest, TheUninstallerAndItsConfigurationInAnyCase) {
+    for (const wchar_t* name : {L"uninst.exe", L"UNINST.EXE", L"installedFileList.txt", L"INSTALLEDFILELIST.TXT"}) {
+        EXPECT_TRUE(uninstall::GoesLast(name)) << ::testing::PrintToString(std::wstring(name));
+    }
+    for (const wchar_t* name : {L"uninst.exe.bak", L"uninst", L"game.exe", L"installedFileList.txt "}) {
+        EXPECT_FALSE(uninstall::GoesLast(name)) << ::testing::PrintToString(std::wstring(name));
+    }
+}
 
 TEST(MeansNoPosixDeletionTest, FallsBackOnlyWhenTheSystemLacksPosixDeletion) {
     for (DWORD error : {ERROR_INVALID_PARAMETER, ERROR_NOT_SUPPORTED, ERROR_INVALID_FUNCTION}) {
@@ -463,15 +537,19 @@ TEST(RemoveTreeTest, LinkToAFolderOutsideIsNotEnteredAndItsTargetStays) {
     RunWalk(install, walk);
     EXPECT_EQ(walk.total, 1);
     EXPECT_EQ(walk.progress.percents, (std::vector<int>{0}));
-    EXPECT_TRUE(walk.reporter.FileErrors().empty());
     EXPECT_TRUE(FileExists(root / L"Outside\\precious.doc"));
     EXPECT_TRUE(FileExists(root / L"Outside\\Deep\\photo.jpg"));
     EXPECT_FALSE(FileExists(install + L"\\Bin"));
     // Windows removes the link itself (and then the installation folder);
     // Wine 8 cannot delete a Unix link to a folder through any Win32 call,
-    // so there the link stays, still a link and still pointing outside.
+    // so there the link stays, still a link and still pointing outside, and
+    // is reported as left.
     if (FileExists(install + L"\\Shared")) {
         EXPECT_TRUE(link.IsLink());
+        EXPECT_EQ(walk.reporter.FileErrors(),
+                  std::vector<std::wstring>{L"shared," + testing_support::MessageOf(uninstall::kNotTheListedEntry)});
+    } else {
+        EXPECT_TRUE(walk.reporter.FileErrors().empty());
     }
 }
 
@@ -575,6 +653,66 @@ INSTANTIATE_TEST_SUITE_P(
                       AwkwardNameCase{"PathOver300Characters", FoldersLongerThan(300), L"deep.dat"},
                       AwkwardNameCase{"BelowAFolderWhosePatternPasses259", FoldersLongerThan(259),
                                       std::wstring(200, L'n') + L".dat"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct InstallationNameCase {
+    const char* name;
+    std::wstring folder;
+};
+
+class RemoveTreeInstallationNameTest : public ::testing::TestWithParam<InstallationNameCase> {};
+
+// The installation folder is reached by its own name, not by the one Win32
+// path rules would shorten it to (a folder beside it of that name stays).
+TEST_P(RemoveTreeInstallationNameTest, IsRemovedAndTheFolderOfTheShortenedNameStays) {
+    ScratchDir root(L"InstallName");
+    const std::wstring install = root / GetParam().folder;
+    ASSERT_TRUE(MakeDirectories(Verbatim(install + L"\\Data")));
+    ASSERT_TRUE(MakeFile(Verbatim(install + L"\\Data\\a.dat")));
+    ASSERT_TRUE(MakeFile(Verbatim(install + L"\\b.dat")));
+    ASSERT_TRUE(MakeDirectories(root / L"Game"));
+    ASSERT_TRUE(MakeFile(root / L"Game\\other.dat"));
+    Walk walk;
+    RunWalk(install, walk);
+    EXPECT_EQ(walk.total, 2);
+    EXPECT_TRUE(walk.reporter.FileErrors().empty());
+    EXPECT_FALSE(FileExists(Verbatim(install)));
+    EXPECT_TRUE(FileExists(root / L"Game\\other.dat"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RemoveTreeInstallationNameTest,
+                         ::testing::Values(InstallationNameCase{"TrailingBlank", L"Game "},
+                                           InstallationNameCase{"TrailingDot", L"Game."},
+                                           InstallationNameCase{"TrailingDotsAndBlanks", L"Game. ."}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct VerbatimCase {
+    const char* name;
+    const wchar_t* path;
+    const wchar_t* verbatim;
+};
+
+class VerbatimPathTest : public ::testing::TestWithParam<VerbatimCase> {};
+
+TEST_P(VerbatimPathTest, KeepsTheNameAsGivenAndResolvesOnlySeparatorsAndDots) {
+    EXPECT_EQ(uninstall::VerbatimPath(GetParam().path), GetParam().verbatim);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VerbatimPathTest,
+    ::testing::Values(VerbatimCase{"TrailingBlankKept", L"C:\\Games\\Blank ", L"\\\\?\\C:\\Games\\Blank "},
+                      VerbatimCase{"TrailingDotKept", L"C:\\Games\\Dot.", L"\\\\?\\C:\\Games\\Dot."},
+                      VerbatimCase{"TrailingSeparatorDropped", L"C:\\Games\\G\\", L"\\\\?\\C:\\Games\\G"},
+                      VerbatimCase{"ForwardAndRepeatedSeparators", L"c:/Games//G", L"\\\\?\\c:\\Games\\G"},
+                      VerbatimCase{"DotSegments", L"C:\\Games\\.\\x\\..\\G", L"\\\\?\\C:\\Games\\G"},
+                      VerbatimCase{"DotDotStopsAtTheRoot", L"C:\\..\\..\\G", L"\\\\?\\C:\\G"},
+                      VerbatimCase{"DriveRoot", L"C:\\", L"\\\\?\\C:\\"},
+                      VerbatimCase{"Share", L"\\\\srv\\share\\Games\\G ", L"\\\\?\\UNC\\srv\\share\\Games\\G "},
+                      VerbatimCase{"ShareRoot", L"\\\\srv\\share", L"\\\\?\\UNC\\srv\\share\\"},
+                      VerbatimCase{"AlreadyVerbatim", L"\\\\?\\C:\\G ", L"\\\\?\\C:\\G "},
+                      VerbatimCase{"DevicePathUnchanged", L"\\\\.\\C:", L"\\\\.\\C:"},
+                      VerbatimCase{"RelativeUnchanged", L"Games\\G", L"Games\\G"},
+                      VerbatimCase{"DriveRelativeUnchanged", L"C:G", L"C:G"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // [SkipFile] names the file exactly: a neighbour whose name only adds a
@@ -724,5 +862,221 @@ INSTANTIATE_TEST_SUITE_P(
                       SwapCase{"SubfolderWhileTheWalkIsInside", L"Game\\Data", L""},
                       SwapCase{"SubfolderBeforeTheWalkEntersIt", L"Game\\Data", L"Game\\Aaa"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- links to files and hard links -----------------------------------------
+
+// Unix symbolic links to files look like plain files to Win32 under Wine, and
+// an open follows them; each is left and reported, its target stays.
+TEST(RemoveTreeTest, FileLinksToFilesOutsideAreLeftAndReportedAndTheirTargetsStay) {
+    ScratchDir root(L"FileLinks");
+    if (!HasUnixSide(root.Path())) GTEST_SKIP() << "no Unix side to make the links";
+    const std::wstring install = root / L"Game";
+    ASSERT_TRUE(MakeDirectories(install + L"\\Docs"));
+    ASSERT_TRUE(MakeDirectories(root / L"Outside\\Documents"));
+    const std::vector<std::wstring> targets = {L"Outside\\win.ini", L"Outside\\notepad.exe",
+                                               L"Outside\\Documents\\letter.doc", L"Outside\\other.cfg"};
+    for (const std::wstring& target : targets) ASSERT_TRUE(testing_support::WriteBytes(root / target, "precious"));
+    ASSERT_TRUE(MakeFile(install + L"\\game.exe"));
+    ASSERT_EQ(testing_support::RunUnixScript("ln -s ../Outside/win.ini Game/win.ini && "
+                                             "ln -s ../Outside/notepad.exe Game/notepad.exe && "
+                                             "ln -s ../../Outside/Documents/letter.doc Game/Docs/letter.doc && "
+                                             "ln -s ../Outside/other.cfg Game/installedFileList.txt",
+                                             root.Path()),
+              0);
+    Walk walk;
+    RunWalk(install, walk);
+    for (const std::wstring& target : targets) {
+        std::string bytes;
+        EXPECT_TRUE(testing_support::ReadBytes(root / target, bytes)) << ::testing::PrintToString(target);
+        EXPECT_EQ(bytes, "precious") << ::testing::PrintToString(target);
+    }
+    EXPECT_EQ(walk.total, 5);
+    EXPECT_EQ(walk.counter, 5);
+    EXPECT_FALSE(FileExists(install + L"\\game.exe"));
+    const std::wstring left = testing_support::MessageOf(uninstall::kNotTheListedEntry);
+    std::vector<std::wstring> errors = walk.reporter.FileErrors();
+    std::sort(errors.begin(), errors.end());
+    EXPECT_EQ(errors, (std::vector<std::wstring>{L"installedfilelist.txt," + left, L"letter.doc," + left,
+                                                 L"notepad.exe," + left, L"win.ini," + left}));
+    testing_support::RunUnixScript("rm -rf Game", root.Path());
+}
+
+// While the walk is inside a folder, every file it has not reached yet is
+// replaced by a link of the same name to someone else's file.
+TEST(RemoveTreeTest, FilesSwappedForLinksDuringTheWalkNeverTakeTheirTargets) {
+    ScratchDir root(L"SwapFiles");
+    if (!HasUnixSide(root.Path())) GTEST_SKIP() << "no Unix side to make the links";
+    constexpr int kFiles = 2000;
+    const std::wstring install = root / L"Game";
+    ASSERT_TRUE(MakeNumberedFiles(install + L"\\Data", kFiles));
+    ASSERT_TRUE(MakeNumberedFiles(root / L"Victim", kFiles));
+    ASSERT_TRUE(MakeDirectories(root / L"Stage\\Data"));
+    ASSERT_EQ(testing_support::RunUnixScript("cd Stage/Data && ln -s ../../Victim/* .", root.Path()), 0);
+    int swapResult = -1;
+    TriggeringProgress progress(kSwapAt, [&] {
+        swapResult = testing_support::RunUnixScript("mv -f Stage/Data/* Game/Data/", root.Path());
+    });
+    RecordingReporter reporter;
+    int total = 0, counter = 0;
+    RunWalk(install, progress, reporter, total, counter, {}, {});
+    ASSERT_EQ(swapResult, 0);
+    EXPECT_EQ(CountNumberedFiles(root / L"Victim", kFiles), kFiles);
+    EXPECT_EQ(counter, kFiles);
+    // The files reached before the swap went; each link met after it was reported.
+    EXPECT_GE(reporter.FileErrors().size(), static_cast<size_t>(kFiles) - kSwapAt - 1);
+    testing_support::RunUnixScript("rm -rf Game", root.Path());
+}
+
+// Attributes belong to the file, not to a name: removing the game's name of
+// a read-only, hidden file leaves the file behind its other name as it was.
+TEST(RemoveTreeTest, HardLinkedReadOnlyHiddenFileOutsideKeepsItsAttributesAndContent) {
+    ScratchDir root(L"HardLink");
+    const std::wstring install = root / L"Game";
+    ASSERT_TRUE(MakeDirectories(install));
+    const std::wstring outside = root / L"outside.doc";
+    ASSERT_TRUE(testing_support::WriteBytes(outside, "precious"));
+    constexpr DWORD kKept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN;
+    ASSERT_TRUE(::SetFileAttributesW(outside.c_str(), kKept));
+    ASSERT_TRUE(::CreateHardLinkW((install + L"\\linked.doc").c_str(), outside.c_str(), nullptr));
+    ASSERT_TRUE(MakeFile(install + L"\\own.dat", FILE_ATTRIBUTE_READONLY));
+    Walk walk;
+    RunWalk(install, walk);
+    EXPECT_TRUE(walk.reporter.FileErrors().empty());
+    EXPECT_FALSE(FileExists(install));
+    EXPECT_EQ(::GetFileAttributesW(outside.c_str()) & (kKept | FILE_ATTRIBUTE_SYSTEM), kKept);
+    std::string bytes;
+    EXPECT_TRUE(testing_support::ReadBytes(outside, bytes));
+    EXPECT_EQ(bytes, "precious");
+    ::SetFileAttributesW(outside.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// ---- the order, and what stays that was not meant to ------------------------
+
+// Records at each file reached whether the installation's uninstaller and
+// configuration are still there.
+class PresenceProgress : public RecordingProgress {
+public:
+    explicit PresenceProgress(std::vector<std::wstring> watched) : watched_(std::move(watched)) {}
+    void OnFileReached(int percent) override {
+        RecordingProgress::OnFileReached(percent);
+        bool all = true;
+        for (const std::wstring& path : watched_) all = all && FileExists(path);
+        allPresent.push_back(all);
+    }
+    std::vector<bool> allPresent;
+
+private:
+    std::vector<std::wstring> watched_;
+};
+
+TEST(RemoveTreeTest, TheInstallationsUninstallerAndConfigurationGoLast) {
+    ScratchDir root(L"Last");
+    const std::wstring install = root / L"Game";
+    ASSERT_TRUE(MakeDirectories(install + L"\\Bin"));
+    for (const wchar_t* name : {L"\\Uninst.exe", L"\\installedFileList.txt", L"\\a.dat", L"\\z.dat",
+                                L"\\Bin\\uninst.exe", L"\\Bin\\b.dat"}) {
+        ASSERT_TRUE(MakeFile(install + name));
+    }
+    PresenceProgress progress({install + L"\\Uninst.exe", install + L"\\installedFileList.txt"});
+    RecordingReporter reporter;
+    int total = 0, counter = 0;
+    RunWalk(install, progress, reporter, total, counter, {}, {});
+    // Both are there after each of the four other files (Bin's uninst.exe is
+    // no installation's own) went.
+    EXPECT_EQ(progress.allPresent, (std::vector<bool>{true, true, true, true, false, false}));
+    EXPECT_TRUE(reporter.FileErrors().empty());
+    EXPECT_FALSE(FileExists(install));
+}
+
+// A folder the walk cannot open is reported once, with the system's reason;
+// the folders above it, which stay because of it, are not.
+TEST(RemoveTreeTest, FolderThatCannotBeOpenedIsReportedOnceAndItsParentsStaySilently) {
+    ScratchDir root(L"HeldFolder");
+    const std::wstring install = root / L"Game";
+    ASSERT_TRUE(MakeDirectories(install + L"\\Data\\Held"));
+    ASSERT_TRUE(MakeFile(install + L"\\Data\\Held\\inside.dat"));
+    ASSERT_TRUE(MakeFile(install + L"\\Data\\free.dat"));
+    Walk walk;
+    {
+        base::unique_hfile holder(::CreateFileW((install + L"\\Data\\Held").c_str(), GENERIC_READ, 0, nullptr,
+                                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        ASSERT_TRUE(holder);
+        RunWalk(install, walk);
+    }
+    EXPECT_EQ(walk.reporter.FileErrors(),
+              (std::vector<std::wstring>{L"held," + testing_support::MessageOf(ERROR_SHARING_VIOLATION)}));
+    EXPECT_FALSE(FileExists(install + L"\\Data\\free.dat"));
+    EXPECT_TRUE(FileExists(install + L"\\Data\\Held\\inside.dat"));
+}
+
+// A folder that cannot go although everything in it went (here: the
+// process's working folder) is reported.
+TEST(RemoveTreeTest, EmptiedFolderThatCannotBeRemovedIsReported) {
+    ScratchDir root(L"WorkingFolder");
+    const std::wstring install = root / L"Game";
+    ASSERT_TRUE(MakeDirectories(install + L"\\Current"));
+    ASSERT_TRUE(MakeFile(install + L"\\Current\\a.dat"));
+    std::vector<wchar_t> previous(MAX_PATH * 4);
+    ASSERT_NE(::GetCurrentDirectoryW(static_cast<DWORD>(previous.size()), previous.data()), 0u);
+    ASSERT_TRUE(::SetCurrentDirectoryW((install + L"\\Current").c_str()));
+    Walk walk;
+    RunWalk(install, walk);
+    ::SetCurrentDirectoryW(previous.data());
+    EXPECT_FALSE(FileExists(install + L"\\Current\\a.dat"));
+    const bool stayed = FileExists(install + L"\\Current");
+    EXPECT_EQ(walk.reporter.FileErrors().size(), stayed ? 1u : 0u);
+    if (stayed && !walk.reporter.FileErrors().empty()) {
+        EXPECT_EQ(walk.reporter.FileErrors()[0].substr(0, 8), L"current,");
+    }
+}
+
+// A chain of folders deeper than the system reaches: the walk keeps its
+// stack on the heap, removes what it reaches and reports what it cannot.
+struct DeepTreeCase {
+    const char* name;
+    int chunks;         // chains of folders, each with a file at its bottom
+    int levelsPerChunk;
+    std::string part;   // each level's name
+};
+
+class RemoveTreeDeepTest : public ::testing::TestWithParam<DeepTreeCase> {};
+
+TEST_P(RemoveTreeDeepTest, IsRemovedOrReported) {
+    const DeepTreeCase& c = GetParam();
+    ScratchDir root(L"Deep");
+    if (!HasUnixSide(root.Path())) GTEST_SKIP() << "no Unix side to make the tree";
+    // Made natively: chains short enough for the shell's own paths, each put
+    // at the bottom of the one before, from the last one up.
+    std::string chain;
+    for (int level = 1; level < c.levelsPerChunk; ++level) chain += c.part + "/";
+    std::string script = "p=" + chain + " && mkdir Game";
+    for (int k = 0; k < c.chunks; ++k) {
+        const std::string bottom = "c" + std::to_string(k) + "/$p";
+        script += " && mkdir -p " + bottom + " && : > " + bottom + "f.dat";
+    }
+    for (int k = c.chunks - 1; k > 0; --k) {
+        script += " && mv c" + std::to_string(k) + " c" + std::to_string(k - 1) + "/$p";
+    }
+    script += " && mv c0 Game/";
+    ASSERT_EQ(testing_support::RunUnixScript(script, root.Path(), 120000), 0);
+    Walk walk;
+    RunWalk(root / L"Game", walk);
+    // What the system could not reach stays, and the walk said so.
+    const bool left = FileExists(root / L"Game");
+    EXPECT_EQ(left, !walk.reporter.FileErrors().empty());
+    EXPECT_GE(walk.counter, 1);
+    for (const std::wstring& error : walk.reporter.FileErrors()) {
+        EXPECT_NE(error.find(L','), std::wstring::npos) << ::testing::PrintToString(error);
+    }
+    std::cout << c.name << ": " << walk.counter << " of " << c.chunks << " files reached, "
+              << walk.reporter.FileErrors().size() << " reports, folder " << (left ? "left" : "gone") << "\n";
+    testing_support::RunUnixScript("rm -rf Game", root.Path(), 120000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RemoveTreeDeepTest,
+                         ::testing::Values(DeepTreeCase{"TenThousandLevels", 10, 1000, "a"},
+                                           DeepTreeCase{"TwoThousandLevelsOf19Characters", 20, 100,
+                                                        "nineteen-characters"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -36,7 +36,7 @@ TEST_P(ProgressHandoverTest, EveryNewValueAndTheSwitchArriveInOrderWithOneWakeUp
     HandoverWindow window;
     std::thread worker([&window, &c] {
         for (int percent : c.published) window.Handover().OnFileReached(percent);
-        window.Handover().OnUninstallDone();
+        window.Handover().OnUninstallDone(uninstall::UninstallOutcome::Finished);
     });
     window.PumpUntilFinished();
     worker.join();
@@ -66,12 +66,25 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ProgressHandoverLifetimeTest, UpdatesAfterTheSwitchAreDropped) {
     HandoverWindow window;
     window.Handover().OnFileReached(10);
-    window.Handover().OnUninstallDone();
+    window.Handover().OnUninstallDone(uninstall::UninstallOutcome::Finished);
     window.Handover().OnFileReached(20);
-    window.Handover().OnUninstallDone();
+    window.Handover().OnUninstallDone(uninstall::UninstallOutcome::NothingRemoved);
     window.PumpUntilFinished();
     EXPECT_EQ(window.page.values, (std::vector<int>{10}));
     EXPECT_EQ(window.page.finishedCalls, 1);
+    EXPECT_EQ(window.page.nothingRemovedCalls, 0);
+}
+
+// The other end: the page is told that nothing was removed, and never shows
+// the finished page.
+TEST(ProgressHandoverLifetimeTest, NothingRemovedArrivesInsteadOfTheFinishedPage) {
+    HandoverWindow window;
+    std::thread worker([&window] { window.Handover().OnUninstallDone(uninstall::UninstallOutcome::NothingRemoved); });
+    window.PumpUntilFinished();
+    worker.join();
+    EXPECT_TRUE(window.page.values.empty());
+    EXPECT_EQ(window.page.finishedCalls, 0);
+    EXPECT_EQ(window.page.nothingRemovedCalls, 1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "tests/support/test_files.h"
 #include "tests/support/test_registry.h"
 #include "tests/support/unix_command.h"
+#include "uninstall/file_removal.h"
 #include "uninstall/uninstall_context.h"
 #include "uninstall/uninstall_worker.h"
 
@@ -29,7 +31,9 @@ using testing_support::ScratchDir;
 class SequenceRecorder : public uninstall::IUninstallProgress, public uninstall::IUninstallReporter {
 public:
     void OnFileReached(int percent) override { Add(std::to_wstring(percent) + L"%"); }
-    void OnUninstallDone() override { Add(L"step 4"); }
+    void OnUninstallDone(uninstall::UninstallOutcome outcome) override {
+        Add(outcome == uninstall::UninstallOutcome::Finished ? L"step 4" : L"nothing removed");
+    }
     void ReportFileNotDeleted(const std::wstring& errorText) override { Add(L"12990201 " + errorText); }
     void ReportUninstallFinished() override { Add(L"12060000"); }
     std::vector<std::wstring> Log() const {
@@ -45,6 +49,9 @@ private:
     mutable std::mutex lock_;
     std::vector<std::wstring> log_;
 };
+
+// What the walk says of a link to a folder that it cannot remove.
+std::wstring LinkLeftMessage() { return testing_support::MessageOf(uninstall::kNotTheListedEntry); }
 
 void SetValue(HKEY key, const wchar_t* name) { testing_support::SetText(key, name, L"x"); }
 
@@ -168,12 +175,24 @@ TEST(RunUninstallTest, RemovesKeysShortcutsAndFilesThenReportsCompletionAndSwitc
     }
     // Ten files, two of them in the skipped Save folder and never reached.
     std::vector<std::wstring> log = recorder.Log();
-    const std::wstring lockedReport = L"12990201 locked.dat," + testing_support::MessageOf(ERROR_SHARING_VIOLATION);
-    const auto locked = std::find(log.begin(), log.end(), lockedReport);
-    ASSERT_NE(locked, log.end());
-    log.erase(locked);
+    std::vector<std::wstring> reports;
+    for (auto entry = log.begin(); entry != log.end();) {
+        if (entry->rfind(L"12990201 ", 0) == 0) {
+            reports.push_back(*entry);
+            entry = log.erase(entry);
+        } else {
+            ++entry;
+        }
+    }
     EXPECT_EQ(log, (std::vector<std::wstring>{L"0%", L"10%", L"20%", L"30%", L"40%", L"50%", L"60%", L"70%",
                                               L"12060000", L"step 4"}));
+    std::vector<std::wstring> expectedReports = {L"12990201 locked.dat," +
+                                                 testing_support::MessageOf(ERROR_SHARING_VIOLATION)};
+    // A link to a folder that the system cannot remove (Wine cannot) is left, and said so.
+    if (installation.LinkStands()) expectedReports.push_back(L"12990201 shared," + LinkLeftMessage());
+    std::sort(reports.begin(), reports.end());
+    std::sort(expectedReports.begin(), expectedReports.end());
+    EXPECT_EQ(reports, expectedReports);
     installation.ExpectUninstalled();
     EXPECT_TRUE(installation.LinkStands() || !FileExists(installation.Dir() + L"\\Shared"));
 }
@@ -195,8 +214,13 @@ TEST(StartUninstallWorkerTest, WorkerThreadDrivesTheWindowThroughTheHandoverToSt
     EXPECT_EQ(window.page.finishedCalls, 1);
     EXPECT_FALSE(window.page.valueAfterFinish);
     EXPECT_EQ(reporter.FinishedCalls(), 1);
-    EXPECT_EQ(reporter.FileErrors(),
-              (std::vector<std::wstring>{L"locked.dat," + testing_support::MessageOf(ERROR_SHARING_VIOLATION)}));
+    std::vector<std::wstring> expectedReports = {L"locked.dat," +
+                                                 testing_support::MessageOf(ERROR_SHARING_VIOLATION)};
+    if (installation.LinkStands()) expectedReports.push_back(L"shared," + LinkLeftMessage());
+    std::vector<std::wstring> reports = reporter.FileErrors();
+    std::sort(reports.begin(), reports.end());
+    std::sort(expectedReports.begin(), expectedReports.end());
+    EXPECT_EQ(reports, expectedReports);
     installation.ExpectUninstalled();
 }
 
@@ -254,7 +278,7 @@ TEST_P(ReplacedInstallationTest, FolderPutInPlaceOfTheInstallationAfterStartUpIs
     }
     SequenceRecorder recorder;
     uninstall::RunUninstall({&context, &recorder, &recorder});
-    EXPECT_EQ(recorder.Log(), (std::vector<std::wstring>{L"12060000", L"step 4"}));
+    EXPECT_EQ(recorder.Log(), (std::vector<std::wstring>{L"nothing removed"}));
     EXPECT_TRUE(FileExists(install + L"\\game.dat"));
     EXPECT_TRUE(FileExists(root / L"Moved\\game.dat"));
     EXPECT_TRUE(FileExists(root / L"Moved\\installedFileList.txt"));
@@ -265,5 +289,160 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReplacedInstallationTest,
                          ::testing::Values(ReplacedInstallationCase{"ByAnotherFolder", false},
                                            ReplacedInstallationCase{"ByAUnixLink", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Records at each file reached what of the installation is still there.
+class OrderRecorder : public uninstall::IUninstallProgress, public uninstall::IUninstallReporter {
+public:
+    OrderRecorder(std::wstring listKey, std::wstring makerKey, std::wstring shortcut, std::wstring uninstaller,
+                  std::wstring config)
+        : listKey_(std::move(listKey)),
+          makerKey_(std::move(makerKey)),
+          shortcut_(std::move(shortcut)),
+          uninstaller_(std::move(uninstaller)),
+          config_(std::move(config)) {}
+    void OnFileReached(int) override {
+        std::wstring state;
+        state += KeyExists(listKey_) ? L"L" : L"-";
+        state += KeyExists(makerKey_) ? L"M" : L"-";
+        state += FileExists(shortcut_) ? L"S" : L"-";
+        state += FileExists(uninstaller_) ? L"U" : L"-";
+        state += FileExists(config_) ? L"C" : L"-";
+        states.push_back(state);
+    }
+    void OnUninstallDone(uninstall::UninstallOutcome outcome) override { outcomes.push_back(outcome); }
+    void ReportFileNotDeleted(const std::wstring& errorText) override { errors.push_back(errorText); }
+    void ReportUninstallFinished() override { ++finished; }
+    std::vector<std::wstring> states;
+    std::vector<uninstall::UninstallOutcome> outcomes;
+    std::vector<std::wstring> errors;
+    int finished = 0;
+
+private:
+    std::wstring listKey_, makerKey_, shortcut_, uninstaller_, config_;
+};
+
+// The list entry stays until the walk is over and the installation's own
+// uninstaller and configuration go last: an uninstall cut short can be run
+// again from the list of programs. The maker's key and the shortcuts go
+// before the walk, as before.
+TEST(RunUninstallTest, ListEntryGoesAfterTheWalkAndTheUninstallerAndConfigurationGoLast) {
+    ScratchDir root(L"Order");
+    const std::wstring install = root / L"Game";
+    ASSERT_TRUE(MakeDirectories(install + L"\\Data"));
+    for (const wchar_t* name : {L"\\uninst.exe", L"\\a.dat", L"\\Data\\b.dat", L"\\Data\\c.dat"}) {
+        ASSERT_TRUE(MakeFile(install + name));
+    }
+    const std::wstring enName = testing_support::UniqueName(L"OrderGame");
+    const std::wstring chsName = testing_support::UniqueName(L"顺序");
+    ASSERT_TRUE(testing_support::WriteUtf16File(
+        install + L"\\installedFileList.txt",
+        L"[game]\r\nchsName=" + chsName + L"\r\nenName=" + enName +
+            L"\r\nGameid=1\r\n[survey]\r\nsurveytoken=t\r\nsurveyurl=http://127.0.0.1:9/\r\n"));
+    const std::wstring listKey = Installation::kListKey + enName;
+    const std::wstring makerKey = Installation::kMakerKey + enName;
+    CreateKey(listKey);
+    CreateKey(makerKey);
+    const std::wstring shortcut = CommonFolder(CSIDL_COMMON_DESKTOPDIRECTORY) + L"\\" + chsName + L".lnk";
+    ASSERT_TRUE(MakeFile(shortcut));
+    CUninstallContext context(install);
+    ASSERT_TRUE(context.ConfigRead());
+    OrderRecorder recorder(listKey, makerKey, shortcut, install + L"\\uninst.exe",
+                           install + L"\\installedFileList.txt");
+    uninstall::RunUninstall({&context, &recorder, &recorder});
+    // After each file went: the list entry stays to the end, the uninstaller
+    // and then the configuration go last.
+    EXPECT_EQ(recorder.states, (std::vector<std::wstring>{L"L--UC", L"L--UC", L"L--UC", L"L---C", L"L----"}));
+    EXPECT_FALSE(KeyExists(listKey));
+    EXPECT_FALSE(KeyExists(makerKey));
+    EXPECT_FALSE(FileExists(install));
+    EXPECT_TRUE(recorder.errors.empty());
+    EXPECT_EQ(recorder.finished, 1);
+    EXPECT_EQ(recorder.outcomes, std::vector<uninstall::UninstallOutcome>{uninstall::UninstallOutcome::Finished});
+    testing_support::DeleteKeyTree(HKEY_LOCAL_MACHINE, listKey);
+    testing_support::DeleteKeyTree(HKEY_LOCAL_MACHINE, makerKey);
+}
+
+// An installation folder whose name ends in a blank, as installers that
+// bypass the Win32 path rules make them, is reached as named. (The walk
+// reaches a name ending in a dot just as well, see file_removal_test, but
+// Wine's profile functions shorten such a folder's name in the path of the
+// configuration whatever form it is given in: there the configuration is not
+// read and nothing is removed.)
+TEST(RunUninstallTest, InstallationFolderWhoseNameEndsInABlankIsRemovedWhole) {
+    for (const wchar_t* name : {L"Blank ", L"Blanks   "}) {
+        SCOPED_TRACE(::testing::PrintToString(std::wstring(name)));
+        ScratchDir root(L"Trailing");
+        const std::wstring install = root / name;
+        const std::wstring verbatim = L"\\\\?\\" + install;
+        ASSERT_TRUE(MakeDirectories(verbatim + L"\\Data"));
+        ASSERT_TRUE(MakeFile(verbatim + L"\\Data\\a.dat"));
+        ASSERT_TRUE(WriteMinimalConfig(verbatim, L""));
+        CUninstallContext context(install);
+        ASSERT_EQ(context.FolderVerdict(), uninstall::InstallFolderVerdict::Allowed);
+        ASSERT_TRUE(context.ConfigRead());
+        ASSERT_TRUE(context.InstallFolderIdentity().has_value());
+        SequenceRecorder recorder;
+        uninstall::RunUninstall({&context, &recorder, &recorder});
+        EXPECT_EQ(recorder.Log(), (std::vector<std::wstring>{L"0%", L"50%", L"12060000", L"step 4"}));
+        EXPECT_FALSE(FileExists(verbatim));
+    }
+}
+
+// Gone after start-up: nothing is removed, not even the registry entries and
+// shortcuts, and no completion is reported.
+TEST(RunUninstallTest, InstallationFolderGoneAfterStartUpRemovesNothingAtAll) {
+    ScratchDir root(L"Gone");
+    const std::wstring install = root / L"Game";
+    ASSERT_TRUE(MakeDirectories(install));
+    const std::wstring enName = testing_support::UniqueName(L"GoneGame");
+    const std::wstring chsName = testing_support::UniqueName(L"消失");
+    ASSERT_TRUE(testing_support::WriteUtf16File(
+        install + L"\\installedFileList.txt",
+        L"[game]\r\nchsName=" + chsName + L"\r\nenName=" + enName +
+            L"\r\nGameid=1\r\n[survey]\r\nsurveytoken=t\r\nsurveyurl=http://127.0.0.1:9/\r\n"));
+    const std::wstring listKey = Installation::kListKey + enName;
+    const std::wstring makerKey = Installation::kMakerKey + enName;
+    CreateKey(listKey);
+    CreateKey(makerKey);
+    const std::wstring shortcut = CommonFolder(CSIDL_COMMON_DESKTOPDIRECTORY) + L"\\" + chsName + L".lnk";
+    ASSERT_TRUE(MakeFile(shortcut));
+    CUninstallContext context(install);
+    ASSERT_TRUE(context.ConfigRead());
+    ASSERT_TRUE(::MoveFileW(install.c_str(), (root / L"Moved").c_str()));
+    SequenceRecorder recorder;
+    uninstall::RunUninstall({&context, &recorder, &recorder});
+    EXPECT_EQ(recorder.Log(), (std::vector<std::wstring>{L"nothing removed"}));
+    EXPECT_TRUE(KeyExists(listKey));
+    EXPECT_TRUE(KeyExists(makerKey));
+    EXPECT_TRUE(FileExists(shortcut));
+    EXPECT_TRUE(FileExists(root / L"Moved\\installedFileList.txt"));
+    ::DeleteFileW(shortcut.c_str());
+    testing_support::DeleteKeyTree(HKEY_LOCAL_MACHINE, listKey);
+    testing_support::DeleteKeyTree(HKEY_LOCAL_MACHINE, makerKey);
+}
+
+// A [SkipFile] value longer than MAX_PATH, a save file deep in the game's
+// folder, keeps its file.
+TEST(RunUninstallTest, SkipFileValueOf300CharactersKeepsItsFile) {
+    ScratchDir root(L"LongSkip");
+    const std::wstring install = root / L"Game";
+    std::wstring relative = L"Saves";
+    while (relative.size() < 280) relative += L"\\profile-folder-" + std::to_wstring(relative.size());
+    relative += L"\\slot.sav";
+    relative.insert(relative.size() - 9, std::wstring(300 - relative.size(), L'x'));
+    ASSERT_EQ(relative.size(), 300u);
+    const std::wstring saved = L"\\\\?\\" + install + L"\\" + relative;
+    ASSERT_TRUE(MakeDirectories(saved.substr(0, saved.rfind(L'\\'))));
+    ASSERT_TRUE(MakeFile(saved));
+    ASSERT_TRUE(MakeFile(install + L"\\game.exe"));
+    ASSERT_TRUE(WriteMinimalConfig(install, L"[SkipFile]\r\ntotalnum=1\r\n0=" + relative + L"\r\n"));
+    CUninstallContext context(install);
+    ASSERT_TRUE(context.ConfigRead());
+    SequenceRecorder recorder;
+    uninstall::RunUninstall({&context, &recorder, &recorder});
+    EXPECT_TRUE(FileExists(saved));
+    EXPECT_FALSE(FileExists(install + L"\\game.exe"));
+    EXPECT_FALSE(FileExists(install + L"\\installedFileList.txt"));
+}
 
 }  // namespace

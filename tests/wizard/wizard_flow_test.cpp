@@ -10,7 +10,7 @@ namespace wizard {
 // Lets a failed expectation print the commands.
 void PrintTo(const Command& command, std::ostream* out) {
     static const char* const kinds[] = {"ShowPage", "BuildQuestionnaire", "Report", "StartWorker", "WarnFreeText",
-                                        "ForgetAnswers", "TellNotStarted", "Close", "EndLoop", "Minimise",
+                                        "ForgetAnswers", "TellNotStarted", "TellNothingRemoved", "Close", "EndLoop", "Minimise",
                                         "OpenAddress"};
     *out << kinds[static_cast<int>(command.kind)];
     if (command.kind == CommandKind::ShowPage) *out << "(" << command.page << ")";
@@ -45,6 +45,7 @@ const Command kStartWorker{CommandKind::StartWorker};
 const Command kWarn{CommandKind::WarnFreeText};
 const Command kForget{CommandKind::ForgetAnswers};
 const Command kTellNotStarted{CommandKind::TellNotStarted};
+const Command kTellNothingRemoved{CommandKind::TellNothingRemoved};
 const Command kEndLoop{CommandKind::EndLoop};
 const Command kMinimise{CommandKind::Minimise};
 const Command kStarted = wizard::ReportCommand(ReportKind::Started);
@@ -154,6 +155,13 @@ const Row kRows[] = {
      {kTellNotStarted, kClose}, 3, false},
     {"a worker that cannot start after the questionnaire closes without deleting", kOnProgressAfterQuestionnaire,
      In(FlowInput::WorkerNotStarted), {kTellNotStarted, kClose}, 3, false},
+    {"a worker that removed nothing is explained and the wizard closes without deleting the program", kOnProgress,
+     In(FlowInput::NothingRemoved), {kTellNothingRemoved, kClose}, 3, false},
+    {"a worker that removed nothing after the questionnaire closes without deleting",
+     kOnProgressAfterQuestionnaire, In(FlowInput::NothingRemoved), {kTellNothingRemoved, kClose}, 3, false},
+    {"nothing removed never follows the finished page", kOnFinished, In(FlowInput::NothingRemoved), {}, 4, false},
+    {"the close sequence runs once: finish after nothing was removed does nothing",
+     {In(FlowInput::Continue), In(FlowInput::NothingRemoved)}, In(FlowInput::Finish), {}, 3, false},
     {"a failed continue starts the uninstall without answers", kOnFarewell, In(FlowInput::AnswersLost),
      {kForget, kStarted, Page(3), kStartWorker}, 3, false},
     {"a failed submit starts the uninstall without answers", kOnQuestionnaire, In(FlowInput::AnswersLost),
