@@ -188,9 +188,12 @@ TEST_F(UninstallFlowTest, AWholeUninstallRemovesTheGameReportsStartAndFinishAndD
     EXPECT_EQ(::GetFileAttributesW(game.Programs().c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_TRUE(testing_support::FileExists(game.UnrelatedDesktopShortcut()));
 
-    // Events: the start and the finish, nothing for the read-only or hidden file.
+    // Events: the start and the finish, nothing for the read-only or hidden
+    // file; the link that stayed is reported as left.
     const std::vector<ReceivedEvent> events = stats.Events();
-    EXPECT_EQ(Sorted(stats.Codes()), (std::vector<std::string>{"12040000", "12060000"}));
+    std::vector<std::string> codes = {"12040000", "12060000"};
+    if (game.LinkIsThere()) codes.push_back("12990201");
+    EXPECT_EQ(Sorted(stats.Codes()), codes);
     for (const ReceivedEvent& event : events) ExpectUninstallEventMembers(event, config);
     const ReceivedEvent* started = Find(events, "12040000");
     ASSERT_NE(started, nullptr);
