@@ -104,9 +104,9 @@ def banner(s):
 
 def step04(s):
     def art(im):
-        im.draw(f"fill rgba(43,179,163,0.2) circle 400,160 400,40")
-        im.draw(f"fill none stroke {TEAL_LIGHT} stroke-width 10 stroke-linecap round stroke-linejoin round "
-                "polyline 350,160 388,198 455,120")
+        im.draw(f"fill rgba(43,179,163,0.2) circle 660,130 660,60")
+        im.draw(f"fill none stroke {TEAL_LIGHT} stroke-width 8 stroke-linecap round stroke-linejoin round "
+                "polyline 630,130 652,152 692,108")
         return im
     return page(s, art)
 
