@@ -102,7 +102,7 @@ int wmain(int argc, wchar_t** argv) {
     PrintRuns("kit window, page 1", kitRuns);
     PrintRuns("  same, fonts not warmed", coldFontRuns);
     std::printf("ratio kit / minimal at %d %%: %.2f (target at most %s)\n", percent,
-                Median(kitRuns) / Median(minimalRuns), percent > 100 ? "2.0" : "1.5");
+                Median(kitRuns) / Median(minimalRuns), percent > 100 ? "1.3" : "1.2");
     std::fflush(stdout);
     TimeFirstPaint(kit, L" --hover");
     return 0;

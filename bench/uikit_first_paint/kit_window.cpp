@@ -1,6 +1,6 @@
 // The measured program: what the wizard does before the user sees page 1 -
-// read the skin archive from its own resources, register the font, build the
-// layouts, decode the images and paint the window once.
+// read the skin archive from its own resources, register the font, start
+// decoding page 1's images, build the layouts and paint the window once.
 //
 //   uikit_kit_window.exe <event name> [--hover] [--no-font-warm-up]
 //
@@ -13,6 +13,7 @@
 #include <cwchar>
 
 #include "bench/uikit_first_paint/first_paint_signal.h"
+#include "uikit/first_paint_prefetch.h"
 #include "uikit/layout_window.h"
 #include "uikit/module_resources.h"
 #include "uikit/resources.h"
@@ -78,6 +79,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
     if (!uikit::UseResourceArchive(instance, L"ZIPRES", 101)) return 1;
     base::unique_hfont_resource font = uikit::RegisterFallbackFont(instance, L"FONTRES", 103);
     if (std::wcsstr(commandLine, L"--no-font-warm-up") == nullptr) uikit::PrepareFontsInBackground();
+    uikit::PrefetchLayoutImages(L"UninstallFrame.xml");
 
     KitWindow window;
     window.hoverReport = std::wcsstr(commandLine, L"--hover") != nullptr;
