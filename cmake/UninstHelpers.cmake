@@ -19,12 +19,13 @@ function(uninst_module name)
     target_link_libraries(${name} PUBLIC uninst_build_flags ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
 endfunction()
 
-# add_subdirectory for a folder the build cannot do without.
+# add_subdirectory for a folder the build cannot do without; further
+# arguments (EXCLUDE_FROM_ALL) are add_subdirectory's.
 function(uninst_add_required_subdirectory folder)
     if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/CMakeLists.txt)
         message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/CMakeLists.txt is missing")
     endif()
-    add_subdirectory(${folder})
+    add_subdirectory(${folder} ${ARGN})
 endfunction()
 
 # Every target defined in `dir` and the folders below it.
