@@ -18,11 +18,13 @@ if(NOT EXISTS "${UNINST_GCC_DIR}/include/c++")
 endif()
 
 # Only the cross target's headers: without the sysroot clang would also
-# search the build machine's /usr/include.
-set(UNINST_CLANG_TARGET_FLAGS "--sysroot=/usr/${UNINST_TRIPLET}")
+# search the build machine's /usr/include. Thread-local variables the way
+# GCC's libstdc++ was built with them (emulated: std::call_once's state).
+set(UNINST_CLANG_TARGET_FLAGS "--sysroot=/usr/${UNINST_TRIPLET} -femulated-tls")
 set(CMAKE_C_FLAGS_INIT "${UNINST_CLANG_TARGET_FLAGS}")
 set(CMAKE_CXX_FLAGS_INIT "${UNINST_CLANG_TARGET_FLAGS} -nostdinc++ -isystem ${UNINST_GCC_DIR}/include/c++ \
 -isystem ${UNINST_GCC_DIR}/include/c++/${UNINST_TRIPLET} -isystem ${UNINST_GCC_DIR}/include/c++/backward")
-# The posix GCC links winpthreads by itself; clang names it when told -pthread.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "${UNINST_CLANG_TARGET_FLAGS} -L${UNINST_GCC_DIR} -pthread")
+# The posix GCC links winpthreads by itself; clang names it when told
+# -pthread. The header flags above reach the link too, where they mean nothing.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "${UNINST_CLANG_TARGET_FLAGS} -L${UNINST_GCC_DIR} -pthread -Wno-unused-command-line-argument")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "${CMAKE_EXE_LINKER_FLAGS_INIT}")

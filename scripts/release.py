@@ -218,14 +218,14 @@ def configure_and_build(args):
         "UNINST_SKIN_DIR": absolute(args.skin),
         "UNINST_PRODUCT_NAME": args.product_name or "uninst",
         "UNINST_COMPANY_NAME": args.company or "",
-        "UNINST_PRODUCT_VERSION": args.version or "",
     }
-    if not args.version:
-        del settings["UNINST_PRODUCT_VERSION"]
-        version_reset = ["-UUNINST_PRODUCT_VERSION"]
+    # Without a version the project's own applies again.
+    unset = []
+    if args.version:
+        settings["UNINST_PRODUCT_VERSION"] = args.version
     else:
-        version_reset = []
-    command = ["cmake", *version_reset, "-S", str(HERE), "-B", args.build_dir, "-G", "Ninja"]
+        unset.append("-UUNINST_PRODUCT_VERSION")
+    command = ["cmake", *unset, "-S", str(HERE), "-B", args.build_dir, "-G", "Ninja"]
     command += [f"-D{name}={value}" for name, value in settings.items()]
     run("configuring the release", command, stdout=subprocess.DEVNULL)
     run("building the release", ["cmake", "--build", args.build_dir, "--target", "uninst", "-j", str(args.jobs)])
