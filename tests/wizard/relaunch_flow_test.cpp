@@ -20,6 +20,7 @@
 #include "tests/support/test_files.h"
 #include "tests/support/test_wait.h"
 #include "tests/support/unix_command.h"
+#include "tests/wizard/screen_reader.h"
 #include "tests/wizard/wizard_session.h"
 
 namespace {
@@ -253,12 +254,20 @@ TEST(ReleaseRelaunchFlow, TheSignedReleaseRunsFromAnExactCopyAndUninstalls) {
     EXPECT_TRUE(copyBytes == releaseBytes) << "the relaunch copy differs from the signed file";
     ASSERT_TRUE(WaitUntilCentred(wizard, kWindowWaitMs));
 
-    wizard.Click(kContinue);
+    // The release may carry a skin of its own: its buttons are where the
+    // screen reader finds them.
+    const ScreenReader reader(game.Space().TempDir());
+    POINT goOn = {};
+    ASSERT_TRUE(reader.WaitForChildMiddle(wizard.Window(), "真的走了", goOn, kWindowWaitMs)) << "no continue button";
+    wizard.Click(goOn);
     ASSERT_TRUE(game.Stats().WaitForCode("12060000", kEventWaitMs)) << "page 4 never reached";
+    ASSERT_TRUE(wizard.WaitForPage(4, kEventWaitMs));
     for (const ReceivedEvent& event : game.Stats().Events()) {
         EXPECT_EQ(event.info["AppVersion"].asString(), base::ToUtf8(version)) << event.code;
     }
-    wizard.Click(kFinish);
+    POINT finish = {};
+    ASSERT_TRUE(reader.WaitForChildMiddle(wizard.Window(), "完成", finish, kWindowWaitMs)) << "no finish button";
+    wizard.Click(finish);
     EXPECT_EQ(wizard.WaitForExit(kExitWaitMs), 0u);
     EXPECT_TRUE(WaitUntilGone(image, 30000)) << "the copy did not delete itself";
     EXPECT_EQ(TreeEntries(game.Space().GameDir()), std::vector<std::wstring>{});
