@@ -96,12 +96,14 @@ public:
     std::wstring Outside(const std::wstring& relative) const { return scratch_ / (L"outside\\" + relative); }
     std::wstring TempDir() const { return scratch_ / L"temp"; }
     bool WriteConfig(GameConfig& config) const;  // picks an enName when it has none
-    // Crash dumps ("*.dmp") in any folder of the workspace and in the test's
-    // current directory.
+    // Crash dumps ("*.dmp") that came into the program's dump folder since the
+    // workspace was made, and any in a folder of the workspace or in the
+    // test's current directory.
     std::vector<std::wstring> DumpFiles() const;
 
 private:
     testing_support::ScratchDir scratch_;
+    std::vector<std::wstring> dumpsBefore_;
     std::wstring program_;
     std::wstring error_;
 };
