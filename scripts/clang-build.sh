@@ -17,6 +17,6 @@ if [ $# -gt 0 ]; then
 fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-mingw-clang.cmake \
     -DUNINST_BUILD_TESTS=OFF -DUNINST_BUILD_BENCHES=OFF -DUNINST_BUILD_TOOLS=OFF \
-    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON "$@" >/dev/null
+    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON --no-warn-unused-cli "$@" >/dev/null
 # shellcheck disable=SC2086
 cmake --build "$build" -j "${UNINST_BUILD_JOBS:-6}" --target ${UNINST_CLANG_TARGETS:-uninst}

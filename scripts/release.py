@@ -47,18 +47,19 @@ class StepError(Exception):
 # Checks of the options (they read, never write)
 
 def read_ini_sections(text):
-    """{lower-case section: {lower-case key: value}} as the Windows profile
-    reader sees the file: names without regard to case, the first of equal
-    names wins, lines without "=" outside a section header are ignored."""
+    """{lower-case section: (section, {lower-case key: (key, value)})} as the
+    Windows profile reader sees the file: names without regard to case, the
+    first of equal names wins, lines without "=" are ignored."""
     sections = {}
     current = None
     for raw in text.splitlines():
         line = raw.strip()
         if line.startswith("[") and "]" in line:
-            current = sections.setdefault(line[1:line.index("]")].strip().lower(), {})
+            name = line[1:line.index("]")].strip()
+            current = sections.setdefault(name.lower(), (name, {}))[1]
         elif current is not None and "=" in line:
             key, value = line.split("=", 1)
-            current.setdefault(key.strip().lower(), value.strip())
+            current.setdefault(key.strip().lower(), (key.strip(), value.strip()))
     return sections
 
 
@@ -80,20 +81,23 @@ def check_server_list(path):
     if not file.is_file():
         raise OptionError(option, f"no such file: {path}")
     data = file.read_bytes()
-    if b"\0" in data:
-        raise OptionError(option, f"{path} is not a text file (an INI file in UTF-8 or ANSI is expected)")
-    sections = read_ini_sections(data.decode("utf-8", errors="replace"))
+    if data.startswith(b"\xff\xfe"):  # UTF-16 with its mark, which the profile reader takes too
+        text = data[2:].decode("utf-16-le", errors="replace")
+    elif b"\0" in data:
+        raise OptionError(option, f"{path} is not a text file (an INI file in ANSI, UTF-8 or UTF-16 is expected)")
+    else:
+        text = data.decode("utf-8", errors="replace")
+    sections = read_ini_sections(text)
     for name in REQUIRED_SECTIONS:
-        section = sections.get(name.lower())
-        if section is None:
+        if name.lower() not in sections:
             raise OptionError(option, f"{path} has no section [{name}] (the uninstaller's events go there)")
-        if not section.get("submiturl"):
+        if not sections[name.lower()][1].get("submiturl", ("", ""))[1]:
             raise OptionError(option, f"{path}: section [{name}] has no SubmitUrl")
-    for name, keys in sections.items():
-        for key, value in keys.items():
-            if re.fullmatch(r"submiturl[0-9]*", key):
+    for name, keys in sections.values():
+        for lower, (key, value) in keys.items():
+            if re.fullmatch(r"submiturl[0-9]*", lower):
                 check_url(option, f"[{name}] {key}", value)
-            elif key in ("inputdatakeyword", "submitdatakeyword") and len(value) > MAX_KEYWORD_CHARS:
+            elif lower in ("inputdatakeyword", "submitdatakeyword") and len(value) > MAX_KEYWORD_CHARS:
                 raise OptionError(option, f"[{name}] {key}: longer than {MAX_KEYWORD_CHARS} characters")
 
 

@@ -11,21 +11,6 @@
 
 namespace {
 
-LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_PAINT: {
-        const base::ScopedPaint paint(window);
-        ::FillRect(paint.dc(), &paint.area(), static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-        return 0;
-    }
-    case WM_DESTROY:
-        ::PostQuitMessage(0);
-        return 0;
-    default:
-        return ::DefWindowProcW(window, message, wParam, lParam);
-    }
-}
-
 int Relaunch() {
     wchar_t self[MAX_PATH] = {};
     const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
@@ -46,16 +31,18 @@ int Relaunch() {
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
     if (commandLine == nullptr || commandLine[0] == L'\0') return Relaunch();
-    WNDCLASSEXW wc = {};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = &WindowProc;
-    wc.hInstance = instance;
-    wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = L"RelaunchingFloorWindow";
-    if (!::RegisterClassExW(&wc)) return 1;
-    HWND window = ::CreateWindowExW(0, wc.lpszClassName, L"floor", WS_POPUP | WS_VISIBLE, 112, 136, 800, 495, nullptr,
-                                    nullptr, instance, nullptr);
-    if (window == nullptr) return 1;
+    // The system's own window procedure paints the white background; the
+    // benchmark ends the program.
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = &::DefWindowProcW;
+    windowClass.hInstance = instance;
+    windowClass.hbrBackground = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
+    windowClass.lpszClassName = L"RelaunchingFloorWindow";
+    if (!::RegisterClassW(&windowClass)) return 1;
+    if (::CreateWindowExW(0, windowClass.lpszClassName, L"floor", WS_POPUP | WS_VISIBLE, 112, 136, 800, 495, nullptr,
+                          nullptr, instance, nullptr) == nullptr) {
+        return 1;
+    }
     MSG msg;
     while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
         ::TranslateMessage(&msg);
