@@ -55,6 +55,12 @@ public:
     bool WaitForEvents(size_t count, DWORD timeoutMs) const;
     // Waits until an event with `code` arrived; false after timeoutMs.
     bool WaitForCode(const std::string& code, DWORD timeoutMs) const;
+    // Waits until every submission made before the call has been read: once
+    // a program has ended, Codes() then holds everything it sent. False
+    // after timeoutMs.
+    bool WaitUntilEarlierSubmissionsAreRead(DWORD timeoutMs) const {
+        return server_.WaitUntilEarlierConnectionsAreRead(timeoutMs);
+    }
     // From now on file reports ("12990201") are answered only after delayMs.
     void DelayFileReports(unsigned delayMs);
 
