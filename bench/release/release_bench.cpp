@@ -115,10 +115,12 @@ StartFigures MeasureStart(const std::wstring& program, const std::wstring& folde
         PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | PROCESS_TERMINATE | SYNCHRONIZE, FALSE, processId));
     if (!second) return figures;
     ::WaitForInputIdle(second.get(), kWindowWaitMs);
-    PROCESS_MEMORY_COUNTERS_EX counters = {};
+    // The commit charge of the process: its private memory (Wine leaves
+    // PrivateUsage of the extended counters empty; on Windows both agree).
+    PROCESS_MEMORY_COUNTERS counters = {};
     counters.cb = sizeof(counters);
-    if (::GetProcessMemoryInfo(second.get(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof(counters))) {
-        figures.privateBytes = static_cast<double>(counters.PrivateUsage);
+    if (::GetProcessMemoryInfo(second.get(), &counters, sizeof(counters))) {
+        figures.privateBytes = static_cast<double>(counters.PagefileUsage);
     }
     ::TerminateProcess(second.get(), 0);
     ::WaitForSingleObject(second.get(), kWindowWaitMs);
@@ -152,10 +154,10 @@ struct Runs {
 
 void PrintRow(const char* what, double release, double floor, double unit, const char* unitName) {
     if (floor > 0) {
-        std::printf("%-34s %10.1f %-3s %10.1f %-3s %8.2fx\n", what, release / unit, unitName, floor / unit, unitName,
+        std::printf("%-34s %10.2f %-3s %10.2f %-3s %8.2fx\n", what, release / unit, unitName, floor / unit, unitName,
                     release / floor);
     } else {
-        std::printf("%-34s %10.1f %-3s %14s %9s\n", what, release / unit, unitName, "-", "-");
+        std::printf("%-34s %10.2f %-3s %14s %9s\n", what, release / unit, unitName, "-", "-");
     }
 }
 

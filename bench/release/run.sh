@@ -10,11 +10,15 @@ release=$(realpath -m "${2:-build-release/out/uninst.exe}")
 [ -f "$release" ] || { echo "no release at $release: bash scripts/release.sh first" >&2; exit 2; }
 cmake -S . -B "$build" -DUNINST_BUILD_BENCHES=ON >/dev/null
 cmake --build "$build" --target release_bench >/dev/null
-# The test prefix reaches the build folder only: the release is copied in, byte for byte.
-mkdir -p "$build/bench/release/input"
-cp "$release" "$build/bench/release/input/uninst.exe"
+# The test prefix reaches the build folder only: the release is copied in,
+# byte for byte, and the floor stripped as the release is.
+input="$build/bench/release/input"
+mkdir -p "$input"
+cp "$release" "$input/uninst.exe"
+i686-w64-mingw32-strip --strip-all -o "$input/floor.exe" "$build/bench/release/release_floor_window.exe"
 set +e  # the environment script tolerates failures of its own steps
 source scripts/wine-env.sh "$build"
 set -e
-wine "$build/bench/release/release_bench.exe" "$(winepath -w "$build/bench/release/input/uninst.exe")" \
-    "$(winepath -w "$build/bench/release/release_floor_window.exe")" "${3:-9}"
+cd "$build"  # a folder the prefix reaches
+wine "$build/bench/release/release_bench.exe" "$(winepath -w "$input/uninst.exe")" "$(winepath -w "$input/floor.exe")" \
+    "${3:-9}"
