@@ -54,23 +54,27 @@ bool OpenDumpFolder() {
     return true;
 }
 
-BOOL CALLBACK LoadFilterSupport(PINIT_ONCE, PVOID, PVOID*) {
-    genRandomFunction = reinterpret_cast<GenRandomFunction>(SystemFunction(L"bcrypt.dll", "BCryptGenRandom"));
-    const auto writeDump =
-        reinterpret_cast<MiniDumpWriteDumpFunction>(SystemFunction(L"dbghelp.dll", "MiniDumpWriteDump"));
-    // What is missing now is missing for good: the filter then writes nothing.
-    if (genRandomFunction != nullptr && writeDump != nullptr && OpenDumpFolder()) writeDumpFunction = writeDump;
-    return TRUE;
-}
-
 struct RandomDraw {
     unsigned long number;
     std::uint64_t suffix;
 };
 
 bool DrawRandom(RandomDraw& draw) {
-    return genRandomFunction(nullptr, reinterpret_cast<PUCHAR>(&draw), sizeof(draw),
-                             BCRYPT_USE_SYSTEM_PREFERRED_RNG) >= 0;
+    return BCRYPT_SUCCESS(genRandomFunction(nullptr, reinterpret_cast<PUCHAR>(&draw), sizeof(draw),
+                                            BCRYPT_USE_SYSTEM_PREFERRED_RNG));
+}
+
+BOOL CALLBACK LoadFilterSupport(PINIT_ONCE, PVOID, PVOID*) {
+    genRandomFunction = reinterpret_cast<GenRandomFunction>(SystemFunction(L"bcrypt.dll", "BCryptGenRandom"));
+    // One draw now, so that whatever the generator sets up on its first use
+    // is not set up inside the filter.
+    RandomDraw first = {};
+    if (genRandomFunction == nullptr || !DrawRandom(first)) return TRUE;
+    const auto writeDump =
+        reinterpret_cast<MiniDumpWriteDumpFunction>(SystemFunction(L"dbghelp.dll", "MiniDumpWriteDump"));
+    // What is missing now is missing for good: the filter then writes nothing.
+    if (writeDump != nullptr && OpenDumpFolder()) writeDumpFunction = writeDump;
+    return TRUE;
 }
 
 // "<folder>\<name>" into `path`; false when it does not fit.

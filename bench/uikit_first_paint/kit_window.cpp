@@ -2,11 +2,13 @@
 // read the skin archive from its own resources, register the font, start
 // decoding page 1's images, build the layouts and paint the window once.
 //
-//   uikit_kit_window.exe <event name> [--hover] [--no-font-warm-up]
+//   uikit_kit_window.exe <event name> [--hover] [--warm-fonts]
 //
 // With --hover it then moves the mouse across the page's buttons and prints
-// how much of the window each step repainted. --no-font-warm-up leaves the
-// system's fonts to be prepared on first use, on the UI thread.
+// how much of the window each step repainted. --warm-fonts prepares the
+// system's fonts on a thread of their own (uikit::PrepareFontsInBackground),
+// which uninst.exe does not do; without it they are prepared on first use,
+// on the UI thread, as in uninst.exe.
 #include <windows.h>
 
 #include <cstdio>
@@ -78,7 +80,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
     uikit::SetResourcePath(uikit::InstancePath());
     if (!uikit::UseResourceArchive(instance, L"ZIPRES", 101)) return 1;
     base::unique_hfont_resource font = uikit::RegisterFallbackFont(instance, L"FONTRES", 103);
-    if (std::wcsstr(commandLine, L"--no-font-warm-up") == nullptr) uikit::PrepareFontsInBackground();
+    if (std::wcsstr(commandLine, L"--warm-fonts") != nullptr) uikit::PrepareFontsInBackground();
     uikit::PrefetchLayoutImages(L"UninstallFrame.xml");
 
     KitWindow window;

@@ -142,7 +142,9 @@ TEST(CreateNewFileTest, AMissingNameGivesANewFileAndAnyExistingNameGivesNothing)
     const bool symbolic = testing_support::RunUnixScript("ln -s victim.txt soft.dmp", dir.Path()) == 0;
     EXPECT_FALSE(base::CreateNewFile((dir / L"older.dmp").c_str()));
     EXPECT_FALSE(base::CreateNewFile((dir / L"hard.dmp").c_str()));
-    if (symbolic) EXPECT_FALSE(base::CreateNewFile((dir / L"soft.dmp").c_str()));
+    if (symbolic) {
+        EXPECT_FALSE(base::CreateNewFile((dir / L"soft.dmp").c_str()));
+    }
     EXPECT_FALSE(base::CreateNewFile((dir / L"missing\\new.dmp").c_str()));
     EXPECT_EQ(Contents(dir / L"older.dmp"), "older");
     EXPECT_EQ(Contents(dir / L"victim.txt"), "someone else's file");

@@ -61,16 +61,7 @@ const std::regex kDumpName(R"(\d{4}-\d{2}-\d{2}-\d{2}-\d{2}-\d{2}-\d{2,3}-\d{2}-
 // The 16 hexadecimal digits before ".dmp".
 std::wstring SuffixOf(const std::wstring& name) { return name.size() < 20 ? name : name.substr(name.size() - 20, 16); }
 
-std::vector<std::wstring> DumpFiles(const std::wstring& dir) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW data;
-    base::unique_hfind find(::FindFirstFileW((dir + L"\\*.dmp").c_str(), &data));
-    if (!find) return names;
-    do {
-        names.push_back(data.cFileName);
-    } while (::FindNextFileW(find.get(), &data));
-    return names;
-}
+std::vector<std::wstring> DumpFiles(const std::wstring& dir) { return testing_support::NamesIn(dir, L"*.dmp"); }
 
 // What a minidump says about its exception, read with DbgHelp's own reader.
 struct DumpFacts {

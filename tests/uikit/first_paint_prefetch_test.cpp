@@ -8,6 +8,7 @@
 #include "uikit/dialog_builder.h"
 #include "uikit/first_paint_prefetch.h"
 #include "uikit/image_cache.h"
+#include "uikit/memory_canvas.h"
 #include "uikit/paint_manager.h"
 #include "uikit/resources.h"
 
@@ -75,6 +76,29 @@ TEST_F(FirstPaintPrefetchTest, DecodesOfAReplacedArchiveAreNotTaken) {
     ASSERT_TRUE(frame.attached);
     EXPECT_EQ(ImageCache::EarlyDecodesWaiting(), started);
     EXPECT_NE(frame.manager.Images().Get(L"image\\UninstallBK.png", 96), nullptr);
+}
+
+// Page 1 painted at a scale decodes as many entries as it shows images:
+// those of its own set, none of another.
+TEST_F(FirstPaintPrefetchTest, APaintDecodesOnlyTheSetOfItsScale) {
+    size_t decodedAt96 = 0;
+    for (int dpi : {96, 144, 192}) {
+        SCOPED_TRACE(dpi);
+        Frame frame(dpi);
+        ASSERT_TRUE(frame.attached);
+        uikit_test::LayOut(frame.manager, RECT{0, 0, 800, 495});
+        uikit::MemoryCanvas canvas;
+        ASSERT_TRUE(canvas.Create(800 * dpi / 96, 495 * dpi / 96));
+        frame.manager.PaintInto(canvas.Dc(), RECT{0, 0, 800 * dpi / 96, 495 * dpi / 96});
+        const size_t decoded = frame.manager.Images().DecodedCount();
+        if (dpi == 96) decodedAt96 = decoded;
+        EXPECT_EQ(decoded, decodedAt96);
+        const uikit::DecodedImage* background = frame.manager.Images().Get(L"image\\UninstallBK.png", dpi);
+        ASSERT_NE(background, nullptr);
+        EXPECT_EQ(background->Width(), 800 * dpi / 96);
+        EXPECT_EQ(frame.manager.Images().DecodedCount(), decoded) << "the background was decoded again";
+    }
+    EXPECT_GE(decodedAt96, 5u);
 }
 
 TEST_F(FirstPaintPrefetchTest, ALayoutThatCannotBeBuiltDropsEarlierDecodes) {

@@ -28,7 +28,7 @@ POINT ChoicePoint(int row, int choice, int visibleChoices) {
     return POINT{kRowLeft + width * (choice - 1) + width / 2, kRowTop + kRowHeight * (row - 1) + kRowHeight / 2};
 }
 
-StatsServer::StatsServer() { server_.SetReply(testing_support::HttpReply::Answer(200, "{\"error\":0}")); }
+StatsServer::StatsServer(unsigned short port) : server_(port) { server_.SetReply(testing_support::HttpReply::Answer(200, "{\"error\":0}")); }
 
 std::vector<ReceivedEvent> StatsServer::Events() const {
     std::vector<ReceivedEvent> events;
@@ -95,13 +95,8 @@ std::wstring ConfigText(const GameConfig& config) {
 namespace {
 
 std::vector<std::wstring> DumpsIn(const std::wstring& folder) {
-    std::vector<std::wstring> dumps;
-    WIN32_FIND_DATAW entry;
-    base::unique_hfind search(::FindFirstFileW((folder + L"\\*.dmp").c_str(), &entry));
-    if (!search) return dumps;
-    do {
-        dumps.push_back(folder + L"\\" + entry.cFileName);
-    } while (::FindNextFileW(search.get(), &entry));
+    std::vector<std::wstring> dumps = testing_support::NamesIn(folder, L"*.dmp");
+    for (std::wstring& dump : dumps) dump = folder + L"\\" + dump;
     return dumps;
 }
 
