@@ -1032,14 +1032,25 @@ TEST(RemoveTreeTest, EmptiedFolderThatCannotBeRemovedIsReported) {
 
 // A chain of folders deeper than the system reaches: the walk keeps its
 // stack on the heap, removes what it reaches and reports what it cannot.
+// (Under Wine every open below a long path costs time in proportion to its
+// depth until the Unix path limit, so the ten thousand levels start below a
+// few folders of long names that pass that limit at once.)
 struct DeepTreeCase {
     const char* name;
-    int chunks;         // chains of folders, each with a file at its bottom
+    std::string leadPart;  // the first few levels' name
+    int leadLevels;
+    std::string part;      // the name of every level below them
+    int chunks;            // chains of folders, each with a file at its bottom
     int levelsPerChunk;
-    std::string part;   // each level's name
 };
 
 class RemoveTreeDeepTest : public ::testing::TestWithParam<DeepTreeCase> {};
+
+std::string Chain(const std::string& part, int levels) {
+    std::string chain;
+    for (int level = 0; level < levels; ++level) chain += part + "/";
+    return chain;
+}
 
 TEST_P(RemoveTreeDeepTest, IsRemovedOrReported) {
     const DeepTreeCase& c = GetParam();
@@ -1047,9 +1058,8 @@ TEST_P(RemoveTreeDeepTest, IsRemovedOrReported) {
     if (!HasUnixSide(root.Path())) GTEST_SKIP() << "no Unix side to make the tree";
     // Made natively: chains short enough for the shell's own paths, each put
     // at the bottom of the one before, from the last one up.
-    std::string chain;
-    for (int level = 1; level < c.levelsPerChunk; ++level) chain += c.part + "/";
-    std::string script = "p=" + chain + " && mkdir Game";
+    std::string script = "p=" + Chain(c.part, c.levelsPerChunk - 1) + " && q=" + Chain(c.leadPart, c.leadLevels) +
+                         " && mkdir -p Game/$q";
     for (int k = 0; k < c.chunks; ++k) {
         const std::string bottom = "c" + std::to_string(k) + "/$p";
         script += " && mkdir -p " + bottom + " && : > " + bottom + "f.dat";
@@ -1057,14 +1067,14 @@ TEST_P(RemoveTreeDeepTest, IsRemovedOrReported) {
     for (int k = c.chunks - 1; k > 0; --k) {
         script += " && mv c" + std::to_string(k) + " c" + std::to_string(k - 1) + "/$p";
     }
-    script += " && mv c0 Game/";
+    script += " && mv c0 Game/$q";
     ASSERT_EQ(testing_support::RunUnixScript(script, root.Path(), 120000), 0);
     Walk walk;
     RunWalk(root / L"Game", walk);
     // What the system could not reach stays, and the walk said so.
     const bool left = FileExists(root / L"Game");
     EXPECT_EQ(left, !walk.reporter.FileErrors().empty());
-    EXPECT_GE(walk.counter, 1);
+    EXPECT_EQ(walk.counter, c.chunks);
     for (const std::wstring& error : walk.reporter.FileErrors()) {
         EXPECT_NE(error.find(L','), std::wstring::npos) << ::testing::PrintToString(error);
     }
@@ -1073,10 +1083,10 @@ TEST_P(RemoveTreeDeepTest, IsRemovedOrReported) {
     testing_support::RunUnixScript("rm -rf Game", root.Path(), 120000);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RemoveTreeDeepTest,
-                         ::testing::Values(DeepTreeCase{"TenThousandLevels", 10, 1000, "a"},
-                                           DeepTreeCase{"TwoThousandLevelsOf19Characters", 20, 100,
-                                                        "nineteen-characters"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RemoveTreeDeepTest,
+    ::testing::Values(DeepTreeCase{"TenThousandLevels", std::string(250, 'L'), 15, "a", 10, 1000},
+                      DeepTreeCase{"TwoThousandLevelsOf19Characters", "", 0, "nineteen-characters", 20, 100}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
