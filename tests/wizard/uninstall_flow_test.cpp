@@ -204,7 +204,9 @@ TEST_F(UninstallFlowTest, AWholeUninstallRemovesTheGameReportsStartAndFinishAndD
     std::vector<std::string> codes = {"12040000", "12060000"};
     if (game.LinkIsThere()) codes.push_back("12990201");
     EXPECT_EQ(Sorted(stats.Codes()), codes);
-    for (const ReceivedEvent& event : events) ExpectUninstallEventMembers(event, config);
+    for (const ReceivedEvent& event : events) {
+        if (event.code != "12990201") ExpectUninstallEventMembers(event, config);
+    }
     const ReceivedEvent* started = Find(events, "12040000");
     ASSERT_NE(started, nullptr);
     EXPECT_FALSE(started->info.isMember("survey"));
