@@ -84,6 +84,8 @@ void CUninstallerFrameWnd::OnLayoutReady() {
 
 void CUninstallerFrameWnd::InitWindow() {
     context_->SetWindowThread(::GetCurrentThreadId());
+    // Made before the survey request, whose thread publishes its outcome.
+    published_ = wizard::PublishedState(GetHWND());
     context_->SetSurveyListener(this);
     handover_ = std::make_unique<uninstall::ProgressHandover>(GetHWND());
     context_->RequestSurvey();
@@ -108,11 +110,11 @@ void CUninstallerFrameWnd::InitWindow() {
     wizard::HideEmptyGameLinks(PaintManager());
     // An Enter pressed by habit must not start the uninstall.
     wizard::FocusWizardPage(PaintManager(), 1);
-    wizard::PublishPage(GetHWND(), 1);  // the layout opens on page 1
+    published_.PublishPage(1);  // the layout opens on page 1
 }
 
 LRESULT CUninstallerFrameWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCDESTROY) wizard::RemovePublishedState(GetHWND());
+    if (message == WM_NCDESTROY) published_.reset();
     switch (wizard::RouteMessage(message, wParam)) {
     case wizard::MessageRoute::Create:
         // A window left with half its layout could never be closed through
@@ -182,7 +184,7 @@ void CUninstallerFrameWnd::OnSurveyArrived(const SurveyInfo& survey) {
 }
 
 void CUninstallerFrameWnd::OnNoSurvey() {
-    wizard::PublishSurveyOutcome(GetHWND(), wizard::SurveyOutcome::kNoQuestionnaire);
+    published_.PublishSurveyOutcome(wizard::SurveyOutcome::kNoQuestionnaire);
 }
 
 // Any program of the same user can post this message with any parameter:
@@ -198,8 +200,8 @@ void CUninstallerFrameWnd::OnSurveyReady(WPARAM survey) {
     wizard::FlowEvent arrived{wizard::FlowInput::SurveyArrived};
     arrived.surveyHasQuestions = !survey_.questions.empty();
     Dispatch(arrived);
-    wizard::PublishSurveyOutcome(GetHWND(), arrived.surveyHasQuestions ? wizard::SurveyOutcome::kQuestionnaire
-                                                                       : wizard::SurveyOutcome::kNoQuestionnaire);
+    published_.PublishSurveyOutcome(arrived.surveyHasQuestions ? wizard::SurveyOutcome::kQuestionnaire
+                                                               : wizard::SurveyOutcome::kNoQuestionnaire);
 }
 
 void CUninstallerFrameWnd::Notify(uikit::TNotifyUI& msg) {
@@ -347,7 +349,7 @@ void CUninstallerFrameWnd::OpenWebAddress(const std::wstring& address) {
 
 void CUninstallerFrameWnd::SwitchStep(int step) {
     wizard::ShowWizardPage(PaintManager(), step);
-    wizard::PublishPage(GetHWND(), step);
+    published_.PublishPage(step);
     // Drawn with the skin's disabled image: nothing closes the wizard while
     // the uninstall runs.
     if (closeButton_ != nullptr) closeButton_->SetEnabled(step != 3);

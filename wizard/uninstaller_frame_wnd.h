@@ -20,6 +20,7 @@
 #include "uninstall/engine_interfaces.h"
 #include "uninstall/progress_handover.h"
 #include "uninstall/uninstall_context.h"
+#include "wizard/window_state.h"
 #include "wizard/wizard_flow.h"
 
 // Answers the custom element "ComputerExamine" of the layouts; every other
@@ -100,6 +101,7 @@ private:
     std::unique_ptr<uninstall::ProgressHandover> handover_;
     base::unique_hfont_resource font_;  // the embedded font, released by the close sequence
     wizard::WizardFlow flow_;
+    wizard::PublishedState published_;  // removed in WM_NCDESTROY
 
     uikit::CControlUI* progressBar_ = nullptr;
     uikit::CControlUI* percentText_ = nullptr;
