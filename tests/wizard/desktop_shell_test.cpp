@@ -7,9 +7,10 @@
 
 #include <windows.h>
 #include <objbase.h>
-#include <tlhelp32.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "base/com_ptr.h"
 #include "base/text.h"
@@ -36,22 +37,40 @@ struct Record {
     std::string address;
 };
 
-// The recorder's file once it is whole (a line with the parent's id, then
-// the address); false while it is missing or still being written.
-bool ReadRecord(const std::wstring& path, Record& record) {
+// The whole records of the recorder's file in the order written (a line
+// with the parent's id, then one with the address, each); none while the
+// file is missing.
+std::vector<Record> ReadRecords(const std::wstring& path) {
+    std::vector<Record> records;
     std::string text;
-    if (!testing_support::ReadBytes(path, text)) return false;
-    const size_t end = text.find('\n');
-    if (end == std::string::npos) return false;
-    record = Record{static_cast<DWORD>(std::stoul(text.substr(0, end))), text.substr(end + 1)};
-    return true;
+    if (!testing_support::ReadBytes(path, text)) return records;
+    for (size_t start = 0;;) {
+        const size_t idEnd = text.find('\n', start);
+        const size_t addressEnd = idEnd == std::string::npos ? idEnd : text.find('\n', idEnd + 1);
+        if (addressEnd == std::string::npos) return records;
+        records.push_back(Record{static_cast<DWORD>(std::stoul(text.substr(start, idEnd - start))),
+                                 text.substr(idEnd + 1, addressEnd - idEnd - 1)});
+        start = addressEnd + 1;
+    }
 }
 
-// Waits for the recorder's file; an empty record after timeoutMs.
+// Waits for the recorder's first record; an empty record after timeoutMs.
 Record WaitForRecord(const std::wstring& path, DWORD timeoutMs) {
-    Record record;
-    testing_support::WaitUntil([&] { return ReadRecord(path, record); }, timeoutMs);
-    return record;
+    std::vector<Record> records;
+    testing_support::WaitUntil(
+        [&] {
+            records = ReadRecords(path);
+            return !records.empty();
+        },
+        timeoutMs);
+    return records.empty() ? Record{} : records.front();
+}
+
+bool RecorderRunning() {
+    const std::vector<testing_support::RunningProcess> processes = testing_support::RunningProcesses();
+    return std::any_of(processes.begin(), processes.end(), [](const testing_support::RunningProcess& process) {
+        return process.image == L"link_recorder.exe";
+    });
 }
 
 // The link recorder is the handler of https addresses while a case runs;
@@ -71,12 +90,8 @@ protected:
 
 // The image name of a running process, lower-cased; empty when not found.
 std::wstring ProcessName(DWORD processId) {
-    base::unique_hfile snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    if (!snapshot) return L"";
-    PROCESSENTRY32W entry = {};
-    entry.dwSize = sizeof(entry);
-    for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more; more = ::Process32NextW(snapshot.get(), &entry)) {
-        if (entry.th32ProcessID == processId) return base::LowerAsciiLetters(std::wstring_view(entry.szExeFile));
+    for (const testing_support::RunningProcess& process : testing_support::RunningProcesses()) {
+        if (process.id == processId) return process.image;
     }
     return L"";
 }
@@ -120,8 +135,20 @@ TEST_F(DesktopShellTest, WithoutCOMTheDesktopsShellIsNotAsked) {
     ASSERT_TRUE(thread);
     ASSERT_EQ(::WaitForSingleObject(thread.get(), 60000), WAIT_OBJECT_0);
     EXPECT_FALSE(opened);
-    ::Sleep(1000);  // a browser started anyway would have written its record by now
-    EXPECT_FALSE(testing_support::FileExists(recordFile));
+    // What would follow: an address opened afterwards, through the shell.
+    // Once its browser has written its record and no browser runs any more,
+    // one started for the first address would have written its record too.
+    const std::wstring later = kAddress + L"&later";
+    EXPECT_EQ(wizard::OpenWebAddressAsUser(nullptr, later), wizard::OpenRoute::DesktopShell);
+    std::vector<Record> records;
+    ASSERT_TRUE(testing_support::WaitUntil(
+        [&] {
+            records = ReadRecords(recordFile);
+            return !records.empty() && !RecorderRunning();
+        },
+        30000));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].address, base::ToUtf8(later));
 }
 
 }  // namespace

@@ -98,11 +98,12 @@ public:
     const StatsServer& Stats() const { return stats_; }
     const Workspace& Space() const { return workspace_; }
 
-    // Starts the program without arguments and waits for the first process
-    // to end; its exit code, or STILL_ACTIVE.
-    DWORD StartWithoutArguments() const {
+    // Starts the program without arguments (in `workingDir` when one is
+    // given) and waits for the first process to end; its exit code, or
+    // STILL_ACTIVE.
+    DWORD StartWithoutArguments(const std::wstring& workingDir = L"") const {
         testing_support::ScopedEnvironment temp(L"TEMP", workspace_.TempDir());
-        testing_support::StartedProcess first = testing_support::StartProcess(program_, L"");
+        testing_support::StartedProcess first = testing_support::StartProcess(program_, L"", workingDir);
         return testing_support::WaitForExit(first, kExitWaitMs);
     }
 
@@ -214,6 +215,28 @@ TEST(RelaunchFlow, TwoUninstallsStartedOneAfterTheOtherBothShowTheirWizardAndBot
     // The numbered copy deletes itself as the plain one does.
     EXPECT_TRUE(WaitUntilGone(firstImage, 30000));
     EXPECT_TRUE(WaitUntilGone(secondImage, 30000));
+}
+
+// As a shortcut starts it: without arguments, in the game's folder. A folder
+// that a process works in cannot be removed; neither the copy nor its
+// interpreter works there, so the folder goes with the game, and the copy
+// goes too.
+TEST(RelaunchFlow, StartedInTheGamesFolderTheFolderIsGoneAfterwardsAndSoIsTheCopy) {
+    InstalledGame game;
+    ASSERT_TRUE(game.Ready());
+    ASSERT_EQ(game.StartWithoutArguments(game.Space().GameDir()), 0u);
+    HWND window = WaitForNewWizardWindow({}, kWindowWaitMs);
+    ASSERT_NE(window, nullptr) << "the copy's wizard did not appear";
+    Wizard wizard(window);
+    ASSERT_TRUE(WaitUntilCentred(wizard, kWindowWaitMs));
+    const std::wstring image = WizardImage(wizard);
+
+    wizard.Click(kContinue);
+    ASSERT_TRUE(game.Stats().WaitForCode("12060000", kEventWaitMs));
+    wizard.Click(kFinish);
+    EXPECT_EQ(wizard.WaitForExit(kExitWaitMs), 0u);
+    EXPECT_TRUE(WaitUntilGone(image, 30000)) << "the copy did not delete itself";
+    EXPECT_TRUE(WaitUntilGone(game.Space().GameDir(), 30000)) << "the game's folder stayed";
 }
 
 }  // namespace
