@@ -169,20 +169,27 @@ base::unique_hfile OpenShortcutRoot(const std::wstring& path) {
                                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
 }
 
+// The path of an open folder as a plain full path: the system's final path
+// without its "\\?\" (or "\\?\UNC\") prefix. Empty when the system cannot tell.
+std::wstring PlainPathOf(HANDLE folder) {
+    const std::wstring finalPath = base::FinalPathOf(folder);
+    if (finalPath.compare(0, 8, L"\\\\?\\UNC\\") == 0) return L"\\\\" + finalPath.substr(8);
+    if (finalPath.compare(0, 4, L"\\\\?\\") == 0) return finalPath.substr(4);
+    return {};
+}
+
 // Whether `child`, opened by `name` relative to `parent`, is that entry itself:
 // no reparse point, and the system names it by the parent's path and that
-// name. Under Wine a link to a file shows no reparse point and opens its
-// target; only the name the system gives the handle tells.
+// name. Under Wine a link to a file or a folder may show no reparse point and
+// open its target; only the name the system gives the handle tells.
 bool IsEntryItself(HANDLE parent, std::wstring_view name, HANDLE child) {
     HandleFacts facts;
     if (!ReadHandleFacts(child, facts) || (facts.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return false;
-    std::wstring expected = base::FinalPathOf(parent);
-    const std::wstring actual = base::FinalPathOf(child);
-    if (expected.empty() || actual.empty()) return false;
+    std::wstring expected = PlainPathOf(parent);
+    if (expected.empty()) return false;
     if (expected.back() != L'\\') expected += L'\\';
     expected += name;
-    return ::CompareStringOrdinal(expected.c_str(), static_cast<int>(expected.size()), actual.c_str(),
-                                  static_cast<int>(actual.size()), TRUE) == CSTR_EQUAL;
+    return base::IsFinalPath(child, expected);
 }
 
 // Opens the entry `relative` below `root` one part at a time, each by its bare

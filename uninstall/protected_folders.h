@@ -73,7 +73,7 @@ private:
 // What is known of the installation directory for the verdict.
 struct InstallFolderFacts {
     bool fullyQualified = false;
-    bool pathIsVolumeRoot = false;                // its full path is the text of its volume path
+    bool pathIsVolumeRoot = false;                // its full path is a root by its text, or that of its volume path
     std::vector<FolderIdentity> identities;       // as opened without following a link, and through it
     std::vector<FolderIdentity> volumeRoots;      // of the volume path it lies on
     std::vector<FolderIdentity> ancestors;        // of the folders above it, along both of its paths
