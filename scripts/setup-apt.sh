@@ -32,6 +32,7 @@ packages=(
     cmake ninja-build pkg-config dpkg-dev python3
     wine wine32:i386 xvfb xdotool x11-utils imagemagick optipng
     fonts-droid-fallback fonts-wqy-microhei fonts-dejavu-core zip unzip curl
+    osslsigncode openssl clang
     locales libc-bin
 )
 

@@ -51,16 +51,7 @@ protected:
     // The middle of the control the reader names `name`, in client
     // coordinates; false when the reader did not find it within the wait.
     bool FindButton(const Wizard& wizard, const std::string& name, POINT& middle) const {
-        Json::Value child;
-        const bool found = testing_support::WaitUntil(
-            [&] {
-                child = ScreenReader::Child(reader.Read(wizard.Window()), name);
-                return child.isObject() && child["width"].asInt() > 0;
-            },
-            kReaderWaitMs, 200);
-        if (!found) return false;
-        middle = {child["left"].asInt() + child["width"].asInt() / 2, child["top"].asInt() + child["height"].asInt() / 2};
-        return ::ScreenToClient(wizard.Window(), &middle) != FALSE;
+        return reader.WaitForChildMiddle(wizard.Window(), name, middle, kReaderWaitMs);
     }
 };
 

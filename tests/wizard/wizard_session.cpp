@@ -28,7 +28,7 @@ POINT ChoicePoint(int row, int choice, int visibleChoices) {
     return POINT{kRowLeft + width * (choice - 1) + width / 2, kRowTop + kRowHeight * (row - 1) + kRowHeight / 2};
 }
 
-StatsServer::StatsServer() { server_.SetReply(testing_support::HttpReply::Answer(200, "{\"error\":0}")); }
+StatsServer::StatsServer(unsigned short port) : server_(port) { server_.SetReply(testing_support::HttpReply::Answer(200, "{\"error\":0}")); }
 
 std::vector<ReceivedEvent> StatsServer::Events() const {
     std::vector<ReceivedEvent> events;

@@ -40,10 +40,11 @@ struct ReceivedEvent {
     std::string infoText;  // the decoded record as sent
 };
 
-// A statistics server on loopback that accepts every submission.
+// A statistics server on loopback that accepts every submission, on `port`
+// or on a free one when 0.
 class StatsServer {
 public:
-    StatsServer();
+    explicit StatsServer(unsigned short port = 0);
     unsigned short Port() const { return server_.Port(); }
     // Replaces the acceptance every submission gets (a silent server, say).
     void SetReply(const testing_support::HttpReply& reply) { server_.SetReply(reply); }
