@@ -282,8 +282,10 @@ def size_text(path):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0], prog="release.sh")
-    parser.add_argument("--out", default="build-release/out", help="where uninst.exe and uninst.debug go")
-    parser.add_argument("--build-dir", default="build-release", help="the release's own build folder")
+    parser.add_argument("--out", default=str(HERE / "build-release" / "out"),
+                        help="where uninst.exe and uninst.debug go (default: build-release/out)")
+    parser.add_argument("--build-dir", default=str(HERE / "build-release"),
+                        help="the release's own build folder (default: build-release)")
     parser.add_argument("--build-type", default="Release", help="Release (default) or MinSizeRel")
     parser.add_argument("--server-list", help="the publisher's Serverlist.ini (default: the built-in one)")
     parser.add_argument("--skin", help="a skin folder: layouts and image/, image@1.5x/, image@2x/")

@@ -205,9 +205,24 @@ class SignedReleaseTest(unittest.TestCase):
         link = must([self.objdump, "-s", "-j", ".gnu_debuglink", self.program]).stdout
         self.assertIn("uninst.debug", link.replace(" ", ""))
         self.assertIn(".debug_info", sections(self.objdump, self.debug))
-        # The debug file describes this program's own code.
-        units = must([self.objdump, "--dwarf=info", self.debug]).stdout
-        self.assertIn("relaunch.cpp", units)
+
+    def test_the_debug_file_names_the_source_of_the_shipped_code(self):
+        # Where a crash dump's address leads: the debug file places the
+        # relaunch at its source line, and the shipped program holds at that
+        # address the code the build made.
+        symbols = must([shutil.which(f"{TRIPLET}-nm"), "-C", self.debug]).stdout
+        found = [line.split()[0] for line in symbols.splitlines() if line.endswith(" T app::RelaunchFromCopy()")]
+        self.assertEqual(len(found), 1, "app::RelaunchFromCopy() is not in the debug file")
+        address = int(found[0], 16)
+        place = must([shutil.which(f"{TRIPLET}-addr2line"), "-e", self.debug, hex(address)]).stdout
+        self.assertRegex(place, r"app[/\\]relaunch\.cpp:[0-9]+")
+
+        def code(program):
+            dump = must([self.objdump, "-s", "-j", ".text", f"--start-address={address}",
+                         f"--stop-address={address + 64}", program]).stdout
+            return dump.split("Contents of section .text:", 1)[1]
+
+        self.assertEqual(code(self.program), code(FIXTURE.work / "build" / "app" / "uninst.exe"))
 
     def test_the_version_resource_carries_the_publishers_texts(self):
         data = self.program.read_bytes()
