@@ -7,7 +7,6 @@
 // time is what a close can be held by. Run on demand (bench/stats/run.sh).
 #include <winsock2.h>
 #include <windows.h>
-#include <psapi.h>
 
 #include <cstdio>
 #include <string>
@@ -18,18 +17,14 @@
 #include "stats/uninstall_event.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/test_files.h"
+#include "tests/support/test_process.h"
 
 namespace {
 
 constexpr int kRounds = 7;
 constexpr std::size_t kMegabyte = 1024 * 1024;
 
-double PeakWorkingSetMb() {
-    PROCESS_MEMORY_COUNTERS counters = {};
-    counters.cb = sizeof(counters);
-    if (!::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof(counters))) return 0;
-    return counters.PeakWorkingSetSize / double(kMegabyte);
-}
+double PeakWorkingSetMb() { return testing_support::PeakWorkingSet(::GetCurrentProcess()) / double(kMegabyte); }
 
 }  // namespace
 

@@ -66,6 +66,7 @@ Record WaitForRecord(const std::wstring& path, DWORD timeoutMs) {
     return records.empty() ? Record{} : records.front();
 }
 
+// Whether a link recorder, of this case or of another program's, runs.
 bool RecorderRunning() {
     const std::vector<testing_support::RunningProcess> processes = testing_support::RunningProcesses();
     return std::any_of(processes.begin(), processes.end(), [](const testing_support::RunningProcess& process) {

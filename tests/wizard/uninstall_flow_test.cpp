@@ -336,7 +336,8 @@ TEST_P(CloseOnPage4Test, DeletesTheProgramWithoutReport) {
     ASSERT_TRUE(wizard);
     GetParam().close(*wizard);
     EXPECT_EQ(wizard->WaitForExit(kExitWaitMs), 0u);
-    // What SystemCloseOnPage4EndsWithoutSelfDelete looks for is there.
+    // Its interpreter runs, or has deleted it already: the case without
+    // self-delete looks for the same signs.
     EXPECT_TRUE(InterpreterStartedBy(wizard->ProcessId()) || !testing_support::FileExists(workspace.Program()));
     EXPECT_TRUE(WaitUntilGone(workspace.Program(), 30000));
     EXPECT_EQ(Sorted(stats.Codes()), (std::vector<std::string>{"12040000", "12060000"}));
