@@ -115,8 +115,10 @@ void Search(const std::wstring& folder, SearchState& state) {
         program.holdsFile = true;
         state.Add(program);
     };
-    FindHoldersByRestartManager(candidates, folder, state.stop, holds);
+    // The handle list first: it answers everywhere; the Restart Manager adds
+    // what it alone can tell, where it answers at all.
     FindHoldersInHandleList(candidates, folderFinalPath, state.stop, holds);
+    FindHoldersByRestartManager(candidates, folder, state.stop, holds);
 }
 
 }  // namespace
