@@ -46,11 +46,15 @@ protected:
         ASSERT_TRUE(testing_support::WriteBytes(game_ / L"data.pak", "pak"));
         ASSERT_TRUE(testing_support::MakeDirectories(game_ / L"bin"));
     }
-    // Starts file_holder.exe holding the game's data file, and searches.
+    // Starts `exe` holding `file` open as `holder_`, and searches the game folder.
+    machine::ProgramsInTheWay StartHolderAndSearch(const std::wstring& exe, const std::wstring& file,
+                                                   const wchar_t* mode) {
+        holder_ = StartHolder(exe, file, mode);
+        if (!holder_.process) return {{}, false};
+        return machine::FindProgramsInTheWay(game_.Path(), kSearchDeadline);
+    }
     std::vector<ProgramInTheWay> FindGameFileHolder(const wchar_t* mode) {
-        holder_ = StartHolder(FileHolderExe(), game_ / L"data.pak", mode);
-        if (!holder_.process) return {};
-        return machine::FindProgramsInTheWay(game_.Path(), kSearchDeadline).programs;
+        return StartHolderAndSearch(FileHolderExe(), game_ / L"data.pak", mode).programs;
     }
     std::vector<ProgramInTheWay> Close(const std::vector<ProgramInTheWay>& programs, DWORD deadlineMs) {
         return machine::CloseProgramsPolitely(
@@ -65,13 +69,10 @@ protected:
 };
 
 TEST_F(ProgramsInTheWay, AProgramOutsideHoldingAGameFileIsFoundAndNamedByItsDescription) {
-    const StartedProcess holder = StartHolder(FileHolderExe(), game_ / L"data.pak", L"polite");
-    ASSERT_TRUE(holder.process);
-    testing_support::EndsWithTheTest ends(holder);
-
-    const machine::ProgramsInTheWay found = machine::FindProgramsInTheWay(game_.Path(), kSearchDeadline);
+    const machine::ProgramsInTheWay found = StartHolderAndSearch(FileHolderExe(), game_ / L"data.pak", L"polite");
+    ASSERT_TRUE(holder_.process);
     EXPECT_TRUE(found.complete);
-    const ProgramInTheWay* program = Find(found.programs, holder.id);
+    const ProgramInTheWay* program = Find(found.programs, holder_.id);
     ASSERT_NE(program, nullptr);
     EXPECT_EQ(program->name, L"Quorvane Test Launcher");
     EXPECT_TRUE(program->holdsFile);
@@ -82,12 +83,9 @@ TEST_F(ProgramsInTheWay, AProgramOutsideHoldingAGameFileIsFoundAndNamedByItsDesc
 TEST_F(ProgramsInTheWay, AProgramRunningFromTheFolderIsFound) {
     const std::wstring inside = game_ / L"bin\\launcher.exe";
     ASSERT_TRUE(::CopyFileW(FileHolderExe().c_str(), inside.c_str(), TRUE));
-    const StartedProcess holder = StartHolder(inside, elsewhere_ / L"settings.ini", L"polite");
-    ASSERT_TRUE(holder.process);
-    testing_support::EndsWithTheTest ends(holder);
-
-    const machine::ProgramsInTheWay found = machine::FindProgramsInTheWay(game_.Path(), kSearchDeadline);
-    const ProgramInTheWay* program = Find(found.programs, holder.id);
+    const machine::ProgramsInTheWay found = StartHolderAndSearch(inside, elsewhere_ / L"settings.ini", L"polite");
+    ASSERT_TRUE(holder_.process);
+    const ProgramInTheWay* program = Find(found.programs, holder_.id);
     ASSERT_NE(program, nullptr);
     EXPECT_TRUE(program->runsFromFolder);
     EXPECT_FALSE(program->holdsFile);
@@ -96,11 +94,8 @@ TEST_F(ProgramsInTheWay, AProgramRunningFromTheFolderIsFound) {
 }
 
 TEST_F(ProgramsInTheWay, AProgramHoldingOnlyAFileOutsideIsNotListed) {
-    const StartedProcess holder = StartHolder(FileHolderExe(), elsewhere_ / L"save.dat", L"polite");
-    ASSERT_TRUE(holder.process);
-    testing_support::EndsWithTheTest ends(holder);
-
-    const machine::ProgramsInTheWay found = machine::FindProgramsInTheWay(game_.Path(), kSearchDeadline);
+    const machine::ProgramsInTheWay found = StartHolderAndSearch(FileHolderExe(), elsewhere_ / L"save.dat", L"polite");
+    ASSERT_TRUE(holder_.process);
     EXPECT_TRUE(found.complete);
     EXPECT_TRUE(found.programs.empty());
 }
