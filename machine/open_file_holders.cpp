@@ -2,6 +2,8 @@
 
 #include <restartmanager.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <unordered_map>
 
 #include "base/final_path.h"
