@@ -110,8 +110,10 @@ LRESULT CUninstallerFrameWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM 
     if (message == WM_NCDESTROY) wizard::RemovePublishedState(GetHWND());
     switch (wizard::RouteMessage(message, wParam)) {
     case wizard::MessageRoute::Create:
-        // A window left with half its layout could never be closed through
-        // its pages: failing the creation lets the entry point say so and end.
+        // The kit hands on only the window's own creation: the skin and the
+        // hand-over are built once. A window left with half its layout could
+        // never be closed through its pages: failing the creation lets the
+        // entry point say so and end.
         try {
             return uikit::CLayoutWindow::HandleMessage(message, wParam, lParam);
         } catch (...) {
@@ -129,7 +131,8 @@ LRESULT CUninstallerFrameWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM 
     case wizard::MessageRoute::SystemCommand:
         return OnSysCommandOther(wParam, lParam);
     case wizard::MessageRoute::MinMaxInfo:
-        OnGetMinMaxInfo(*reinterpret_cast<MINMAXINFO*>(lParam));
+        // Sent by the system with its record; the kit lets no posted one through.
+        if (lParam != 0) OnGetMinMaxInfo(*reinterpret_cast<MINMAXINFO*>(lParam));
         return 0;
     case wizard::MessageRoute::NcActivate:
         if (::IsIconic(GetHWND())) return DefaultHandling(message, wParam, lParam);
