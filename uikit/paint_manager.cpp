@@ -197,6 +197,13 @@ HFONT CPaintManagerUI::GetStyledFont(int index, bool bold, bool italic, bool und
     return font.get();
 }
 
+HFONT CPaintManagerUI::GetUnderlinedFont(int index) {
+    const int resolved = (index >= 0 && index < GetFontCount()) ? index : defaultFont_;
+    if (resolved < 0) return GetFont(index);
+    const FontEntry& entry = fonts_[static_cast<size_t>(resolved)];
+    return GetStyledFont(resolved, entry.bold, entry.italic, true);
+}
+
 std::wstring CPaintManagerUI::GetFontFace(int index) const {
     const int resolved = (index >= 0 && index < GetFontCount()) ? index : defaultFont_;
     if (resolved < 0) return FallbackFontFace();

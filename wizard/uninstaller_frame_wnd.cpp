@@ -99,6 +99,7 @@ void CUninstallerFrameWnd::InitWindow() {
         swprintf(name, 32, L"Game%02d", k + 1);
         gameLinks_[k] = find(name);
     }
+    openFolder_ = find(wizard::kOpenInstallFolder);
     if (logo_ != nullptr) logo_->SetToolTip(context_->Config().chsName + L"官网");
     wizard::HideEmptyGameLinks(PaintManager());
     // An Enter pressed by habit must not start the uninstall.
@@ -218,6 +219,7 @@ std::optional<wizard::FlowEvent> CUninstallerFrameWnd::EventForControl(const uik
     if (sender == submit_) return wizard::FlowEvent{FlowInput::Submit};
     if (sender == finish_) return wizard::FlowEvent{FlowInput::Finish};
     if (sender == logo_) return wizard::FlowEvent{FlowInput::OpenWebsite};
+    if (sender == openFolder_) return wizard::FlowEvent{FlowInput::OpenInstallFolder};
     for (int k = 0; k < 4; ++k) {
         if (sender == gameLinks_[k]) return wizard::FlowEvent{FlowInput::OpenGameLink, 0, false, k + 1};
     }
@@ -248,7 +250,7 @@ void CUninstallerFrameWnd::OnFlowClick(wizard::FlowEvent event) {
         if (input == wizard::FlowInput::Continue || input == wizard::FlowInput::Submit) {
             Dispatch({wizard::FlowInput::AnswersLost});
         } else if (input != wizard::FlowInput::Minimise && input != wizard::FlowInput::OpenWebsite &&
-                   input != wizard::FlowInput::OpenGameLink) {
+                   input != wizard::FlowInput::OpenGameLink && input != wizard::FlowInput::OpenInstallFolder) {
             Dispatch({input});
         }
     }
@@ -301,6 +303,13 @@ bool CUninstallerFrameWnd::Execute(const wizard::Command& command) {
         } else if (command.link <= 4 && gameLinks_[command.link - 1] != nullptr) {
             OpenWebAddress(gameLinks_[command.link - 1]->GetUserData());
         }
+        return true;
+    case wizard::CommandKind::ShowFilesLeft:
+        wizard::ShowFilesLeft(PaintManager(), command.filesLeft);
+        return true;
+    case wizard::CommandKind::OpenInstallFolder:
+        // A folder gone or swapped for a file by now opens nothing.
+        wizard::OpenFolderAsUser(context_->InstallDir());
         return true;
     }
     return true;
@@ -361,9 +370,15 @@ void CUninstallerFrameWnd::SetProgress(int percent, const std::wstring& percentT
     }
 }
 
-void CUninstallerFrameWnd::ShowFinishedPage() { Dispatch({wizard::FlowInput::WorkerDone}); }
+void CUninstallerFrameWnd::ShowFinishedPage() {
+    wizard::FlowEvent done{wizard::FlowInput::WorkerDone};
+    done.filesLeft = filesLeft_.load();
+    Dispatch(done);
+}
 
 void CUninstallerFrameWnd::ReportFileNotDeleted(const std::wstring& errorText) {
+    // Counted first: page 4 tells of the file even when its report is lost.
+    ++filesLeft_;
     // GBK is what the statistics service reads, whatever the system's code page.
     const std::string text = base::ToGbk(errorText);
     context_->SendEvent(stats::kEventFileNotDeleted, nullptr, 0, text.c_str());

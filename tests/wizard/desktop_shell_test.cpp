@@ -1,13 +1,13 @@
 // Web addresses go to the desktop's shell when there is one, and are opened
-// by this process otherwise. A recorder registered as the https handler
-// stands in for the browser and tells which process started it.
+// by this process otherwise; folders go to the desktop's shell only. A
+// recorder registered as the https handler (the folder handler) stands in
+// for the browser (the file manager) and tells which process started it.
 #include "wizard/desktop_shell.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <objbase.h>
-#include <tlhelp32.h>
 
 #include <string>
 
@@ -18,41 +18,17 @@
 #include "tests/support/test_process.h"
 #include "tests/support/test_registry.h"
 #include "tests/support/test_wait.h"
+#include "tests/wizard/link_record.h"
 
 namespace {
 
+using wizard_links::ProcessName;
+using wizard_links::Record;
+using wizard_links::RecorderCommand;
+using wizard_links::WaitForRecord;
+
 const wchar_t kHandlerKey[] = L"Software\\Classes\\https\\shell\\open\\command";
-
-// The command that makes the link recorder the handler of https addresses,
-// writing what it was given to `recordFile`.
-std::wstring RecorderCommand(const std::wstring& recordFile) {
-    const std::wstring self = testing_support::SelfPath();
-    const std::wstring recorder = self.substr(0, self.rfind(L'\\') + 1) + L"link_recorder.exe";
-    return L"\"" + recorder + L"\" \"" + recordFile + L"\" \"%1\"";
-}
-
-struct Record {
-    DWORD parent = 0;
-    std::string address;
-};
-
-// The recorder's file once it is whole (a line with the parent's id, then
-// the address); false while it is missing or still being written.
-bool ReadRecord(const std::wstring& path, Record& record) {
-    std::string text;
-    if (!testing_support::ReadBytes(path, text)) return false;
-    const size_t end = text.find('\n');
-    if (end == std::string::npos) return false;
-    record = Record{static_cast<DWORD>(std::stoul(text.substr(0, end))), text.substr(end + 1)};
-    return true;
-}
-
-// Waits for the recorder's file; an empty record after timeoutMs.
-Record WaitForRecord(const std::wstring& path, DWORD timeoutMs) {
-    Record record;
-    testing_support::WaitUntil([&] { return ReadRecord(path, record); }, timeoutMs);
-    return record;
-}
+const wchar_t kFolderHandlerKey[] = L"Software\\Classes\\Folder\\shell\\open\\command";
 
 // The link recorder is the handler of https addresses while a case runs;
 // the handler before it comes back afterwards.
@@ -68,18 +44,6 @@ protected:
     std::wstring recordFile = scratch / L"record.txt";
     testing_support::ScopedRegistryValue handler{HKEY_LOCAL_MACHINE, kHandlerKey, L""};
 };
-
-// The image name of a running process, lower-cased; empty when not found.
-std::wstring ProcessName(DWORD processId) {
-    base::unique_hfile snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    if (!snapshot) return L"";
-    PROCESSENTRY32W entry = {};
-    entry.dwSize = sizeof(entry);
-    for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more; more = ::Process32NextW(snapshot.get(), &entry)) {
-        if (entry.th32ProcessID == processId) return base::LowerAsciiLetters(std::wstring_view(entry.szExeFile));
-    }
-    return L"";
-}
 
 const std::wstring kAddress = L"https://127.0.0.1/game?id=7";
 
@@ -122,6 +86,52 @@ TEST_F(DesktopShellTest, WithoutCOMTheDesktopsShellIsNotAsked) {
     EXPECT_FALSE(opened);
     ::Sleep(1000);  // a browser started anyway would have written its record by now
     EXPECT_FALSE(testing_support::FileExists(recordFile));
+}
+
+// Folders: the recorder stands in for the file manager.
+class DesktopShellFolderTest : public DesktopShellTest {
+protected:
+    void SetUp() override {
+        DesktopShellTest::SetUp();
+        ASSERT_TRUE(folderHandler.SetText(RecorderCommand(recordFile)));
+    }
+
+    testing_support::ScopedRegistryValue folderHandler{HKEY_LOCAL_MACHINE, kFolderHandlerKey, L""};
+};
+
+TEST_F(DesktopShellFolderTest, TheDesktopsShellOpensTheFolderInItsOwnProcess) {
+    const std::wstring folder = scratch / L"Game Folder";
+    ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
+    EXPECT_TRUE(wizard::OpenFolderAsUser(folder));
+    const Record record = WaitForRecord(recordFile, 30000);
+    EXPECT_EQ(record.address, base::ToUtf8(folder));
+    EXPECT_NE(record.parent, ::GetCurrentProcessId());
+    EXPECT_EQ(ProcessName(record.parent), L"explorer.exe");
+}
+
+TEST_F(DesktopShellFolderTest, ANameThatIsNoFolderIsNotOpened) {
+    const std::wstring file = scratch / L"Game.exe";
+    ASSERT_TRUE(testing_support::WriteBytes(file, "MZ"));
+    const struct {
+        const char* name;
+        std::wstring path;
+    } cases[] = {{"a file", file}, {"nothing", scratch / L"Gone"}, {"an empty name", L""}};
+    for (const auto& c : cases) EXPECT_FALSE(wizard::OpenFolderAsUser(c.path)) << c.name;
+}
+
+DWORD WINAPI OpenFolderWithoutCom(void* opened) {
+    *static_cast<bool*>(opened) = wizard::OpenFolderAsUser(testing_support::SelfPath().substr(0, 3));
+    return 0;
+}
+
+// A file manager this process started would run with its rights: without
+// the desktop's shell, the folder is not opened at all.
+TEST_F(DesktopShellFolderTest, WithoutTheDesktopsShellNoFolderIsOpened) {
+    bool opened = true;
+    base::unique_handle thread(::CreateThread(nullptr, 0, OpenFolderWithoutCom, &opened, 0, nullptr));
+    ASSERT_TRUE(thread);
+    ASSERT_EQ(::WaitForSingleObject(thread.get(), 60000), WAIT_OBJECT_0);
+    EXPECT_FALSE(opened);
 }
 
 }  // namespace
