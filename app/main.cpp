@@ -4,16 +4,31 @@
 #include <windows.h>
 
 #include <new>
+#include <string>
 
 #include "app/dll_search.h"
 #include "app/relaunch.h"
 #include "app/self_delete.h"
 #include "base/com_ptr.h"
+#include "base/module_path.h"
 #include "uikit/resources.h"
 #include "uninstall/protected_folders.h"
 #include "wizard/uninstaller_frame_wnd.h"
 
+namespace {
+
+// The folder the program was started in is usually the game's own (a
+// shortcut's working folder), and a folder that a process works in cannot be
+// removed: the program works in the system folder, which it never removes.
+void LeaveTheStartFolder() {
+    const std::wstring system = base::SystemDirectory();
+    if (!system.empty()) ::SetCurrentDirectoryW(system.c_str());
+}
+
+}  // namespace
+
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
+    LeaveTheStartFolder();
     app::RestrictDllSearchToSystem32();
     if (commandLine == nullptr || commandLine[0] == L'\0') app::RelaunchFromCopy();
 

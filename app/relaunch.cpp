@@ -5,7 +5,9 @@
 #include <shlobj.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/file_io.h"
 #include "base/fresh_file.h"
@@ -16,33 +18,81 @@ namespace app {
 
 namespace {
 
-constexpr size_t kWritePieceSize = 1 << 20;
+// The copy is written and compared a piece at a time, so the first process
+// never holds more of the executable than two pieces, however large it is.
+constexpr DWORD kPieceSize = 1 << 20;
+
+// Fills `piece` from the file; fewer bytes (`length`) only at its end.
+bool ReadPiece(HANDLE file, std::vector<char>& piece, DWORD& length) {
+    length = 0;
+    while (length < piece.size()) {
+        DWORD read = 0;
+        if (!::ReadFile(file, piece.data() + length, static_cast<DWORD>(piece.size()) - length, &read, nullptr)) {
+            return false;
+        }
+        if (read == 0) break;
+        length += read;
+    }
+    return true;
+}
+
+bool WriteAll(HANDLE file, const char* bytes, DWORD length) {
+    while (length > 0) {
+        DWORD written = 0;
+        if (!::WriteFile(file, bytes, length, &written, nullptr) || written == 0) return false;
+        bytes += written;
+        length -= written;
+    }
+    return true;
+}
+
+bool CopyToEnd(HANDLE from, HANDLE to, std::vector<char>& piece) {
+    for (;;) {
+        DWORD length = 0;
+        if (!ReadPiece(from, piece, length)) return false;
+        if (length == 0) return ::FlushFileBuffers(to) != 0;
+        if (!WriteAll(to, piece.data(), length)) return false;
+    }
+}
+
+// Whether both files hold the same bytes from where they stand to their ends.
+bool SameToEnd(HANDLE a, HANDLE b, std::vector<char>& pieceA, std::vector<char>& pieceB) {
+    for (;;) {
+        DWORD lengthA = 0;
+        DWORD lengthB = 0;
+        if (!ReadPiece(a, pieceA, lengthA) || !ReadPiece(b, pieceB, lengthB) || lengthA != lengthB) return false;
+        if (lengthA == 0) return true;
+        if (std::memcmp(pieceA.data(), pieceB.data(), lengthA) != 0) return false;
+    }
+}
 
 }  // namespace
 
 base::unique_hfile WriteLockedCopy(const std::wstring& source, const std::wstring& destination) {
-    std::string image;
-    {
-        base::unique_hfile in(::CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!in || !base::ReadOpenFile(in.get(), image)) return {};
-    }
+    // Read twice, to write the copy and to check it; no one may write to the
+    // source in between (a running executable cannot be written to anyway).
+    base::unique_hfile in(::CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!in) return {};
+    std::vector<char> piece(kPieceSize);
 
     // A hard or symbolic link planted at the destination is dropped, not
     // written through.
     {
         base::unique_hfile out = base::CreateFreshFile(destination);
-        if (!out || !base::WriteInPieces(out.get(), image.data(), image.size(), kWritePieceSize)) return {};
+        if (!out || !CopyToEnd(in.get(), out.get(), piece)) return {};
     }
 
     // The loader refuses an image that someone holds open for writing, so the
     // copy is reopened read-only; the check below proves nobody swapped it in
     // the moment between.
     base::unique_hfile locked(::CreateFileW(destination.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                            OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!locked) return {};
-    std::string check;
-    if (!base::ReadOpenFile(locked.get(), check) || check != image) return {};
+    LARGE_INTEGER start = {};
+    if (!::SetFilePointerEx(in.get(), start, nullptr, FILE_BEGIN)) return {};
+    std::vector<char> copied(kPieceSize);
+    if (!SameToEnd(in.get(), locked.get(), piece, copied)) return {};
     return locked;
 }
 
@@ -70,6 +120,11 @@ bool StartCopy(const std::wstring& copy, const std::wstring& directory) {
     info.lpVerb = L"open";
     info.lpFile = copy.c_str();
     info.lpParameters = directory.c_str();
+    // The copy works in its own folder, not in the one this process was
+    // started in: that is usually the game's folder (a shortcut's working
+    // folder), and a folder that a process works in cannot be removed.
+    const std::wstring copyFolder = base::DirectoryOf(copy);
+    info.lpDirectory = copyFolder.c_str();
     // The start-up show state reaches the copy's first window: it must not say hidden.
     info.nShow = SW_SHOWNORMAL;
     if (!::ShellExecuteExW(&info)) return false;

@@ -19,8 +19,10 @@ std::optional<std::wstring> BuildSelfDeleteParameters(const std::wstring& shortP
     // The idle priority alone does not make the interpreter wait for this
     // process to end: on a second processor core it runs at once, and a single
     // "del" of a file still running fails and leaves it behind.
+    // "/d": no AutoRun command of the user's registry runs with this
+    // process's rights. "/v:off": a "!" in the path stays a "!".
     const std::wstring file = L"\"" + shortPath + L"\"";
-    return L"/c for /l %i in (1,1," + std::to_wstring(kSelfDeleteAttempts) + L") do (del " + file +
+    return L"/d /v:off /c for /l %i in (1,1," + std::to_wstring(kSelfDeleteAttempts) + L") do (del " + file +
            L" > nul 2>&1 & (if not exist " + file + L" exit) & \"" + pingPath + L"\" -n 2 127.0.0.1 > nul)";
 }
 
@@ -45,6 +47,9 @@ void LaunchSelfDelete() {
     info.lpVerb = L"Open";
     info.lpFile = interpreter.c_str();
     info.lpParameters = parameters->c_str();
+    // Not in the folder this process works in: wherever that is, the
+    // interpreter must not keep it from being removed.
+    info.lpDirectory = system.c_str();
     info.nShow = SW_HIDE;
     if (!::ShellExecuteExW(&info) || info.hProcess == nullptr) return;
 

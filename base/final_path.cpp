@@ -15,4 +15,12 @@ std::wstring FinalPathOf(HANDLE handle) {
     }
 }
 
+bool IsFinalPath(HANDLE handle, const std::wstring& path) {
+    const std::wstring actual = FinalPathOf(handle);
+    const bool share = path.size() > 2 && path[0] == L'\\' && path[1] == L'\\';
+    const std::wstring expected = share ? L"\\\\?\\UNC\\" + path.substr(2) : L"\\\\?\\" + path;
+    return !actual.empty() && ::CompareStringOrdinal(actual.c_str(), static_cast<int>(actual.size()), expected.c_str(),
+                                                     static_cast<int>(expected.size()), TRUE) == CSTR_EQUAL;
+}
+
 }  // namespace base

@@ -12,4 +12,10 @@ namespace base {
 // tell.
 std::wstring FinalPathOf(HANDLE handle);
 
+// Whether the open handle is `path` itself (a full path, "C:\..." or
+// "\\server\share\...", without a trailing "\"), letter case aside: false
+// when a link on the way, or one at the end that the system followed, led
+// the open somewhere else.
+bool IsFinalPath(HANDLE handle, const std::wstring& path);
+
 }  // namespace base

@@ -49,9 +49,14 @@ bool RemoveExisting(const std::wstring& path) {
 
 unique_hfile CreateFreshFile(const std::wstring& path) {
     if (path.empty() || !RemoveExisting(path)) return {};
-    // CREATE_NEW fails on anything that appeared at the name meanwhile,
-    // a link included, so the bytes only ever go into a file made here.
-    return unique_hfile(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    // Anything that appeared at the name meanwhile makes this fail, so the
+    // bytes only ever go into a file made here.
+    return CreateNewFile(path.c_str());
+}
+
+unique_hfile CreateNewFile(const wchar_t* path) {
+    // CREATE_NEW fails on any name that exists, a link included.
+    return unique_hfile(::CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
 }
 

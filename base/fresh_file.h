@@ -21,6 +21,11 @@ namespace base {
 // to, which removing would take its target with it).
 unique_hfile CreateFreshFile(const std::wstring& path);
 
+// Creates a new file at `path`, open for writing and shared with nobody;
+// invalid when anything lies at the name already, a link included (it is
+// never followed). Uses no heap memory, so a crash filter may call it.
+unique_hfile CreateNewFile(const wchar_t* path);
+
 // Writes `size` bytes in pieces of at most `pieceSize` bytes, then flushes
 // them to the file. False when any write or the flush fails.
 bool WriteInPieces(HANDLE file, const void* bytes, size_t size, size_t pieceSize);

@@ -1,6 +1,6 @@
 #!/bin/bash
 # Start-to-first-paint of the skinned window against a minimal Win32 window,
-# at 100 % and with the screen at 200 % (192 dpi):
+# at 100 % and with the screen at 150 % and 200 % (144 and 192 dpi):
 #   bash bench/uikit_first_paint.sh [build-dir] [runs]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,6 +10,6 @@ cmake --build "$build" --target uikit_first_paint_bench >/dev/null
 set +e  # the environment script tolerates failures of its own steps
 source scripts/wine-env.sh "$build"
 set -e
-for dpi in 96 192; do
+for dpi in 96 144 192; do
     wine "$build/bench/uikit_first_paint/uikit_first_paint_bench.exe" "${2:-9}" $dpi
 done

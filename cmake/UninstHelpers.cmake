@@ -19,12 +19,13 @@ function(uninst_module name)
     target_link_libraries(${name} PUBLIC uninst_build_flags ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
 endfunction()
 
-# add_subdirectory for a folder the build cannot do without.
+# add_subdirectory for a folder the build cannot do without; further
+# arguments (EXCLUDE_FROM_ALL) are add_subdirectory's.
 function(uninst_add_required_subdirectory folder)
     if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/CMakeLists.txt)
         message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/CMakeLists.txt is missing")
     endif()
-    add_subdirectory(${folder})
+    add_subdirectory(${folder} ${ARGN})
 endfunction()
 
 # Every target defined in `dir` and the folders below it.
@@ -113,10 +114,20 @@ set(UNINST_DELAY_LOADED_DLLS bcrypt crypt32 dbghelp iphlpapi msimg32 netapi32 ol
 # Links `target` against delay-import libraries of UNINST_DELAY_LOADED_DLLS:
 # libraries with the same names as mingw-w64's import libraries, in a folder
 # searched first, so every -l<name> of the target and of its dependencies
-# picks the delay-loading one.
+# picks the delay-loading one. The libraries are made once for all targets.
 function(uninst_delay_load_system_dlls target)
-    find_program(UNINST_DLLTOOL NAMES ${CMAKE_C_COMPILER_TARGET}-dlltool i686-w64-mingw32-dlltool dlltool REQUIRED)
     set(dir ${CMAKE_BINARY_DIR}/delayload)
+    if(NOT TARGET uninst_delayload_libs)
+        uninst_make_delay_load_libs(${dir})
+    endif()
+    add_dependencies(${target} uninst_delayload_libs)
+    target_link_directories(${target} BEFORE PRIVATE ${dir})
+    # mingw-w64's delay-load helper.
+    target_link_libraries(${target} PRIVATE delayimp)
+endfunction()
+
+function(uninst_make_delay_load_libs dir)
+    find_program(UNINST_DLLTOOL NAMES ${CMAKE_C_COMPILER_TARGET}-dlltool i686-w64-mingw32-dlltool dlltool REQUIRED)
     set(outputs)
     foreach(dll ${UNINST_DELAY_LOADED_DLLS})
         find_library(UNINST_IMPLIB_${dll} NAMES lib${dll}.a)
@@ -131,9 +142,5 @@ function(uninst_delay_load_system_dlls target)
             VERBATIM)
         list(APPEND outputs ${out})
     endforeach()
-    add_custom_target(${target}_delayload DEPENDS ${outputs})
-    add_dependencies(${target} ${target}_delayload)
-    target_link_directories(${target} BEFORE PRIVATE ${dir})
-    # mingw-w64's delay-load helper.
-    target_link_libraries(${target} PRIVATE delayimp)
+    add_custom_target(uninst_delayload_libs DEPENDS ${outputs})
 endfunction()

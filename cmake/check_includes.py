@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Holds every `#include "folder/..."` of the tree to the dependencies the build declares.
+"""Holds every include of a file of the tree, and every link between its modules, to what the build declares.
 
-  check_includes.py --table BUILD/include_targets.tsv --root SOURCE_DIR
+  check_includes.py --table BUILD/include_targets.tsv --root SOURCE_DIR --layers base crash,machine,... app
 
 The table is written at configure time from the real targets (uninst_write_target_table in
 cmake/UninstHelpers.cmake): each target's type, folder, sources, direct dependencies (public and private)
@@ -16,6 +16,10 @@ Which target a file belongs to:
     folder's only library. A file that still belongs to no target (bench/bench_timing.h) is not checked
     and anyone may include it.
 
+An include names a file of the tree when the path as spelled, from the tree's root, is one; a quoted
+include may also name one from its own folder. `#include <stats/device_report.h>` is held to the same
+rules as `#include "stats/device_report.h"`: the compiler finds both through the same include folder.
+
 What a file may include: a file of its own target, or one of a target that its target can see. A source
 sees what its target links, directly or through what those hand on (PUBLIC), which is exactly what
 CMake passes to the compiler of that source. Every header of a library counts as public (any user may
@@ -23,6 +27,12 @@ include it), so a header of a library sees only what the library hands on: a hea
 "machine/..." needs the library's PUBLIC uninst_machine. Headers of programs and tests count as their
 sources. Every target compiled from this tree must also be built with the project's flags
 (uninst_build_flags).
+
+The modules are the top folders, in layers (--layers, lowest first, the modules of one layer separated
+by commas). A library or program of a module may link only libraries of its own folder and of modules
+of lower layers; a link to another module of its layer, to one above it, or to a library of the tests
+is against the order, though the include rules above would let its files include what it links. A
+module library in a folder that no layer names is an error too.
 
 Exits 1 and names each file, line and missing declaration when one is wrong.
 """
@@ -37,7 +47,7 @@ HEADER_SUFFIXES = (".h", ".hh", ".hpp")
 COMPILED_TYPES = ("STATIC_LIBRARY", "SHARED_LIBRARY", "MODULE_LIBRARY", "OBJECT_LIBRARY", "EXECUTABLE")
 LIBRARY_TYPES = ("STATIC_LIBRARY", "SHARED_LIBRARY", "MODULE_LIBRARY", "OBJECT_LIBRARY", "INTERFACE_LIBRARY")
 FLAGS_TARGET = "uninst_build_flags"
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
 
 
 class Target:
@@ -77,7 +87,8 @@ def read_table(path):
 
 
 def includes_of(root, relative):
-    """(line number, path as spelled, path from the root) of each quoted include that names a file of the tree."""
+    """(line number, the include as spelled with its quotes or brackets, path from the root) of each include
+    that names a file of the tree."""
     found = []
     folder = os.path.dirname(relative)
     try:
@@ -86,8 +97,12 @@ def includes_of(root, relative):
                 match = INCLUDE.match(line)
                 if not match:
                     continue
-                spelled = match.group(1)
-                for candidate in (spelled, os.path.join(folder, spelled)):
+                quoted, bracketed = match.groups()
+                spelled = f'"{quoted}"' if quoted is not None else f"<{bracketed}>"
+                path = quoted if quoted is not None else bracketed
+                # Only a quoted include is looked for beside the file first.
+                candidates = (path, os.path.join(folder, path)) if quoted is not None else (path,)
+                for candidate in candidates:
                     candidate = os.path.normpath(candidate).replace(os.sep, "/")
                     if not candidate.startswith("../") and os.path.isfile(os.path.join(root, candidate)):
                         found.append((number, spelled, candidate))
@@ -151,7 +166,52 @@ def handed_on(names, targets):
     return result
 
 
-def check(root, targets, skip_prefix=None):
+def module_of(target):
+    """The top folder of a target: its module, when the layers name it."""
+    return target.folder.split("/")[0]
+
+
+def read_layers(arguments):
+    """{module: layer number} from the layers as given, lowest first."""
+    return {module: number for number, layer in enumerate(arguments) for module in layer.split(",") if module}
+
+
+def layers_text(layers):
+    by_layer = {}
+    for module, number in layers.items():
+        by_layer.setdefault(number, []).append(module)
+    return "; ".join(", ".join(sorted(by_layer[number])) for number in sorted(by_layer))
+
+
+def check_module_order(targets, layers):
+    """A problem for each declared link of a module's target that does not go down the layers."""
+    problems = []
+    for name, target in sorted(targets.items()):
+        module = module_of(target)
+        if module not in layers:
+            if target.type == "STATIC_LIBRARY" and target.folder and "/" not in target.folder:
+                problems.append(f"{name} ({target.folder}/) is a module library in a folder the module order does "
+                                f"not name: add {target.folder} to its layer ({layers_text(layers)})")
+            continue
+        for dependency in target.direct:
+            other = targets.get(dependency)
+            if other is None or not other.folder or module_of(other) == module:
+                continue  # a library from outside the tree, the flags, or one of its own folder
+            other_module = module_of(other)
+            if other_module in layers and layers[other_module] < layers[module]:
+                continue
+            if other_module not in layers:
+                why = f"{other.folder}/ is no module"
+            elif layers[other_module] == layers[module]:
+                why = f"{other_module} is in the same layer as {module}"
+            else:
+                why = f"{other_module} is in a layer above {module}"
+            problems.append(f"{name} ({target.folder}/) links {dependency} ({other.folder}/) against the module "
+                            f"order: {why}; a module links only modules of lower layers ({layers_text(layers)})")
+    return problems
+
+
+def check(root, targets, layers, skip_prefix=None):
     owners = assign_owners(root, targets, skip_prefix)
     problems = []
     notes = []
@@ -190,11 +250,11 @@ def check(root, targets, skip_prefix=None):
                 choices = " or ".join(sorted(wanted))
                 if as_header:
                     problems.append(
-                        f'{relative}:{number}: includes "{spelled}" (of {choices}), but {owner}, whose header this '
+                        f'{relative}:{number}: includes {spelled} (of {choices}), but {owner}, whose header this '
                         f"is, does not hand {choices} on to its users: declare it PUBLIC in {owner}")
                 else:
                     problems.append(
-                        f'{relative}:{number}: includes "{spelled}" (of {choices}), which {owner} does not '
+                        f'{relative}:{number}: includes {spelled} (of {choices}), which {owner} does not '
                         f"link: a wrong-way include, or a dependency {owner} must declare")
 
     for name, target in sorted(targets.items()):
@@ -207,6 +267,7 @@ def check(root, targets, skip_prefix=None):
                     notes.append(f"note: {name} hands {dependency} on to its users, though none of its headers "
                                  f"includes a file of it (PRIVATE would do, unless a library header outside the "
                                  f"tree needs it)")
+    problems.extend(check_module_order(targets, layers))
     return problems, notes
 
 
@@ -215,20 +276,23 @@ def main():
     parser.add_argument("--table", required=True, help="the target table the configure step writes")
     parser.add_argument("--root", required=True, help="the source tree")
     parser.add_argument("--skip", help="a folder of the tree not to read (the build folder inside it)")
+    parser.add_argument("--layers", nargs="+", required=True, metavar="LAYER",
+                        help="the modules in layers, lowest first; the modules of one layer separated by commas")
     args = parser.parse_args()
     root = os.path.abspath(args.root)
     skip = None
     if args.skip:
         skip = os.path.relpath(os.path.abspath(args.skip), root).replace(os.sep, "/").rstrip("/") + "/"
-    problems, notes = check(root, read_table(args.table), skip)
+    problems, notes = check(root, read_table(args.table), read_layers(args.layers), skip)
     for note in notes:
         print(note)
     for problem in problems:
         print(problem, file=sys.stderr)
     if problems:
-        print(f"{len(problems)} include(s) or target(s) against the declared dependencies", file=sys.stderr)
+        print(f"{len(problems)} include(s), link(s) or target(s) against the declared dependencies or the "
+              f"module order", file=sys.stderr)
         return 1
-    print("every include follows the declared dependencies")
+    print("every include follows the declared dependencies and every link the module order")
     return 0
 
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The include-direction check on a small planted tree: it passes as planted and fails, naming the file, the
-line and what is missing, once one wrong-way include or missing declaration is planted."""
+line and what is missing, once one wrong-way include, missing declaration or link against the module order
+is planted."""
 
 import os
 import subprocess
@@ -26,7 +27,12 @@ FILES = {
     "wizard/frame.cpp": ['#include "uninstall/context.h"', '#include "stats/report.h"'],
     "tests/net/http_test.cpp": ['#include "net/http.h"', '#include "bench/timing.h"'],
     "bench/timing.h": ["#pragma once"],
+    "machine/facts.h": ["#pragma once"],
+    "machine/facts.cpp": ['#include "machine/facts.h"'],
 }
+
+# The planted tree's modules, lowest layer first.
+LAYERS = ["base", "machine,net", "stats", "uninstall", "wizard"]
 
 FLAGS = "uninst_build_flags"
 
@@ -40,6 +46,7 @@ def library(folder, sources, public=(), private=()):
 TARGETS = {
     FLAGS: {"type": "INTERFACE_LIBRARY", "folder": "", "sources": [], "link": [], "interface": []},
     "uninst_base": library("base", ["text.cpp"]),
+    "uninst_machine": library("machine", ["facts.cpp"], public=["uninst_base"]),
     "uninst_net": library("net", ["http.cpp"], public=["uninst_base", "CURL::libcurl"]),
     "uninst_stats": library("stats", ["report.cpp"], private=["uninst_base", "uninst_net"]),
     "uninst_uninstall": library("uninstall", ["context.cpp"], public=["uninst_base"]),
@@ -71,6 +78,32 @@ CASES = [
      ['tests/net/http_test.cpp:3: includes "stats/report.h" (of uninst_stats), which net_tests does not link']),
     ("a library built without the project's flags", None, None, {"uninst_base": {"link": [], "interface": []}},
      ["uninst_base (base/) is not built with the project's flags: link uninst_build_flags"]),
+    ("a bracketed include against the direction", "base/text.cpp", "#include <net/http.h>", {},
+     ['base/text.cpp:2: includes <net/http.h> (of uninst_net), which uninst_base does not link']),
+    ("a bracketed include in a header beyond what the library hands on", "stats/report.h", "#include <net/http.h>",
+     {}, ['stats/report.h:2: includes <net/http.h> (of uninst_net), but uninst_stats, whose header this is']),
+    ("a bracketed include the target may make", "stats/report.cpp", "#include <base/text.h>", {}, None),
+    # Brackets are looked for only from the include folder, the root: "text.h" beside base/ is not <text.h>.
+    ("a bracketed include of an outside header named like one beside the file", "net/http.cpp",
+     "#include <report.h>", {}, None),
+    ("a quoted include from beside the file", "stats/report.cpp", '#include "report.h"', {}, None),
+    ("a link to a module of a layer above", None, None,
+     {"uninst_machine": library("machine", ["facts.cpp"], public=["uninst_base"], private=["uninst_stats"])},
+     ["uninst_machine (machine/) links uninst_stats (stats/) against the module order: stats is in a layer "
+      "above machine; a module links only modules of lower layers (base; machine, net; stats; uninstall; "
+      "wizard)"]),
+    ("a link to a module of the same layer", None, None,
+     {"uninst_net": library("net", ["http.cpp"], public=["uninst_base", "uninst_machine"])},
+     ["uninst_net (net/) links uninst_machine (machine/) against the module order: machine is in the same "
+      "layer as net"]),
+    ("a module linking the tests' program", None, None,
+     {"uninst_base": library("base", ["text.cpp"], private=["net_tests"])},
+     ["uninst_base (base/) links net_tests (tests/net/) against the module order: tests/net/ is no module"]),
+    ("a module the order does not name", None, None, {"uninst_extra": library("extra", [])},
+     ["uninst_extra (extra/) is a module library in a folder the module order does not name"]),
+    ("the folder's second library linking its first", None, None,
+     {"uninst_uninstall_events": library("uninstall", ["events.cpp"], public=["uninst_stats", "uninst_uninstall"],
+                                         private=["uninst_base"])}, None),
 ]
 
 
@@ -95,9 +128,9 @@ class CheckIncludesTest(unittest.TestCase):
             with self.subTest(name), tempfile.TemporaryDirectory() as root:
                 targets = {target: dict(properties) for target, properties in TARGETS.items()}
                 for target, properties in changes.items():
-                    targets[target].update(properties)
+                    targets.setdefault(target, {}).update(properties)
                 table = plant(root, targets, file, line)
-                run = subprocess.run([sys.executable, CHECK, "--table", table, "--root", root],
+                run = subprocess.run([sys.executable, CHECK, "--table", table, "--root", root, "--layers", *LAYERS],
                                      capture_output=True, text=True)
                 if expected is None:
                     self.assertEqual(run.returncode, 0, run.stderr)

@@ -8,11 +8,13 @@
 #include <mutex>
 
 #include "base/file_io.h"
+#include "net/jar_folder_check.h"
 #include "net/make_directories.h"
 
 namespace net {
 namespace {
 
+constexpr wchar_t kJarName[] = L"VazeClientCookie.txt";
 constexpr wchar_t kJarFileName[] = L"\\VazeClientCookie.txt";
 
 // Plain storage, so that it outlives every transfer thread at process exit.
@@ -32,12 +34,23 @@ void ComputeJarPaths() {
     });
 }
 
+// The jar's folder: its path up to the file name (empty when the cookies
+// folder is unknown).
+std::wstring JarFolderPath() {
+    const std::wstring jar = CookieJarWidePath();
+    return jar.substr(0, jar.size() - (sizeof(kJarFileName) / sizeof(wchar_t) - 1));
+}
+
 bool HasCookie(const char* cookie) { return cookie != nullptr && cookie[0] != '\0'; }
 
 void UseJar(CURL* handle, const std::string& path) {
     ::curl_easy_setopt(handle, CURLOPT_COOKIEJAR, path.c_str());
     ::curl_easy_setopt(handle, CURLOPT_COOKIEFILE, path.c_str());
 }
+
+// libcurl's cookie engine without a file: cookies the server sets during
+// the transfer are kept for it, and nothing is read or written.
+void KeepCookiesInMemory(CURL* handle) { ::curl_easy_setopt(handle, CURLOPT_COOKIEFILE, ""); }
 
 }  // namespace
 
@@ -51,22 +64,40 @@ std::string CookieJarPath() {
     return jarUtf8Path;
 }
 
-void ApplyCookieRuleCreatingFolders(CURL* handle, const char* cookie) {
+void JarAwareHandle::ApplyCookieRule(const char* cookie, JarFolders folders) {
+    if (!handle_) return;
+    CURL* handle = handle_.get();
     if (HasCookie(cookie)) {
         ::curl_easy_setopt(handle, CURLOPT_COOKIE, cookie);
         return;
     }
-    const std::wstring path = CookieJarWidePath();
-    if (::_waccess(path.c_str(), 0) != 0 && !MakeParentDirectories(path.c_str())) return;
+    const std::wstring folder = JarFolderPath();
+    if (folders == JarFolders::kCreateMissing && ::_waccess(CookieJarWidePath().c_str(), 0) != 0) {
+        // Folders made through a link would be made in someone else's place.
+        if (!NearestFolderIsUnredirected(folder)) {
+            KeepCookiesInMemory(handle);
+            return;
+        }
+        if (!MakeParentDirectories(CookieJarWidePath().c_str())) return;
+    }
+    jarFolder_ = OpenUnredirectedFolder(folder);
+    if (!jarFolder_ || !IsPlainJarFile(jarFolder_.get(), folder, kJarName)) {
+        jarFolder_.reset();
+        KeepCookiesInMemory(handle);
+        return;
+    }
     UseJar(handle, CookieJarPath());
 }
 
-void ApplyCookieRule(CURL* handle, const char* cookie) {
-    if (HasCookie(cookie)) {
-        ::curl_easy_setopt(handle, CURLOPT_COOKIE, cookie);
-        return;
+JarAwareHandle::~JarAwareHandle() {
+    if (handle_ && jarFolder_) {
+        const std::wstring folder = JarFolderPath();
+        // Without a jar file libcurl writes nothing; the cookies read and
+        // received stay in the handle until it goes.
+        if (!IsUnredirectedFolder(folder) || !IsPlainJarFile(jarFolder_.get(), folder, kJarName))
+            ::curl_easy_setopt(handle_.get(), CURLOPT_COOKIEJAR, static_cast<const char*>(nullptr));
     }
-    UseJar(handle, CookieJarPath());
+    handle_.reset();  // rewrites the jar while its folder is still held
 }
 
 }  // namespace net

@@ -55,14 +55,13 @@ void CollectInto(CURL* handle, std::string& response) {
 }
 
 // `bounded` must outlive the transfer.
-void CollectWithin(CURL* handle, const RequestLimits& limits, BoundedText& bounded) {
-    if (limits.maxReplyBytes == kUnlimitedReply) {
+void CollectUpTo(CURL* handle, BoundedText& bounded) {
+    if (bounded.maxBytes == kUnlimitedReply) {
         CollectInto(handle, *bounded.text);
     } else {
         ::curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &AppendWithinLimit);
         ::curl_easy_setopt(handle, CURLOPT_WRITEDATA, &bounded);
     }
-    ::curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, limits.timeLimitMs);
 }
 
 // A new easy handle naming `url`; empty when libcurl has none.
@@ -79,12 +78,14 @@ void PostBody(CURL* handle, const char* body) {
 
 // What the form post and the plain GET share: the reply (with its headers when
 // asked) kept within the limits, the cookie rule, no signals.
-int PerformWithinLimits(CURL* handle, const char* cookie, int includeHeaders, std::string& response,
+int PerformWithinLimits(JarAwareHandle& request, const char* cookie, int includeHeaders, std::string& response,
                         const RequestLimits& limits) {
+    CURL* handle = request.get();
     if (includeHeaders != 0) ::curl_easy_setopt(handle, CURLOPT_HEADER, 1L);
-    ApplyCookieRuleCreatingFolders(handle, cookie);
+    request.ApplyCookieRule(cookie, JarFolders::kCreateMissing);
     BoundedText bounded{&response, limits.maxReplyBytes};
-    CollectWithin(handle, limits, bounded);
+    CollectUpTo(handle, bounded);
+    ::curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, limits.timeLimitMs);
     ::curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     return ::curl_easy_perform(handle);
 }
@@ -96,24 +97,24 @@ bool ReplyWasNotKept(int result) { return result == CURLE_WRITE_ERROR; }
 int PostForm(const char* cookie, const char* url, const char* body, std::string& response, int includeHeaders,
              const RequestLimits& limits) {
     const unique_curl_slist headers(::curl_slist_append(nullptr, kFormContentType));  // outlives the handle
-    const unique_curl handle = NewRequest(url);
+    JarAwareHandle handle(NewRequest(url));
     if (!handle) return CURLE_BAD_FUNCTION_ARGUMENT;  // what every call on a missing handle gives
     ::curl_easy_setopt(handle.get(), CURLOPT_HTTPHEADER, headers.get());
     PostBody(handle.get(), body);
-    return PerformWithinLimits(handle.get(), cookie, includeHeaders, response, limits);
+    return PerformWithinLimits(handle, cookie, includeHeaders, response, limits);
 }
 
 int HttpGet(const char* url, std::string& response, const char* cookie, int includeHeaders,
             const RequestLimits& limits) {
-    const unique_curl handle = NewRequest(url);
+    JarAwareHandle handle(NewRequest(url));
     if (!handle) return CURLE_BAD_FUNCTION_ARGUMENT;
-    return PerformWithinLimits(handle.get(), cookie, includeHeaders, response, limits);
+    return PerformWithinLimits(handle, cookie, includeHeaders, response, limits);
 }
 
 int UploadFile(void* progressData, const char* url, const char* cookie, const char* filePath,
                std::string& response, ProgressCallback progress) {
     unique_curl_mime form;  // outlives the handle
-    const unique_curl handle = NewRequest(url);
+    JarAwareHandle handle(NewRequest(url));
     if (!handle) return CURLE_FAILED_INIT;
     CURL* h = handle.get();
     // The file's base name goes out as the part's file name; libcurl picks
@@ -131,7 +132,7 @@ int UploadFile(void* progressData, const char* url, const char* cookie, const ch
     }
     ::curl_easy_setopt(h, CURLOPT_MIMEPOST, form.get());
     CollectInto(h, response);
-    ApplyCookieRule(h, cookie);
+    handle.ApplyCookieRule(cookie, JarFolders::kTakeAsFound);
     const Progress watched{progress, progressData};
     WatchProgress(h, watched);
     const CURLcode result = ::curl_easy_perform(h);
@@ -141,13 +142,13 @@ int UploadFile(void* progressData, const char* url, const char* cookie, const ch
 
 void DownloadToFile(const char* url, const wchar_t* filePath, const char* cookie, ProgressCallback progress,
                     void* progressData) {
-    const unique_curl handle = NewRequest(url);
+    JarAwareHandle handle(NewRequest(url));
     if (!handle) return;
     CURL* h = handle.get();
     ::curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
     ::curl_easy_setopt(h, CURLOPT_NOPROGRESS, 1L);
     ::curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteToFile);
-    ApplyCookieRule(h, cookie);
+    handle.ApplyCookieRule(cookie, JarFolders::kTakeAsFound);
     const Progress watched{progress, progressData};
     WatchProgress(h, watched);
     if (!MakeParentDirectories(filePath)) return;
@@ -158,12 +159,13 @@ void DownloadToFile(const char* url, const wchar_t* filePath, const char* cookie
 }
 
 int PostWithTimeouts(const char* url, const char* body, std::string& response, long connectTimeoutSeconds,
-                     long totalTimeoutSeconds) {
+                     long totalTimeoutSeconds, std::size_t maxReplyBytes) {
     const unique_curl handle = NewRequest(url);
     if (!handle) return CURLE_BAD_FUNCTION_ARGUMENT;
     CURL* h = handle.get();
     PostBody(h, body);
-    CollectInto(h, response);
+    BoundedText bounded{&response, maxReplyBytes};  // outlives the transfer
+    CollectUpTo(h, bounded);
     ::curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     ::curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, connectTimeoutSeconds);
     ::curl_easy_setopt(h, CURLOPT_TIMEOUT, totalTimeoutSeconds);

@@ -25,6 +25,13 @@ constexpr long kRequestTimeLimitMs = 60 * 1000;
 
 constexpr std::size_t kUnlimitedReply = static_cast<std::size_t>(-1);
 
+// The longest reply the program itself reads from any of its servers: the
+// statistics servers answer with a few bytes of JSON, the survey server with a
+// few kilobytes. A longer reply is nobody's real answer, and holding it could
+// take the memory of the 32-bit process, so it is dropped as it passes this
+// size and counts as no reply at all.
+constexpr std::size_t kReplyLimitBytes = 64 * 1024;
+
 // What a PostForm or HttpGet may take. A reply longer than maxReplyBytes
 // (headers included when asked for) is abandoned as it passes the limit: the
 // response text comes back empty, and the result is libcurl's write error, as
@@ -66,8 +73,10 @@ void DownloadToFile(const char* url, const wchar_t* filePath, const char* cookie
                     void* progressData);
 
 // Form POST with libcurl's default content type, no cookies, and time limits
-// in whole seconds for connecting and for the whole transfer.
+// in whole seconds for connecting and for the whole transfer. A reply longer
+// than maxReplyBytes is dropped as for PostForm: an empty response and
+// libcurl's write error.
 int PostWithTimeouts(const char* url, const char* body, std::string& response, long connectTimeoutSeconds,
-                     long totalTimeoutSeconds);
+                     long totalTimeoutSeconds, std::size_t maxReplyBytes = kUnlimitedReply);
 
 }  // namespace net

@@ -30,8 +30,9 @@ packages=(
     g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
     mingw-w64-i686-dev libz-mingw-w64-dev libstb-dev googletest
     cmake ninja-build pkg-config dpkg-dev python3
-    wine wine32:i386 xvfb xdotool x11-utils imagemagick
+    wine wine32:i386 xvfb xdotool x11-utils imagemagick optipng
     fonts-droid-fallback fonts-wqy-microhei fonts-dejavu-core zip unzip curl
+    osslsigncode openssl clang
     locales libc-bin
 )
 

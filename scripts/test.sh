@@ -10,6 +10,9 @@ cd "$(dirname "$0")/.."
 
 bash scripts/build.sh
 build=${UNINST_BUILD_DIR:-build}
+# The program once more with clang, warnings as errors (its own build folder).
+clang_status=0
+bash scripts/clang-build.sh "$build-clang" || clang_status=$?
 
 # Every run starts from a prefix nobody has touched.
 WINEPREFIX="$PWD/$build/wineprefix" wineserver -k 2>/dev/null || true
@@ -35,4 +38,8 @@ if [ $status -ne 0 ] && [ -z "${UNINST_TEST_NO_RERUN:-}" ]; then
     (cd "$build" && ctest --output-on-failure --rerun-failed) || status=$?
 fi
 wineserver -k 2>/dev/null || true
+if [ $clang_status -ne 0 ]; then
+    echo "test.sh: the clang build of the program failed (above, before the tests)" >&2
+    [ $status -ne 0 ] || status=$clang_status
+fi
 exit $status

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Tests of the skin archive checker (build_skin.py --check) and of the build.
+"""Tests of the skin checkers (build_skin.py --check, --check-dir) and of the build.
 
-The checker cases run on archives made here from the committed layouts and
-stand-in PNG files of the table's sizes, so they need no ImageMagick. The
-build cases run only where ImageMagick and the fonts are installed.
+The checker cases run on archives and skin folders made here from the
+committed layouts and stand-in PNG files of the table's sizes, so they need
+no ImageMagick. The build cases run only where ImageMagick, optipng and the
+fonts are installed.
 
 Run: python3 skin/test_build_skin.py   (or python3 -m unittest from skin/)
 """
@@ -144,16 +145,95 @@ class CheckerTest(unittest.TestCase):
         self.assertEqual(self.problems(entries(**{"UninstallStep_03.xml": text})), [])
 
 
+def write_folder(root, files):
+    """A skin folder holding `files` (archive names): layouts in layouts/."""
+    for name, data in files.items():
+        path = root / (name if "/" in name else f"layouts/{name}")
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_bytes(data)
+    return root
+
+
+class FolderCheckerTest(unittest.TestCase):
+    def setUp(self):
+        self.tmp = pathlib.Path(tempfile.mkdtemp(prefix="skin-folder-test-"))
+
+    def tearDown(self):
+        shutil.rmtree(self.tmp)
+
+    def folder(self, **changes):
+        return write_folder(self.tmp / "skin", entries(**changes))
+
+    def test_good_folder_has_no_problem(self):
+        self.assertEqual(build_skin.check_folder(self.folder()), [])
+
+    def test_each_bad_file_is_named_by_its_path(self):
+        skin = self.tmp / "skin"
+        text = layout("UninstallStep_01.xml").replace(b'name="UninstallNextStep"', b'name="NextStep"')
+        cases = [
+            ({"image@1.5x/Checkbox.png": png(14, 42)}, f"{skin}/image@1.5x/Checkbox.png: 14 x 42, the table says 21 x 63"),
+            ({"image@2x/Game01.png": None}, f"{skin}/image@2x/Game01.png: missing"),
+            ({"image/Checkbox.png": b"GIF89a"}, f"{skin}/image/Checkbox.png: not a PNG file"),
+            ({"UninstallStep_01.xml": text}, f"{skin}/layouts/UninstallStep_01.xml: named control 'UninstallNextStep' missing"),
+            ({"UninstallStep_02.xml": None}, f"{skin}/layouts/UninstallStep_02.xml: missing"),
+        ]
+        for changes, message in cases:
+            with self.subTest(message=message):
+                shutil.rmtree(skin, ignore_errors=True)
+                problems = build_skin.check_folder(self.folder(**changes))
+                self.assertEqual(problems[:1], [message])
+
+    def test_missing_image_set_folder_is_reported(self):
+        skin = self.folder()
+        shutil.rmtree(skin / "image@1.5x")
+        problems = build_skin.check_folder(skin)
+        self.assertEqual(len(problems), 1)
+        self.assertTrue(problems[0].startswith(f"{skin}/image@1.5x: missing"), problems)
+
+    def test_a_file_is_no_skin_folder(self):
+        (self.tmp / "skin.zip").write_bytes(b"PK")
+        self.assertEqual(build_skin.check_folder(self.tmp / "skin.zip"), [f"{self.tmp / 'skin.zip'}: not a folder"])
+
+    def test_command_fails_naming_the_first_bad_file(self):
+        skin = self.folder(**{"image@1.5x/UninstallBK.png": png(800, 495)})
+        run = subprocess.run([sys.executable, str(HERE / "build_skin.py"), "--check-dir", str(skin)],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.assertEqual(run.returncode, 1)
+        first = run.stderr.decode().splitlines()[0]
+        self.assertEqual(first, f"skin check: {skin}/image@1.5x/UninstallBK.png: 800 x 495, the table says 1200 x 742")
+
+    def test_command_accepts_a_good_folder(self):
+        run = subprocess.run([sys.executable, str(HERE / "build_skin.py"), "--check-dir", str(self.folder())],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.assertEqual(run.returncode, 0, run.stderr)
+
+    def test_build_from_a_bad_folder_writes_nothing(self):
+        skin = self.folder(**{"image@2x/Checkbox.png": png(14, 42)})
+        out = self.tmp / "out" / "skin.zip"
+        run = subprocess.run([sys.executable, str(HERE / "build_skin.py"), "--out", str(out), "--from-dir", str(skin)],
+                             stderr=subprocess.PIPE)
+        self.assertEqual(run.returncode, 1)
+        self.assertIn(f"{skin}/image@2x/Checkbox.png: 14 x 42".encode(), run.stderr)
+        self.assertFalse(out.exists())
+
+
 def tools_present():
     try:
         render_art.find_convert()
         render_art.check_fonts()
+        build_skin.optipng_version()
         return True
-    except render_art.ToolMissing:
+    except (render_art.ToolMissing, build_skin.ToolMissing):
         return False
 
 
-@unittest.skipUnless(tools_present(), "ImageMagick or a font is missing")
+def pixels(path):
+    """The image's pixels as 8-bit RGBA bytes (ImageMagick)."""
+    return subprocess.run([render_art.find_convert(), str(path), "-depth", "8", "rgba:-"],
+                          stdout=subprocess.PIPE, check=True).stdout
+
+
+@unittest.skipUnless(tools_present(), "ImageMagick, optipng or a font is missing")
 class BuildTest(unittest.TestCase):
     def test_build_is_checked_and_repeatable(self):
         with tempfile.TemporaryDirectory(prefix="skin-build-test-") as tmp:
@@ -173,6 +253,29 @@ class BuildTest(unittest.TestCase):
             self.assertEqual(sizes["image@2x/UninstallBK.png"], (1600, 990))
             self.assertEqual(sizes["image@1.5x/UnistallMin.png"], (52, 210))
             self.assertEqual(sizes["image@2x/Checkbox.png"], (28, 84))
+
+    def test_folder_build_keeps_every_pixel_and_leaves_the_folder_as_it_was(self):
+        with tempfile.TemporaryDirectory(prefix="skin-build-test-") as tmp:
+            tmp = pathlib.Path(tmp)
+            files = entries()
+            # One real picture with colour and alpha, so the recompression has work to do.
+            drawn = tmp / "drawn.png"
+            subprocess.run([render_art.find_convert(), "-size", "170x174", "gradient:#3060c0-#f0c040",
+                            "(", "-size", "170x174", "radial-gradient:white-none", ")", "-compose", "CopyOpacity",
+                            "-composite", "-define", "png:compression-level=1", str(drawn)], check=True)
+            files["image/CloseUnistall01.png"] = drawn.read_bytes()
+            skin = write_folder(tmp / "skin", files)
+            before = {p: p.read_bytes() for p in skin.rglob("*") if p.is_file()}
+            out = tmp / "skin.zip"
+            subprocess.run([sys.executable, str(HERE / "build_skin.py"), "--out", str(out), "--from-dir", str(skin),
+                            "--work", str(tmp / "w")], check=True)
+            self.assertEqual({p: p.read_bytes() for p in skin.rglob("*") if p.is_file()}, before)
+            with zipfile.ZipFile(out) as z:
+                self.assertEqual(sorted(z.namelist()), sorted(files))
+                packed = tmp / "packed.png"
+                packed.write_bytes(z.read("image/CloseUnistall01.png"))
+            self.assertLess(packed.stat().st_size, drawn.stat().st_size)
+            self.assertEqual(pixels(packed), pixels(drawn))
 
     def test_missing_convert_fails_loudly(self):
         with tempfile.TemporaryDirectory(prefix="skin-build-test-") as tmp:

@@ -15,7 +15,9 @@ int PostToServers(const std::vector<std::string>& urls, const std::string& body)
     for (const std::string& url : urls) {
         if (url.empty()) continue;
         std::string reply;
-        net::PostWithTimeouts(url.c_str(), body.c_str(), reply, kPostTimeoutSeconds, kPostTimeoutSeconds);
+        // A reply over the limit comes back empty: no acceptance, the next server.
+        net::PostWithTimeouts(url.c_str(), body.c_str(), reply, kPostTimeoutSeconds, kPostTimeoutSeconds,
+                              net::kReplyLimitBytes);
         if (HasAcceptanceMark(reply)) return kDone;
     }
     return kNotDone;

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "uikit/dpi_scale.h"
@@ -81,7 +83,56 @@ std::vector<ImageSet> SetsToTry(int dpi) {
     return order;
 }
 
+// Bytes of an entry (read on the window's thread: the archive is not
+// shared) decoded on a thread of their own; nothing when no thread can be had.
+std::optional<std::future<std::unique_ptr<DecodedImage>>> StartDecode(std::string bytes) {
+    try {
+        // Decoding thread: one image, then it ends.
+        return std::async(std::launch::async, [data = std::move(bytes)] { return DecodedImage::Decode(data); });
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+// Decodes started before the first window, by entry, with the archive they
+// were read from. Used on the window's thread only.
+struct EarlyDecodes {
+    const void* archive = nullptr;
+    std::map<std::string, std::future<std::unique_ptr<DecodedImage>>> pending;
+};
+
+EarlyDecodes& Early() {
+    static EarlyDecodes early;
+    return early;
+}
+
+std::optional<std::future<std::unique_ptr<DecodedImage>>> TakeEarlyDecode(const std::string& key) {
+    EarlyDecodes& early = Early();
+    if (early.pending.empty() || early.archive != ResourceArchiveData()) return std::nullopt;
+    auto found = early.pending.find(key);
+    if (found == early.pending.end()) return std::nullopt;
+    std::future<std::unique_ptr<DecodedImage>> decode = std::move(found->second);
+    early.pending.erase(found);
+    return decode;
+}
+
 }  // namespace
+
+void ImageCache::StartEarlyDecodes(const std::vector<std::wstring>& names, int dpi) {
+    EarlyDecodes& early = Early();
+    early.pending.clear();
+    early.archive = ResourceArchiveData();
+    for (const std::wstring& layoutName : names) {
+        const std::wstring name = ImageSetPath(layoutName, ImageSetFor(dpi));
+        const std::string key = ZipArchive::NormalizeName(name);
+        if (key.empty() || early.pending.count(key) != 0) continue;
+        std::optional<std::string> bytes = ReadResourceFile(name);
+        if (!bytes) continue;
+        if (auto decode = StartDecode(std::move(*bytes))) early.pending.emplace(key, std::move(*decode));
+    }
+}
+
+size_t ImageCache::EarlyDecodesWaiting() { return Early().pending.size(); }
 
 const DecodedImage* ImageCache::Get(std::wstring_view name, int dpi) {
     if (dpi <= 0) dpi = kLayoutDpi;
@@ -117,6 +168,12 @@ const DecodedImage* ImageCache::GetEntry(std::wstring_view name) {
     if (found != images_.end()) return found->second.get();
     std::unique_ptr<DecodedImage> image;
     auto decoding = pending_.find(key);
+    if (decoding == pending_.end()) {
+        if (auto early = TakeEarlyDecode(key)) {
+            decoding = pending_.emplace(key, std::move(*early)).first;
+            ++decodeCount_;
+        }
+    }
     if (decoding != pending_.end()) {
         try {
             image = decoding->second.get();
@@ -138,21 +195,19 @@ void ImageCache::Prefetch(const std::vector<std::wstring>& names, int dpi) {
         const std::wstring name = ImageSetPath(layoutName, ImageSetFor(dpi));
         const std::string key = ZipArchive::NormalizeName(name);
         if (key.empty() || images_.count(key) != 0 || pending_.count(key) != 0) continue;
-        // The archive is read here, on the window's thread: it is not shared.
-        std::optional<std::string> bytes = ReadResourceFile(name);
-        if (!bytes) {
-            images_.emplace(key, nullptr);
-            continue;
+        std::optional<PendingDecode> decode = TakeEarlyDecode(key);
+        if (!decode) {
+            std::optional<std::string> bytes = ReadResourceFile(name);
+            if (!bytes) {
+                images_.emplace(key, nullptr);
+                continue;
+            }
+            decode = StartDecode(std::move(*bytes));
         }
-        try {
-            // Decoding thread: one image, then it ends.
-            pending_.emplace(key, std::async(std::launch::async, [data = std::move(*bytes)] {
-                                 return DecodedImage::Decode(data);
-                             }));
-            ++decodeCount_;
-        } catch (...) {
-            // No thread to be had: Get decodes it when it is first drawn.
-        }
+        // Without a thread to be had, Get decodes it when it is first drawn.
+        if (!decode) continue;
+        pending_.emplace(key, std::move(*decode));
+        ++decodeCount_;
     }
 }
 

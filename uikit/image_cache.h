@@ -58,14 +58,24 @@ public:
     // Entries decoded (or being decoded) so far.
     size_t DecodedCount() const { return decodeCount_; }
 
+    // Starts decoding these images at `dpi` before any window (and so any
+    // cache) exists, in place of those started earlier; the first cache that
+    // wants one of them takes its decode over instead of starting another.
+    // Decodes of an archive that has since been replaced are not taken.
+    // Window's thread only, like the caches.
+    static void StartEarlyDecodes(const std::vector<std::wstring>& names, int dpi);
+    // Early decodes no cache has taken yet.
+    static size_t EarlyDecodesWaiting();
+
 private:
+    using PendingDecode = std::future<std::unique_ptr<DecodedImage>>;
     std::map<std::string, std::unique_ptr<DecodedImage>> images_;
     // By name and dpi: the entry or resized image drawn at that scale.
     std::map<std::pair<std::string, int>, const DecodedImage*> atScale_;
     std::vector<std::unique_ptr<DecodedImage>> resized_;
     // Decoding threads still running, by entry. Each touches only its own
     // bytes and its own new bitmap.
-    std::map<std::string, std::future<std::unique_ptr<DecodedImage>>> pending_;
+    std::map<std::string, PendingDecode> pending_;
     size_t decodeCount_ = 0;
 };
 

@@ -1,8 +1,5 @@
 #include "uikit/module_resources.h"
 
-#include <memory>
-#include <vector>
-
 #include "base/file_io.h"
 #include "uikit/font_name.h"
 #include "uikit/resources.h"
@@ -16,11 +13,9 @@ std::string_view ResourceBytes(HMODULE module, const wchar_t* type, UINT id) {
 bool UseResourceArchive(HMODULE module, const wchar_t* type, UINT id) {
     const std::string_view bytes = ResourceBytes(module, type, id);
     if (bytes.empty()) return false;
-    // The kit reads the archive for as long as the process runs; blocks of
-    // earlier archives are kept too, they are few and small.
-    static std::vector<std::unique_ptr<std::string>> blocks;
-    blocks.push_back(std::make_unique<std::string>(bytes));
-    SetResourceArchive(blocks.back()->data(), blocks.back()->size());
+    // The resource lies in the module's mapped image: its pages are the
+    // file's, shared and paged in as entries are read, never private memory.
+    SetResourceArchive(bytes.data(), bytes.size());
     return true;
 }
 

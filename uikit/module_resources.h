@@ -15,9 +15,10 @@ namespace uikit {
 // empty. Valid while the module stays loaded.
 std::string_view ResourceBytes(HMODULE module, const wchar_t* type, UINT id);
 
-// Copies the resource into a block kept for the life of the process and makes
-// it the kit's resource archive. False when the resource is missing or empty
-// (the archive is then left as it was).
+// Makes the resource the kit's resource archive, read where the module holds
+// it (no copy): the module must stay loaded for the life of the process.
+// False when the resource is missing or empty (the archive is then left as
+// it was).
 bool UseResourceArchive(HMODULE module, const wchar_t* type, UINT id);
 
 // Registers a font resource for this process and makes its family the kit's

@@ -1,19 +1,14 @@
 // The context's survey request and the hand-over of the reply to its listener.
 #include <windows.h>
 
-#include <cstddef>
 #include <string>
 
 #include "net/data_send.h"
+#include "net/http_request.h"
 #include "uninstall/survey_reply.h"
 #include "uninstall/uninstall_context.h"
 
 namespace {
-
-// A real survey (four questions of four choices) is a few kilobytes. A reply
-// far beyond that is no survey, and in a 32-bit process keeping it could
-// leave the wizard without memory: it is dropped as it passes this size.
-constexpr std::size_t kSurveyReplyLimitBytes = 1024 * 1024;
 
 // Runs on the data-send client's dispatcher thread; no exception may leave it.
 void OnSurveyReply(void* response, void* /*body*/, void* /*tag*/) {
@@ -34,7 +29,7 @@ void CUninstallContext::RequestSurvey() {
     if (!request) return;
     static const DataSendCallback callbacks[] = {&OnSurveyReply, nullptr};
     net::DataSendWithReplyLimit(request->body.c_str(), request->url.c_str(), callbacks, 0, 0, "", 0, "",
-                                kSurveyReplyLimitBytes);
+                                net::kReplyLimitBytes);  // a longer reply is no survey
 }
 
 void CUninstallContext::ParseSurvey(const std::string& reply) {

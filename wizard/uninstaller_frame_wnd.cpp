@@ -6,6 +6,7 @@
 #include "skin/resource_ids.h"
 #include "stats/uninstall_event.h"
 #include "uikit/container.h"
+#include "uikit/first_paint_prefetch.h"
 #include "uikit/module_resources.h"
 #include "uikit/progress.h"
 #include "uikit/resources.h"
@@ -51,6 +52,10 @@ CUninstallerFrameWnd::CUninstallerFrameWnd(const std::wstring& installDir)
     // The font travels inside the executable so that the skin's texts render
     // on systems that lack the layouts' face.
     font_ = uikit::RegisterFallbackFont(::GetModuleHandleW(nullptr), skin::kFontResourceType, skin::kFontResourceId);
+    // Page 1's images are decoded while the system creates the window.
+    if (uikit::UseResourceArchive(uikit::ResourceModule(), skin::kSkinResourceType, skin::kSkinResourceId)) {
+        uikit::PrefetchLayoutImages(L"UninstallFrame.xml");
+    }
 }
 
 void CUninstallerFrameWnd::ReportWindowFailure() {

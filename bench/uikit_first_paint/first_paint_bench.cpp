@@ -83,26 +83,26 @@ int wmain(int argc, wchar_t** argv) {
     // One unmeasured start of each warms Wine's caches.
     TimeFirstPaint(minimal, L"");
     TimeFirstPaint(kit, L"");
-    std::vector<double> kitRuns, minimalRuns, coldFontRuns;
+    std::vector<double> kitRuns, minimalRuns, warmFontRuns;
     for (int i = 0; i < runs; ++i) {
         const double m = TimeFirstPaint(minimal, L"");
         const double k = TimeFirstPaint(kit, L"");
-        const double c = TimeFirstPaint(kit, L" --no-font-warm-up");
-        if (m < 0 || k < 0 || c < 0) {
+        const double w = TimeFirstPaint(kit, L" --warm-fonts");
+        if (m < 0 || k < 0 || w < 0) {
             std::fprintf(stderr, "a program did not report its first paint\n");
             return 1;
         }
         minimalRuns.push_back(m);
         kitRuns.push_back(k);
-        coldFontRuns.push_back(c);
+        warmFontRuns.push_back(w);
     }
     const int percent = dpi > 0 ? dpi * 100 / 96 : 100;
     std::printf("process start to first complete paint at %d %%, %d runs each (same Wine prefix)\n", percent, runs);
     PrintRuns("minimal Win32 800x495 scaled", minimalRuns);
     PrintRuns("kit window, page 1", kitRuns);
-    PrintRuns("  same, fonts not warmed", coldFontRuns);
+    PrintRuns("  same, fonts warmed apart", warmFontRuns);
     std::printf("ratio kit / minimal at %d %%: %.2f (target at most %s)\n", percent,
-                Median(kitRuns) / Median(minimalRuns), percent > 100 ? "2.0" : "1.5");
+                Median(kitRuns) / Median(minimalRuns), percent > 100 ? "1.3" : "1.2");
     std::fflush(stdout);
     TimeFirstPaint(kit, L" --hover");
     return 0;

@@ -1,18 +1,21 @@
 // The measured program: what the wizard does before the user sees page 1 -
-// read the skin archive from its own resources, register the font, build the
-// layouts, decode the images and paint the window once.
+// read the skin archive from its own resources, register the font, start
+// decoding page 1's images, build the layouts and paint the window once.
 //
-//   uikit_kit_window.exe <event name> [--hover] [--no-font-warm-up]
+//   uikit_kit_window.exe <event name> [--hover] [--warm-fonts]
 //
 // With --hover it then moves the mouse across the page's buttons and prints
-// how much of the window each step repainted. --no-font-warm-up leaves the
-// system's fonts to be prepared on first use, on the UI thread.
+// how much of the window each step repainted. --warm-fonts prepares the
+// system's fonts on a thread of their own (uikit::PrepareFontsInBackground),
+// which uninst.exe does not do; without it they are prepared on first use,
+// on the UI thread, as in uninst.exe.
 #include <windows.h>
 
 #include <cstdio>
 #include <cwchar>
 
 #include "bench/uikit_first_paint/first_paint_signal.h"
+#include "uikit/first_paint_prefetch.h"
 #include "uikit/layout_window.h"
 #include "uikit/module_resources.h"
 #include "uikit/resources.h"
@@ -77,7 +80,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
     uikit::SetResourcePath(uikit::InstancePath());
     if (!uikit::UseResourceArchive(instance, L"ZIPRES", 101)) return 1;
     base::unique_hfont_resource font = uikit::RegisterFallbackFont(instance, L"FONTRES", 103);
-    if (std::wcsstr(commandLine, L"--no-font-warm-up") == nullptr) uikit::PrepareFontsInBackground();
+    if (std::wcsstr(commandLine, L"--warm-fonts") != nullptr) uikit::PrepareFontsInBackground();
+    uikit::PrefetchLayoutImages(L"UninstallFrame.xml");
 
     KitWindow window;
     window.hoverReport = std::wcsstr(commandLine, L"--hover") != nullptr;

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 
 #include "app/relaunch.h"
@@ -34,6 +35,30 @@ TEST(WriteLockedCopy, CopyCannotBeChangedRenamedOrDeletedWhileHeld) {
         EXPECT_FALSE(::MoveFileExW(source.c_str(), copy.c_str(), MOVEFILE_REPLACE_EXISTING));
     }
     EXPECT_TRUE(::DeleteFileW(copy.c_str()));  // free again once released
+}
+
+// The copy is written and compared a piece at a time: files of no byte, of
+// exactly a piece, of a piece and one byte and of several pieces come out
+// byte for byte (a signed program relies on it).
+TEST(WriteLockedCopy, EverySizeIsCopiedByteForByte) {
+    ScratchDir dir(L"lock");
+    const size_t piece = 1 << 20;
+    for (size_t size : {size_t{0}, size_t{1}, piece - 1, piece, piece + 1, 3 * piece + piece / 2}) {
+        std::string bytes(size, '\0');
+        for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + i / 4099) & 0xFF);
+        const std::wstring source = dir / (L"source-" + std::to_wstring(size) + L".exe");
+        const std::wstring copy = dir / (L"copy-" + std::to_wstring(size) + L".exe");
+        ASSERT_TRUE(testing_support::WriteBytes(source, bytes));
+        ASSERT_TRUE(testing_support::WriteBytes(copy, std::string(size + 7, 'o')));  // an older, longer copy
+        {
+            base::unique_hfile lock = app::WriteLockedCopy(source, copy);
+            ASSERT_TRUE(lock) << size;
+        }
+        std::string copied;
+        ASSERT_TRUE(testing_support::ReadBytes(copy, copied));
+        EXPECT_EQ(copied.size(), size);
+        EXPECT_TRUE(copied == bytes) << size;
+    }
 }
 
 TEST(WriteLockedCopy, MissingSourceGivesNoCopy) {

@@ -126,4 +126,29 @@ TEST(CreateFreshFileTest, ALinkToAFolderWritesNothingIntoThatFolder) {
     testing_support::RunUnixScript("rm -f planted.ini", dir.Path());
 }
 
+// CreateNewFile makes only what is not there yet: an older file, a hard link
+// and a link the system would follow all stay as they were.
+TEST(CreateNewFileTest, AMissingNameGivesANewFileAndAnyExistingNameGivesNothing) {
+    ScratchDir dir(L"new");
+    base::unique_hfile file = base::CreateNewFile((dir / L"new.dmp").c_str());
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(WriteText(file.get(), "dump"));
+    file.reset();
+    EXPECT_EQ(Contents(dir / L"new.dmp"), "dump");
+
+    ASSERT_TRUE(WriteBytes(dir / L"older.dmp", "older"));
+    ASSERT_TRUE(WriteBytes(dir / L"victim.txt", "someone else's file"));
+    ASSERT_TRUE(::CreateHardLinkW((dir / L"hard.dmp").c_str(), (dir / L"victim.txt").c_str(), nullptr));
+    const bool symbolic = testing_support::RunUnixScript("ln -s victim.txt soft.dmp", dir.Path()) == 0;
+    EXPECT_FALSE(base::CreateNewFile((dir / L"older.dmp").c_str()));
+    EXPECT_FALSE(base::CreateNewFile((dir / L"hard.dmp").c_str()));
+    if (symbolic) {
+        EXPECT_FALSE(base::CreateNewFile((dir / L"soft.dmp").c_str()));
+    }
+    EXPECT_FALSE(base::CreateNewFile((dir / L"missing\\new.dmp").c_str()));
+    EXPECT_EQ(Contents(dir / L"older.dmp"), "older");
+    EXPECT_EQ(Contents(dir / L"victim.txt"), "someone else's file");
+    if (symbolic) testing_support::RunUnixScript("rm -f soft.dmp", dir.Path());
+}
+
 }  // namespace

@@ -24,7 +24,7 @@ using testing_support::HttpReply;
 using testing_support::HttpTestServer;
 
 constexpr std::size_t kMegabyte = 1024 * 1024;
-constexpr std::size_t kSurveyLimit = kMegabyte;  // the survey request's own limit
+constexpr std::size_t kSurveyLimit = net::kReplyLimitBytes;  // what the survey request asks for
 
 std::mutex replyLock;
 std::condition_variable replyArrived;

@@ -1,4 +1,5 @@
-// The time limit and the reply-size limit of PostForm and HttpGet.
+// The time limit and the reply-size limit of PostForm and HttpGet, and the
+// reply-size limit of PostWithTimeouts.
 #include "net/http_request.h"
 
 #include <windows.h>
@@ -6,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "tests/support/http_test_server.h"
 
@@ -32,6 +35,12 @@ const LimitedRequest kLimitedRequests[] = {
          return net::HttpGet(url.c_str(), r, "c=1", 0, limits);
      }},
 };
+
+// The statistics post takes only the size limit; its time limits are its own.
+const LimitedRequest kStatisticsPost = {
+    "PostWithTimeouts", [](const std::string& url, std::string& r, const net::RequestLimits& limits) {
+        return net::PostWithTimeouts(url.c_str(), "a=1", r, 3, 3, limits.maxReplyBytes);
+    }};
 
 net::RequestLimits TimeLimit(long ms) {
     net::RequestLimits limits;
@@ -108,7 +117,9 @@ TEST(RequestLimits, ReplyUpToTheSizeLimitIsKeptALongerOneIsDropped) {
         {"streamed_far_beyond", 10, 50 * 1024 * 1024, 64 * 1024, kCurlWriteError, false},
     };
     HttpTestServer server;
-    for (const LimitedRequest& request : kLimitedRequests) {
+    std::vector<LimitedRequest> requests(std::begin(kLimitedRequests), std::end(kLimitedRequests));
+    requests.push_back(kStatisticsPost);
+    for (const LimitedRequest& request : requests) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(request.name) + " " + c.name);
             HttpReply reply = HttpReply::Answer(200, std::string(c.bodyBytes, 'b'));

@@ -22,6 +22,7 @@
 #include "machine/wmi_connection.h"
 #include "stats/data_statistics_imp.h"
 #include "stats/device_report.h"
+#include "stats/result_codes.h"
 #include "stats/submit_config.h"
 #include "tests/stats/posted_form.h"
 #include "tests/stats/server_list_file.h"
@@ -137,7 +138,7 @@ protected:
 
 TEST_F(DeviceReportTest, TheBodyIsOneJsonObjectClientInfoFirstThenDateAddressesAndTheCallersMembers) {
     const Posted posted = Report();
-    ASSERT_EQ(posted.result, 1);
+    ASSERT_EQ(posted.result, stats::kDone);
     ASSERT_EQ(posted.requests, 1u);
     const std::string body = server.Requests()[0].body;
     EXPECT_EQ(body.rfind("info=%7B%22Client%5FInfo%22%3A%5B", 0), 0u) << body.substr(0, 60);
@@ -169,7 +170,7 @@ TEST_F(DeviceReportTest, TheBodyIsOneJsonObjectClientInfoFirstThenDateAddressesA
 
 TEST_F(DeviceReportTest, TheReportCarriesTheMachinesFacts) {
     const Posted posted = Report();
-    ASSERT_EQ(posted.result, 1);
+    ASSERT_EQ(posted.result, stats::kDone);
 
     // The exact text of the report is BuildDeviceReportText's
     // (device_report_text_test); here it carries every category the
@@ -254,7 +255,7 @@ TEST_P(DeviceReportVariantTest, OnlyTheCategoryConcernedChanges) {
     const Posted builtIn = Report();
     UseKeys(KeysVariant(GetParam().change));
     const Posted variant = Report();
-    ASSERT_EQ(variant.result, 1);
+    ASSERT_EQ(variant.result, stats::kDone);
     Json::Value expected = builtIn.Hardware();
     for (const char* member : GetParam().hardwareAbsent) {
         EXPECT_TRUE(expected.isMember(member)) << member;
@@ -300,7 +301,7 @@ TEST_F(DeviceReportTest, TheBuiltInReportHasAMonitorMember) {
 TEST_F(DeviceReportTest, ADeletedSoftwareCategoryIsNullAndTheNextKeepsItsResult) {
     UseKeys(KeysVariant([](tinyxml2::XMLDocument& d) { Remove(Element(d, "pt_software", "Media_Player")); }));
     const Posted posted = Report();
-    ASSERT_EQ(posted.result, 1);
+    ASSERT_EQ(posted.result, stats::kDone);
     EXPECT_TRUE(posted.Software().isMember("Media_Player"));
     EXPECT_TRUE(posted.Software()["Media_Player"].isNull());
     ASSERT_EQ(posted.Software()["Music_Tools"].size(), 1u);
@@ -312,7 +313,7 @@ TEST_F(DeviceReportTest, ADeletedSoftwareCategoryIsNullAndTheNextKeepsItsResult)
 TEST_F(DeviceReportTest, WithTheFileMissingTheReportIsPostedWithTheErrorMessage) {
     ASSERT_TRUE(::DeleteFileW(KeysBesideTheProgram().c_str()));
     const Posted posted = Report();
-    ASSERT_EQ(posted.result, 1);
+    ASSERT_EQ(posted.result, stats::kDone);
     ASSERT_EQ(posted.requests, 1u);
     EXPECT_EQ(posted.report["Extra_Err_Msg"], "ERR : something wrong with SystemInfoKeys.xml or no such files!");
     EXPECT_EQ(posted.Hardware().getMemberNames(), (std::vector<std::string>{"MachId", "Module"}));
@@ -327,7 +328,7 @@ TEST_F(DeviceReportTest, WithTheFileMissingTheReportIsPostedWithTheErrorMessage)
 TEST_F(DeviceReportTest, AMalformedFileFindsNothingButIsNoMissingFile) {
     UseKeys("<pt_SystemInfo><pt_hardware><CPU_INFO SubmitType=\"Yes\"></pt_hardware>");
     const Posted posted = Report();
-    ASSERT_EQ(posted.result, 1);
+    ASSERT_EQ(posted.result, stats::kDone);
     EXPECT_FALSE(posted.report.isMember("Extra_Err_Msg"));
     EXPECT_EQ(posted.Hardware().getMemberNames(), (std::vector<std::string>{"MachId", "Module"}));
     EXPECT_TRUE(posted.Software()["Browser_Software"].isNull());
@@ -342,47 +343,69 @@ TEST_F(DeviceReportTest, CategoriesReadByAnEarlierReportOfTheSameObjectStay) {
     EXPECT_FALSE(Report().Hardware().isMember("Monitor"));  // a fresh object
 }
 
-TEST_F(DeviceReportTest, AnInfoWithoutGameVersionGivesTenAndPostsNothing) {
-    const char* info = ",\"Game_ID\":\"123\"";
-    EXPECT_EQ(Report(info).result, 10);
-    EXPECT_EQ(server.RequestCount(), 0u);
+constexpr char kInfoWithoutGameVersion[] = ",\"Game_ID\":\"123\"";
 
+// The keywords of the device section, the caller's info and the server's
+// answer; the result and how many reports the server received.
+struct ResultCase {
+    const char* name;
+    const wchar_t* inputKeywords;
+    const wchar_t* submitKeywords;
+    const char* info;
+    const char* answer;
+    int expected;
+    size_t requests;
+};
+
+void PrintTo(const ResultCase& c, std::ostream* out) { *out << c.name; }
+
+class DeviceReportResultTest : public DeviceReportTest, public ::testing::WithParamInterface<ResultCase> {};
+
+TEST_P(DeviceReportResultTest, TheResultSaysWhetherAndWhyNotTheReportWasAccepted) {
+    WriteDeviceSection(GetParam().inputKeywords, GetParam().submitKeywords);
+    server.SetReply(HttpReply::Answer(200, GetParam().answer));
+    const Posted posted = Report(GetParam().info);
+    EXPECT_EQ(posted.result, GetParam().expected);
+    EXPECT_EQ(posted.requests, GetParam().requests);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sections, DeviceReportResultTest,
+    ::testing::Values(
+        ResultCase{"AnInfoWithoutGameVersion", L"Game_ID;Game_Version", L"Client_Info;Module", kInfoWithoutGameVersion,
+                   kAccepted, stats::kDeviceInputMissing, 0},
+        ResultCase{"ASubmitKeywordMissingFromTheReport", L"Game_ID", L"Client_Info;Module;Nobody_Sends_This",
+                   kGameInfo, kAccepted, stats::kDeviceSubmitMissing, 0},
+        // The caller's info counts too.
+        ResultCase{"ASubmitKeywordFromTheCallersInfo", L"Game_ID", L"Client_Info;Game_Version;pt_os", kGameInfo,
+                   kAccepted, stats::kDone, 1},
+        ResultCase{"NoServerAccepting", L"Game_ID;Game_Version", L"Client_Info;Module", kGameInfo,
+                   "{\"error\":1}", stats::kNotDone, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DeviceReportTest, TheBuiltInServerListAlsoRefusesAnInfoWithoutGameVersion) {
     CDataStatisticsImp builtIn;
     builtIn.SetServerListPath(base::FromUtf8(UNINST_BUILT_IN_SERVERLIST).c_str());
     int flags = 0;
-    EXPECT_EQ(builtIn.SubmitEventInst(L"0", base::FromUtf8(info).c_str(), &flags), 10);
-}
-
-TEST_F(DeviceReportTest, ASubmitKeywordMissingFromTheReportGivesTwelveAndPostsNothing) {
-    WriteDeviceSection(L"Game_ID", L"Client_Info;Module;Nobody_Sends_This");
-    EXPECT_EQ(Report().result, 12);
-    EXPECT_EQ(server.RequestCount(), 0u);
-    WriteDeviceSection(L"Game_ID", L"Client_Info;Game_Version;pt_os");  // the caller's info counts too
-    EXPECT_EQ(Report().result, 1);
-}
-
-TEST_F(DeviceReportTest, AReportNoServerAcceptsGivesZero) {
-    server.SetReply(HttpReply::Answer(200, "{\"error\":1}"));
-    const Posted posted = Report();
-    EXPECT_EQ(posted.result, 0);
-    EXPECT_EQ(posted.requests, 1u);
+    EXPECT_EQ(builtIn.SubmitEventInst(L"0", base::FromUtf8(kInfoWithoutGameVersion).c_str(), &flags),
+              stats::kDeviceInputMissing);
 }
 
 TEST_F(DeviceReportTest, OnlyTheWholeCodeZeroAsksForTheReport) {
     CDataStatisticsImp service;
     service.SetServerListPath(iniPath.c_str());
     int flags = 0;
-    EXPECT_EQ(service.SubmitEventInst(L"0", base::FromUtf8(kGameInfo).c_str(), &flags), 1);
+    EXPECT_EQ(service.SubmitEventInst(L"0", base::FromUtf8(kGameInfo).c_str(), &flags), stats::kDone);
     EXPECT_EQ(server.RequestCount(), 1u);
     // "00" is an ordinary event: its input keywords are missing from this info.
-    EXPECT_EQ(service.SubmitEventInst("00", kGameInfo, &flags), 11);
+    EXPECT_EQ(service.SubmitEventInst("00", kGameInfo, &flags), stats::kEventInputMissing);
     EXPECT_EQ(server.RequestCount(), 1u);
 }
 
 TEST_F(DeviceReportTest, EveryReportClosesTheConnectionItForced) {
     const machine::WmiActivityCounts before = machine::GetWmiActivityCounts();
-    ASSERT_EQ(Report().result, 1);
-    EXPECT_EQ(Report(",\"Game_ID\":\"1\"").result, 10);
+    ASSERT_EQ(Report().result, stats::kDone);
+    EXPECT_EQ(Report(",\"Game_ID\":\"1\"").result, stats::kDeviceInputMissing);
     const machine::WmiActivityCounts after = machine::GetWmiActivityCounts();
     EXPECT_EQ(after.setUps - before.setUps, 2);
     EXPECT_EQ(after.closes - before.closes, 2);

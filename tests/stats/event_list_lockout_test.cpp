@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "stats/data_statistics_imp.h"
 #include "stats/event_list.h"
+#include "stats/result_codes.h"
 #include "tests/stats/server_list_file.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/test_files.h"
@@ -34,20 +35,20 @@ TEST(EventListLockout, TwentyRefusedRequestsRefuseEveryLaterRequestWithEighteen)
     int flags = 0;
     ASSERT_EQ(stats::PendingEventCount(), 0);
     for (int i = 0; i < 20; ++i) {
-        ASSERT_EQ(service.AddEventDownloadSeveral(L"1", L",\"GameID\":\"1\"", &flags), 11) << i;
+        ASSERT_EQ(service.AddEventDownloadSeveral(L"1", L",\"GameID\":\"1\"", &flags), stats::kEventInputMissing) << i;
     }
     EXPECT_EQ(stats::PendingEventCount(), 20);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(service.AddEventDownloadSeveral(L"1", complete.c_str(), &flags), 18);
-        EXPECT_EQ(service.SubmitEventDownloadSeveral(), 0);
+        EXPECT_EQ(service.AddEventDownloadSeveral(L"1", complete.c_str(), &flags), stats::kQueueFull);
+        EXPECT_EQ(service.SubmitEventDownloadSeveral(), stats::kNotDone);
     }
     CDataStatisticsImp other;
     other.SetServerListPath((dir / L"Serverlist.ini").c_str());
-    EXPECT_EQ(other.AddEventDownloadSeveral("1", stats_test::kCallerInfo, &flags), 18);
-    EXPECT_EQ(other.SubmitEventDownloadSeveral(), 0);
+    EXPECT_EQ(other.AddEventDownloadSeveral("1", stats_test::kCallerInfo, &flags), stats::kQueueFull);
+    EXPECT_EQ(other.SubmitEventDownloadSeveral(), stats::kNotDone);
     EXPECT_EQ(server.RequestCount(), 0u);
     // Single events are not held up by it.
-    EXPECT_EQ(other.SubmitEventDownload(L"1", complete.c_str(), &flags), 1);
+    EXPECT_EQ(other.SubmitEventDownload(L"1", complete.c_str(), &flags), stats::kDone);
 }
 
 }  // namespace

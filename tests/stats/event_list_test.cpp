@@ -16,6 +16,7 @@
 #include "stats/data_statistics_imp.h"
 #include "stats/event_list.h"
 #include "stats/event_queue.h"
+#include "stats/result_codes.h"
 #include "stats/submit_config.h"
 #include "tests/stats/posted_form.h"
 #include "tests/stats/server_list_file.h"
@@ -115,7 +116,7 @@ protected:
 TEST_F(EventListTest, TheListIsOneDataFieldOfElementsWithCodeAndRecordText) {
     ASSERT_EQ(Add(L"12040000", Info()), 1);
     ASSERT_EQ(Add(L"12050000", Info(",\"Extra\":\"a b\"")), 1);
-    EXPECT_EQ(service.SubmitEventDownloadSeveral(), 1);
+    EXPECT_EQ(service.SubmitEventDownloadSeveral(), stats::kDone);
     EXPECT_EQ(eventServer.RequestCount(), 0u);
     EXPECT_EQ(listServer.Requests()[0].body.rfind("data=%5B%7B%22code%22%3A%2212040000%22%2C%22info%22%3A", 0), 0u)
         << listServer.Requests()[0].body.substr(0, 80);
@@ -143,7 +144,7 @@ TEST_F(EventListTest, TwoIdenticalEventsGiveOneElementAndDifferentFlagsTwo) {
     ASSERT_EQ(Add(L"1", Info(), 1), 1);
     ASSERT_EQ(Add(L"2", Info()), 1);
     ASSERT_EQ(Add(L"1", Info(), 1), 1);
-    EXPECT_EQ(service.SubmitEventDownloadSeveral(), 1);
+    EXPECT_EQ(service.SubmitEventDownloadSeveral(), stats::kDone);
     const std::vector<Element> elements = PostedList(listServer);
     ASSERT_EQ(elements.size(), 3u);
     EXPECT_FALSE(elements[0].info.isMember("CPU"));
@@ -153,22 +154,22 @@ TEST_F(EventListTest, TwoIdenticalEventsGiveOneElementAndDifferentFlagsTwo) {
 
 TEST_F(EventListTest, SequenceNumbersStartAtZeroAndGoOnInTheNextListOfTheSameObject) {
     for (const wchar_t* code : {L"1", L"2", L"3"}) ASSERT_EQ(Add(code, Info()), 1);
-    ASSERT_EQ(service.SubmitEventDownloadSeveral(), 1);
+    ASSERT_EQ(service.SubmitEventDownloadSeveral(), stats::kDone);
     EXPECT_EQ(Sequences(PostedList(listServer)), (std::vector<Json::UInt64>{0, 1, 2}));
 
     listServer.ClearRequests();
     ASSERT_EQ(Add(L"4", Info()), 1);
     ASSERT_EQ(Add(L"4", Info()), 1);  // a duplicate takes no number
     ASSERT_EQ(Add(L"5", Info()), 1);
-    ASSERT_EQ(service.SubmitEventDownloadSeveral(), 1);
+    ASSERT_EQ(service.SubmitEventDownloadSeveral(), stats::kDone);
     EXPECT_EQ(Sequences(PostedList(listServer)), (std::vector<Json::UInt64>{3, 4}));
 
     CDataStatisticsImp other;
     other.SetServerListPath(iniPath.c_str());
     int flags = 0;
     listServer.ClearRequests();
-    ASSERT_EQ(other.AddEventDownloadSeveral(L"6", Info().c_str(), &flags), 1);
-    ASSERT_EQ(other.SubmitEventDownloadSeveral(), 1);
+    ASSERT_EQ(other.AddEventDownloadSeveral(L"6", Info().c_str(), &flags), stats::kDone);
+    ASSERT_EQ(other.SubmitEventDownloadSeveral(), stats::kDone);
     EXPECT_EQ(Sequences(PostedList(listServer)), (std::vector<Json::UInt64>{0}));
 }
 
@@ -181,11 +182,11 @@ TEST_F(EventListTest, TheTwentyFirstRequestIsRefusedUntilAListIsPosted) {
     EXPECT_EQ(stats::PendingEventCount(), 20);
     EXPECT_EQ(Add(L"1", Info()), 18);
     EXPECT_EQ(Add(L"1", Info()), 18);
-    EXPECT_EQ(service.SubmitEventDownloadSeveral(), 1);
+    EXPECT_EQ(service.SubmitEventDownloadSeveral(), stats::kDone);
     EXPECT_EQ(PostedList(listServer).size(), 10u);
     EXPECT_EQ(stats::PendingEventCount(), 0);
     EXPECT_EQ(Add(L"1", Info()), 1);
-    EXPECT_EQ(service.SubmitEventDownloadSeveral(), 1);
+    EXPECT_EQ(service.SubmitEventDownloadSeveral(), stats::kDone);
 }
 
 TEST_F(EventListTest, TheCountIsSharedByEveryObjectOfTheProcess) {
@@ -193,11 +194,11 @@ TEST_F(EventListTest, TheCountIsSharedByEveryObjectOfTheProcess) {
     CDataStatisticsImp other;
     other.SetServerListPath(iniPath.c_str());
     int flags = 0;
-    EXPECT_EQ(other.AddEventDownloadSeveral(L"2", Info().c_str(), &flags), 18);
-    EXPECT_EQ(other.SubmitEventDownloadSeveral(), 0);  // its own queue is empty
-    EXPECT_EQ(service.SubmitEventDownloadSeveral(), 1);
-    EXPECT_EQ(other.AddEventDownloadSeveral(L"2", Info().c_str(), &flags), 1);
-    EXPECT_EQ(other.SubmitEventDownloadSeveral(), 1);
+    EXPECT_EQ(other.AddEventDownloadSeveral(L"2", Info().c_str(), &flags), stats::kQueueFull);
+    EXPECT_EQ(other.SubmitEventDownloadSeveral(), stats::kNotDone);  // its own queue is empty
+    EXPECT_EQ(service.SubmitEventDownloadSeveral(), stats::kDone);
+    EXPECT_EQ(other.AddEventDownloadSeveral(L"2", Info().c_str(), &flags), stats::kDone);
+    EXPECT_EQ(other.SubmitEventDownloadSeveral(), stats::kDone);
 }
 
 TEST_F(EventListTest, AListNoServerAcceptsIsGoneAndTheCountStartsAgain) {
@@ -205,39 +206,39 @@ TEST_F(EventListTest, AListNoServerAcceptsIsGoneAndTheCountStartsAgain) {
     listServer.SetReply(HttpReply::Answer(200, "{\"error\":1}"));
     WriteSections(L"MachId;Mac;OS", {refused.Url(kListPath), listServer.Url(kListPath)});
     ASSERT_EQ(Add(L"1", Info()), 1);
-    EXPECT_EQ(service.SubmitEventDownloadSeveral(), 0);
+    EXPECT_EQ(service.SubmitEventDownloadSeveral(), stats::kNotDone);
     EXPECT_EQ(listServer.RequestCount(), 1u);  // after the refused first URL
     EXPECT_EQ(stats::PendingEventCount(), 0);
-    EXPECT_EQ(service.SubmitEventDownloadSeveral(), 0);  // nothing left to send
+    EXPECT_EQ(service.SubmitEventDownloadSeveral(), stats::kNotDone);  // nothing left to send
     EXPECT_EQ(listServer.RequestCount(), 1u);
 }
 
 TEST_F(EventListTest, AnEmptyQueuePostsNothing) {
-    EXPECT_EQ(service.SubmitEventDownloadSeveral(), 0);
+    EXPECT_EQ(service.SubmitEventDownloadSeveral(), stats::kNotDone);
     ASSERT_EQ(Add(L"1", L",\"GameID\":\"1\""), 11);  // counted, not queued
-    EXPECT_EQ(service.SubmitEventDownloadSeveral(), 0);
+    EXPECT_EQ(service.SubmitEventDownloadSeveral(), stats::kNotDone);
     EXPECT_EQ(listServer.RequestCount(), 0u);
     EXPECT_EQ(stats::PendingEventCount(), 1);
 }
 
 TEST_F(EventListTest, NullTextsAreRefusedWithZeroAndCounted) {
     int flags = 0;
-    EXPECT_EQ(service.AddEventDownloadSeveral(static_cast<const wchar_t*>(nullptr), L"x", &flags), 0);
-    EXPECT_EQ(service.AddEventDownloadSeveral(L"1", static_cast<const wchar_t*>(nullptr), &flags), 0);
-    EXPECT_EQ(service.AddEventDownloadSeveral(static_cast<const char*>(nullptr), "x", &flags), 0);
-    EXPECT_EQ(service.AddEventDownloadSeveral("1", static_cast<const char*>(nullptr), &flags), 0);
+    EXPECT_EQ(service.AddEventDownloadSeveral(static_cast<const wchar_t*>(nullptr), L"x", &flags), stats::kNotDone);
+    EXPECT_EQ(service.AddEventDownloadSeveral(L"1", static_cast<const wchar_t*>(nullptr), &flags), stats::kNotDone);
+    EXPECT_EQ(service.AddEventDownloadSeveral(static_cast<const char*>(nullptr), "x", &flags), stats::kNotDone);
+    EXPECT_EQ(service.AddEventDownloadSeveral("1", static_cast<const char*>(nullptr), &flags), stats::kNotDone);
     EXPECT_EQ(stats::PendingEventCount(), 4);
     // An empty text is not null: it is checked, and misses the input keywords.
-    EXPECT_EQ(service.AddEventDownloadSeveral("", "", &flags), 11);
-    EXPECT_EQ(service.AddEventDownloadSeveral(L"1", Info().c_str(), nullptr), 1);
-    EXPECT_EQ(service.SubmitEventDownloadSeveral(), 1);
+    EXPECT_EQ(service.AddEventDownloadSeveral("", "", &flags), stats::kEventInputMissing);
+    EXPECT_EQ(service.AddEventDownloadSeveral(L"1", Info().c_str(), nullptr), stats::kDone);
+    EXPECT_EQ(service.SubmitEventDownloadSeveral(), stats::kDone);
     EXPECT_EQ(PostedList(listServer).size(), 1u);
 }
 
 TEST_F(EventListTest, AMissingServerListGivesTwentyAndTheProgramDirectoryBecomesThePath) {
     CDataStatisticsImp unset;
     int flags = 0;
-    EXPECT_EQ(unset.AddEventDownloadSeveral(L"1", Info().c_str(), &flags), 20);
+    EXPECT_EQ(unset.AddEventDownloadSeveral(L"1", Info().c_str(), &flags), stats::kQueueNoServerList);
     EXPECT_EQ(unset.ServerListPath(), *stats::ProgramDirectory() + L"Serverlist.ini");
     service.SetServerListPath((dir / L"absent.ini").c_str());
     EXPECT_EQ(Add(L"1", Info()), 20);
@@ -251,7 +252,7 @@ TEST_F(EventListTest, TheQueueChecksUseTheDownloadSectionsInputKeywords) {
     ASSERT_TRUE(stats_test::WriteServerList(iniPath, sections));
     EXPECT_EQ(Add(L"1", Info()), 11);
     EXPECT_EQ(Add(L"1", L",\"OnlyThis\":1"), 1);
-    EXPECT_EQ(service.SubmitEventDownloadSeveral(), 1);
+    EXPECT_EQ(service.SubmitEventDownloadSeveral(), stats::kDone);
 }
 
 TEST_F(EventListTest, AnElementMissingASubmitKeywordIsLeftOutAndTakesNoNumber) {
@@ -260,7 +261,7 @@ TEST_F(EventListTest, AnElementMissingASubmitKeywordIsLeftOutAndTakesNoNumber) {
     ASSERT_EQ(Add(L"2", Info(",\"Special\":\"1\"")), 1);
     ASSERT_EQ(Add(L"3", Info()), 1);
     ASSERT_EQ(Add(L"4", Info(",\"Special\":\"2\"")), 1);
-    EXPECT_EQ(service.SubmitEventDownloadSeveral(), 1);
+    EXPECT_EQ(service.SubmitEventDownloadSeveral(), stats::kDone);
     const std::vector<Element> elements = PostedList(listServer);
     ASSERT_EQ(elements.size(), 2u);
     EXPECT_EQ(elements[0].code, "2");
@@ -279,8 +280,8 @@ TEST_F(EventListTest, ASingleEventBetweenQueueAndListLeavesTheListsKeywordsAlone
     ASSERT_TRUE(stats_test::WriteServerList(iniPath, sections));
     ASSERT_EQ(Add(L"1", Info()), 1);
     int flags = 0;
-    EXPECT_EQ(service.SubmitEventInst(L"12040000", Info().c_str(), &flags), 13);
-    EXPECT_EQ(service.SubmitEventDownloadSeveral(), 1);
+    EXPECT_EQ(service.SubmitEventInst(L"12040000", Info().c_str(), &flags), stats::kEventSubmitMissing);
+    EXPECT_EQ(service.SubmitEventDownloadSeveral(), stats::kDone);
     EXPECT_EQ(PostedList(listServer).size(), 1u);
     EXPECT_EQ(eventServer.RequestCount(), 0u);
 }
@@ -288,22 +289,22 @@ TEST_F(EventListTest, ASingleEventBetweenQueueAndListLeavesTheListsKeywordsAlone
 TEST_F(EventListTest, AListWhoseEveryElementMissesASubmitKeywordPostsNothingAndIsGone) {
     WriteSections(L"MachId;Special");
     ASSERT_EQ(Add(L"1", Info()), 1);
-    EXPECT_EQ(service.SubmitEventDownloadSeveral(), 13);
+    EXPECT_EQ(service.SubmitEventDownloadSeveral(), stats::kEventSubmitMissing);
     EXPECT_EQ(listServer.RequestCount(), 0u);
     EXPECT_EQ(stats::PendingEventCount(), 0);
-    EXPECT_EQ(service.SubmitEventDownloadSeveral(), 0);
+    EXPECT_EQ(service.SubmitEventDownloadSeveral(), stats::kNotDone);
     WriteSections(L"MachId");
     ASSERT_EQ(Add(L"2", Info()), 1);
-    EXPECT_EQ(service.SubmitEventDownloadSeveral(), 1);
+    EXPECT_EQ(service.SubmitEventDownloadSeveral(), stats::kDone);
     EXPECT_EQ(Sequences(PostedList(listServer)), (std::vector<Json::UInt64>{0}));
 }
 
 TEST_F(EventListTest, NarrowTextsAreGbkAndBothOverloadsQueueTheSameEvent) {
     const std::string gbkInfo = std::string(stats_test::kCallerInfo) + ",\"Msg\":\"\xD6\xD0\"";
     int flags = 0;
-    ASSERT_EQ(service.AddEventDownloadSeveral("7", gbkInfo.c_str(), &flags), 1);
-    ASSERT_EQ(service.AddEventDownloadSeveral(L"7", base::FromGbk(gbkInfo).c_str(), &flags), 1);
-    EXPECT_EQ(service.SubmitEventDownloadSeveral(), 1);
+    ASSERT_EQ(service.AddEventDownloadSeveral("7", gbkInfo.c_str(), &flags), stats::kDone);
+    ASSERT_EQ(service.AddEventDownloadSeveral(L"7", base::FromGbk(gbkInfo).c_str(), &flags), stats::kDone);
+    EXPECT_EQ(service.SubmitEventDownloadSeveral(), stats::kDone);
     const std::vector<Element> elements = PostedList(listServer);
     ASSERT_EQ(elements.size(), 1u);  // the same event twice
     // Its Chinese letter arrives whatever the ANSI code page (here 1252).
@@ -331,7 +332,7 @@ TEST_F(EventListTest, AQueueRequestWaitsWhileTheListIsPosted) {
     EXPECT_EQ(stats::PendingEventCount(), 1);
     listServer.ClearRequests();
     listServer.SetReply(HttpReply::Answer(200, kAccepted));
-    EXPECT_EQ(service.SubmitEventDownloadSeveral(), 1);
+    EXPECT_EQ(service.SubmitEventDownloadSeveral(), stats::kDone);
     const std::vector<Element> elements = PostedList(listServer);
     ASSERT_EQ(elements.size(), 1u);
     EXPECT_EQ(elements[0].code, "2");

@@ -7,10 +7,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <ostream>
 #include <regex>
 
 #include "base/text.h"
 #include "stats/data_statistics_imp.h"
+#include "stats/result_codes.h"
 #include "stats/submit_config.h"
 #include "tests/stats/server_list_file.h"
 #include "tests/support/http_test_server.h"
@@ -60,7 +63,7 @@ protected:
 };
 
 TEST_F(EventSubmitTest, TheBodyIsTheCodeAndTheEncodedRecord) {
-    EXPECT_EQ(Inst(), 1);
+    EXPECT_EQ(Inst(), stats::kDone);
     const std::string body = OnlyBody(first);
     EXPECT_EQ(body.rfind("code=12040000&info=%7B%22Mac%22%3A", 0), 0u) << body;
     EXPECT_EQ(second.RequestCount(), 0u);  // the first server accepted
@@ -71,7 +74,7 @@ TEST_F(EventSubmitTest, TheBodyIsTheCodeAndTheEncodedRecord) {
 }
 
 TEST_F(EventSubmitTest, TheInfoIsOneJsonObjectLibraryMembersThenLineFeedThenTheCallers) {
-    ASSERT_EQ(Inst(), 1);
+    ASSERT_EQ(Inst(), stats::kDone);
     const std::string info = stats_test::DecodedInfo(OnlyBody(first));
 
     Json::Value parsed;
@@ -101,7 +104,7 @@ TEST_F(EventSubmitTest, TheInfoIsOneJsonObjectLibraryMembersThenLineFeedThenTheC
 
 TEST_F(EventSubmitTest, TheSessionIdSetByTheCallerIsSent) {
     service.SetSessionId("Caller-Session");
-    ASSERT_EQ(Inst(), 1);
+    ASSERT_EQ(Inst(), stats::kDone);
     EXPECT_NE(stats_test::DecodedInfo(OnlyBody(first)).find("\"Sessionid\":\"Caller-Session\"\n"),
               std::string::npos);
 }
@@ -125,7 +128,7 @@ class HardwareFlagsTest : public EventSubmitTest, public ::testing::WithParamInt
 
 TEST_P(HardwareFlagsTest, HardwareMembersAppearExactlyForTheBitsSet) {
     const int flags = GetParam();
-    ASSERT_EQ(Inst(stats_test::kCallerInfo, flags), 1);
+    ASSERT_EQ(Inst(stats_test::kCallerInfo, flags), stats::kDone);
     std::vector<std::string> expected;
     if (flags & 1) expected.push_back("CPU");
     expected.insert(expected.end(), {"Mac", "MachId"});
@@ -150,7 +153,7 @@ class ReplyTest : public EventSubmitTest, public ::testing::WithParamInterface<R
 
 TEST_P(ReplyTest, OnlyTheAcceptanceMarkStopsTheRound) {
     first.SetReply(HttpReply::Answer(GetParam().firstStatus, GetParam().firstReply));
-    EXPECT_EQ(Inst(), 1);
+    EXPECT_EQ(Inst(), stats::kDone);
     EXPECT_EQ(first.RequestCount(), 1u);
     EXPECT_EQ(second.RequestCount(), GetParam().secondRequests);
     if (second.RequestCount() == 1) {
@@ -171,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(EventSubmitTest, NoServerAcceptingGivesZero) {
     first.SetReply(HttpReply::Answer(200, "{\"error\":1}"));
     second.SetReply(HttpReply::Reset());
-    EXPECT_EQ(Inst(), 0);
+    EXPECT_EQ(Inst(), stats::kNotDone);
     EXPECT_EQ(first.RequestCount(), 1u);
     EXPECT_EQ(second.RequestCount(), 1u);
 }
@@ -179,14 +182,14 @@ TEST_F(EventSubmitTest, NoServerAcceptingGivesZero) {
 TEST_F(EventSubmitTest, ARefusedFirstServerHandsTheBodyToTheSecond) {
     testing_support::RefusedPort refused;
     WriteSections(stats_test::EventSections({refused.Url(kEventPath), second.Url(kEventPath)}));
-    EXPECT_EQ(Inst(), 1);
+    EXPECT_EQ(Inst(), stats::kDone);
     EXPECT_EQ(second.RequestCount(), 1u);
 }
 
 TEST_F(EventSubmitTest, ASilentFirstServerHandsTheBodyToTheSecondAfterItsThreeSeconds) {
     first.SetReply(HttpReply::NeverAnswer());
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(Inst(), 1);
+    EXPECT_EQ(Inst(), stats::kDone);
     const auto seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(first.RequestCount(), 1u);
@@ -195,48 +198,115 @@ TEST_F(EventSubmitTest, ASilentFirstServerHandsTheBodyToTheSecondAfterItsThreeSe
     EXPECT_LT(seconds, 8.0);
 }
 
-TEST_F(EventSubmitTest, WithoutGVersionTheInstallEventIsRefusedButTheUpdateEventIsPosted) {
-    const char* info = ",\"DVersion\":\"1.8\",\"GameID\":\"1\",\"AppVersion\":\"2\"";
-    EXPECT_EQ(Inst(info), 11);
-    EXPECT_EQ(first.RequestCount() + second.RequestCount(), 0u);
+// An info with every member but GVersion, the install event's input keyword.
+constexpr char kInfoWithoutGVersion[] = ",\"DVersion\":\"1.8\",\"GameID\":\"1\",\"AppVersion\":\"2\"";
+
+// The server list a case submits with.
+enum class ServerList {
+    AsWritten,                 // both servers in every section
+    SubmitKeywordNobodySends,  // the first server; every section asks for a member no one sends
+    WithoutUrls,
+    Absent,
+};
+
+// A submission refused or not made before anything is posted.
+struct NothingPostedCase {
+    const char* name;
+    ServerList serverList;
+    std::function<int(CDataStatisticsImp&)> submit;
+    int expected;
+};
+
+void PrintTo(const NothingPostedCase& c, std::ostream* out) { *out << c.name; }
+
+int InstWith(CDataStatisticsImp& service, const char* info) {
     int flags = 0;
-    EXPECT_EQ(service.SubmitEventUpdt("12040000", info, &flags), 1);
-    EXPECT_EQ(first.RequestCount(), 1u);
+    return service.SubmitEventInst("12040000", info, &flags);
 }
 
-TEST_F(EventSubmitTest, AMissingSubmitKeywordGives13AndPostsNothing) {
-    auto sections = stats_test::EventSections({first.Url(kEventPath)});
-    for (auto& section : sections) section.submitKeywords = L"MachId;Mac;OS;NobodySendsThis";
-    WriteSections(sections);
-    EXPECT_EQ(Inst(), 13);
+class NothingPostedTest : public EventSubmitTest, public ::testing::WithParamInterface<NothingPostedCase> {};
+
+TEST_P(NothingPostedTest, TheResultSaysWhyAndNoServerHearsOfIt) {
+    switch (GetParam().serverList) {
+        case ServerList::AsWritten:
+            break;
+        case ServerList::SubmitKeywordNobodySends: {
+            auto sections = stats_test::EventSections({first.Url(kEventPath)});
+            for (auto& section : sections) section.submitKeywords = L"MachId;Mac;OS;NobodySendsThis";
+            WriteSections(sections);
+            break;
+        }
+        case ServerList::WithoutUrls:
+            WriteSections(stats_test::EventSections({}));
+            break;
+        case ServerList::Absent:
+            service.SetServerListPath((dir / L"absent.ini").c_str());
+            break;
+    }
+    EXPECT_EQ(GetParam().submit(service), GetParam().expected);
+    EXPECT_EQ(first.RequestCount() + second.RequestCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, NothingPostedTest,
+    ::testing::Values(
+        NothingPostedCase{"InstallEventWithoutGVersion", ServerList::AsWritten,
+                          [](CDataStatisticsImp& s) { return InstWith(s, kInfoWithoutGVersion); },
+                          stats::kEventInputMissing},
+        // A null info is an empty text: it misses the input keywords.
+        NothingPostedCase{"NullInfo", ServerList::AsWritten,
+                          [](CDataStatisticsImp& s) {
+                              int flags = 0;
+                              return s.SubmitEventInst(L"12040000", nullptr, &flags);
+                          },
+                          stats::kEventInputMissing},
+        NothingPostedCase{"NullInfoAndNullFlags", ServerList::AsWritten,
+                          [](CDataStatisticsImp& s) { return s.SubmitEventInst(L"12040000", nullptr, nullptr); },
+                          stats::kEventInputMissing},
+        NothingPostedCase{"InstallEventMissingASubmitKeyword", ServerList::SubmitKeywordNobodySends,
+                          [](CDataStatisticsImp& s) { return InstWith(s, stats_test::kCallerInfo); },
+                          stats::kEventSubmitMissing},
+        NothingPostedCase{"DownloadEventMissingASubmitKeyword", ServerList::SubmitKeywordNobodySends,
+                          [](CDataStatisticsImp& s) {
+                              int flags = 0;
+                              return s.SubmitEventDownload(
+                                  L"12040000", base::FromUtf8(stats_test::kCallerInfo).c_str(), &flags);
+                          },
+                          stats::kEventSubmitMissing},
+        NothingPostedCase{"InstallEventWithoutServerList", ServerList::Absent,
+                          [](CDataStatisticsImp& s) { return InstWith(s, stats_test::kCallerInfo); },
+                          stats::kNotDone},
+        NothingPostedCase{"UpdateEventWithoutServerList", ServerList::Absent,
+                          [](CDataStatisticsImp& s) {
+                              int flags = 0;
+                              return s.SubmitEventUpdt("12040000", stats_test::kCallerInfo, &flags);
+                          },
+                          stats::kNotDone},
+        NothingPostedCase{"InstallEventWithoutUrls", ServerList::WithoutUrls,
+                          [](CDataStatisticsImp& s) { return InstWith(s, stats_test::kCallerInfo); },
+                          stats::kNotDone}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EventSubmitTest, WithoutGVersionTheUpdateEventIsPosted) {
     int flags = 0;
-    EXPECT_EQ(service.SubmitEventDownload(L"12040000", base::FromUtf8(stats_test::kCallerInfo).c_str(), &flags),
-              13);
-    EXPECT_EQ(first.RequestCount(), 0u);
+    EXPECT_EQ(service.SubmitEventUpdt("12040000", kInfoWithoutGVersion, &flags), stats::kDone);
+    EXPECT_EQ(first.RequestCount(), 1u);
 }
 
 TEST_F(EventSubmitTest, ASubmitKeywordMayComeFromTheCallersInfo) {
     auto sections = stats_test::EventSections({first.Url(kEventPath)});
     sections[0].submitKeywords = L"MachId;GVersion";
     WriteSections(sections);
-    EXPECT_EQ(Inst(), 1);
-}
-
-TEST_F(EventSubmitTest, AMissingServerListGivesZeroAndPostsNothing) {
-    service.SetServerListPath((dir / L"absent.ini").c_str());
-    EXPECT_EQ(Inst(), 0);
-    int flags = 0;
-    EXPECT_EQ(service.SubmitEventUpdt("12040000", stats_test::kCallerInfo, &flags), 0);
-    EXPECT_EQ(first.RequestCount(), 0u);
+    EXPECT_EQ(Inst(), stats::kDone);
 }
 
 TEST(ServerListRuleTest, WithoutAPathTheProgramDirectoryIsUsed) {
     CDataStatisticsImp service;
     int flags = 0;
-    EXPECT_EQ(service.SubmitEventInst("12040000", stats_test::kCallerInfo, &flags), 0);
+    EXPECT_EQ(service.SubmitEventInst("12040000", stats_test::kCallerInfo, &flags), stats::kNotDone);
     EXPECT_EQ(service.ServerListPath(), *stats::ProgramDirectory() + L"Serverlist.ini");
     CDataStatisticsImp other;
-    EXPECT_EQ(other.SubmitEventDownload(L"1", L"", &flags), 0);
+    EXPECT_EQ(other.SubmitEventDownload(L"1", L"", &flags), stats::kNotDone);
     EXPECT_EQ(other.ServerListPath(), *stats::ProgramDirectory() + L"Serverlist.ini");
 }
 
@@ -249,9 +319,10 @@ TEST_F(EventSubmitTest, EachOperationUsesItsOwnSection) {
     sections[2].urls = {download.Url("/download")};
     WriteSections(sections);
     int flags = 0;
-    EXPECT_EQ(service.SubmitEventUpdt(L"1", base::FromUtf8(stats_test::kCallerInfo).c_str(), &flags), 1);
-    EXPECT_EQ(service.SubmitEventDownload("2", stats_test::kCallerInfo, &flags), 1);
-    EXPECT_EQ(service.SubmitEventDownload(L"3", base::FromUtf8(stats_test::kCallerInfo).c_str(), &flags), 1);
+    EXPECT_EQ(service.SubmitEventUpdt(L"1", base::FromUtf8(stats_test::kCallerInfo).c_str(), &flags), stats::kDone);
+    EXPECT_EQ(service.SubmitEventDownload("2", stats_test::kCallerInfo, &flags), stats::kDone);
+    EXPECT_EQ(service.SubmitEventDownload(L"3", base::FromUtf8(stats_test::kCallerInfo).c_str(), &flags),
+              stats::kDone);
     EXPECT_EQ(first.RequestCount(), 0u);
     EXPECT_EQ(update.RequestCount(), 1u);
     ASSERT_EQ(download.RequestCount(), 2u);
@@ -261,7 +332,7 @@ TEST_F(EventSubmitTest, EachOperationUsesItsOwnSection) {
 
 TEST_F(EventSubmitTest, NarrowTextsAreGbkAndGoOutAsUtf8) {
     const std::string info = std::string(stats_test::kCallerInfo) + ",\"ErrorMsg\":\"\xD6\xD0\xCE\xC4 a-b\"";
-    ASSERT_EQ(Inst(info.c_str()), 1);
+    ASSERT_EQ(Inst(info.c_str()), stats::kDone);
     const std::string body = OnlyBody(first);
     EXPECT_NE(body.find("%22ErrorMsg%22%3A%22%E4%B8%AD%E6%96%87%20a%2Db%22%7D"), std::string::npos) << body;
     EXPECT_EQ(stats_test::DecodedInfo(body).find("\xD6\xD0"), std::string::npos);
@@ -269,24 +340,13 @@ TEST_F(EventSubmitTest, NarrowTextsAreGbkAndGoOutAsUtf8) {
 
 TEST_F(EventSubmitTest, WideAndNarrowOverloadsPostTheSameRecord) {
     service.SetSessionId("fixed");
-    ASSERT_EQ(Inst(), 1);
+    ASSERT_EQ(Inst(), stats::kDone);
     int flags = 0;
-    ASSERT_EQ(service.SubmitEventInst(L"12040000", base::FromUtf8(stats_test::kCallerInfo).c_str(), &flags), 1);
+    ASSERT_EQ(service.SubmitEventInst(L"12040000", base::FromUtf8(stats_test::kCallerInfo).c_str(), &flags),
+              stats::kDone);
     const auto requests = first.Requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].body, requests[1].body);
-}
-
-TEST_F(EventSubmitTest, ANullInfoIsAnEmptyTextAndMissesTheInputKeywords) {
-    int flags = 0;
-    EXPECT_EQ(service.SubmitEventInst(L"12040000", nullptr, &flags), 11);
-    EXPECT_EQ(service.SubmitEventInst(L"12040000", nullptr, nullptr), 11);
-    EXPECT_EQ(first.RequestCount(), 0u);
-}
-
-TEST_F(EventSubmitTest, WithoutUrlsNothingIsPostedAndTheResultIsZero) {
-    WriteSections(stats_test::EventSections({}));
-    EXPECT_EQ(Inst(), 0);
 }
 
 TEST_F(EventSubmitTest, CodeZeroIsNotPostedAsAnEvent) {

@@ -21,6 +21,7 @@
 #include "machine/wmi_process_state.h"
 #include "machine/wmi_query.h"
 #include "stats/data_statistics_imp.h"
+#include "stats/result_codes.h"
 #include "tests/stats/posted_form.h"
 #include "tests/stats/server_list_file.h"
 #include "tests/support/http_test_server.h"
@@ -82,7 +83,7 @@ TEST_F(ProcessorNameTest, AnEventCarriesTheNameIntact) {
         service.SetServerListPath(iniPath.c_str());
         service.SetSessionId(L"会话é");
         int flags = 7;
-        EXPECT_EQ(service.SubmitEventInst("12040000", stats_test::kCallerInfo, &flags), 1);
+        EXPECT_EQ(service.SubmitEventInst("12040000", stats_test::kCallerInfo, &flags), stats::kDone);
     }).join();
     ASSERT_EQ(server.RequestCount(), 1u);
     Json::Value record;

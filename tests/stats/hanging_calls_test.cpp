@@ -24,6 +24,7 @@
 #include "machine/system_library.h"
 #include "machine/wmi_process_state.h"
 #include "stats/data_statistics_imp.h"
+#include "stats/result_codes.h"
 #include "tests/stats/posted_form.h"
 #include "tests/stats/server_list_file.h"
 #include "tests/support/http_test_server.h"
@@ -204,7 +205,7 @@ TEST_F(HangingCallsTest, AnEventWhoseNetBiosQueryIsStuckGoesOutWithinItsDeadline
     server.ClearRequests();
     machine::SetNetbiosForTesting(&NetbiosStuckOnStatus);
     const SentEvent sent = Send("12990201", 0);
-    EXPECT_EQ(sent.result, 1);
+    EXPECT_EQ(sent.result, stats::kDone);
     EXPECT_LT(sent.seconds, 15.0);  // 3 s for the machine id, then the post
     ASSERT_EQ(server.RequestCount(), 1u);
     EXPECT_EQ(Record(0)["MachId"].asString().size(), 16u);
@@ -213,7 +214,7 @@ TEST_F(HangingCallsTest, AnEventWhoseNetBiosQueryIsStuckGoesOutWithinItsDeadline
 TEST_F(HangingCallsTest, AnEventWhoseWmiQueryIsStuckGoesOutWithinItsDeadlineWithoutThoseFacts) {
     machine::SetWmiQueryStarterForTesting(&StartQueryWithStuckVideoControllers);
     const SentEvent sent = Send("12040000", 7);
-    EXPECT_EQ(sent.result, 1);
+    EXPECT_EQ(sent.result, stats::kDone);
     EXPECT_GT(NeverAnsweringEnumerator::nextCalls.load(), 0) << "the stuck query was never walked";
     EXPECT_LT(sent.seconds, 20.0);  // the query is given up after 5 s
     ASSERT_EQ(server.RequestCount(), 1u);
@@ -224,7 +225,7 @@ TEST_F(HangingCallsTest, AnEventWhoseWmiQueryIsStuckGoesOutWithinItsDeadlineWith
 
     // The facts that did not come are read by the next event that asks.
     machine::SetWmiQueryStarterForTesting(nullptr);
-    EXPECT_EQ(Send("12060000", 7).result, 1);
+    EXPECT_EQ(Send("12060000", 7).result, stats::kDone);
     ASSERT_EQ(server.RequestCount(), 2u);
     EXPECT_TRUE(Record(1).isMember("Video_Card"));
 }
@@ -237,8 +238,8 @@ TEST_F(HangingCallsTest, AnEventWaitingForItsTurnBehindAStuckQueryStillGoesOut) 
     EXPECT_TRUE(WmiQueryStuck().WaitOpen(60000));
     const SentEvent second = Send("12060000", 7);
     holder.join();
-    EXPECT_EQ(first.result, 1);
-    EXPECT_EQ(second.result, 1);
+    EXPECT_EQ(first.result, stats::kDone);
+    EXPECT_EQ(second.result, stats::kDone);
     EXPECT_LT(second.seconds, 30.0);  // at most 10 s for the turn, 5 s for its own query
     EXPECT_EQ(server.RequestCount(), 2u);
 }

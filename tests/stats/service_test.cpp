@@ -11,6 +11,7 @@
 #include "stats/data_statistics_imp.h"
 #include "stats/entry_guard.h"
 #include "stats/machine_id_text.h"
+#include "stats/result_codes.h"
 
 namespace {
 
@@ -100,21 +101,21 @@ TEST(ServerListPathTest, SetServerListPathStoresBothForms) {
     EXPECT_EQ(service.ServerListPath(), L"C:\\\u4e2d\\S.ini");
 }
 
-TEST(GetMachIdTest, ASmallBufferGets22AndIsLeftUntouched) {
+TEST(GetMachIdTest, ASmallBufferGetsBufferTooSmallAndIsLeftUntouched) {
     Service service = Create();
     char narrow[10];
     std::memset(narrow, 'z', sizeof narrow);
     int capacity = 10;
-    EXPECT_EQ(service->GetMachId(narrow, &capacity), 22);
+    EXPECT_EQ(service->GetMachId(narrow, &capacity), stats::kBufferTooSmall);
     EXPECT_EQ(std::string(narrow, 10), std::string(10, 'z'));
 
     capacity = 22;  // the terminator does not fit
     char exact[22];
-    EXPECT_EQ(service->GetMachId(exact, &capacity), 22);
+    EXPECT_EQ(service->GetMachId(exact, &capacity), stats::kBufferTooSmall);
 
     wchar_t wide[10] = {};
     capacity = 10;
-    EXPECT_EQ(service->GetMachId(wide, &capacity), 22);
+    EXPECT_EQ(service->GetMachId(wide, &capacity), stats::kBufferTooSmall);
     EXPECT_EQ(wide[0], L'\0');
 }
 
@@ -144,26 +145,26 @@ TEST(GetMachIdTest, ALargeBufferGetsTheTwoGroupText) {
     Service service = Create();
     char narrow[2600];
     int capacity = 2600;
-    EXPECT_EQ(service->GetMachId(narrow, &capacity), 1);
+    EXPECT_EQ(service->GetMachId(narrow, &capacity), stats::kDone);
     EXPECT_EQ(std::strlen(narrow), 22u);
     EXPECT_TRUE(IsMachIdForm(narrow)) << narrow;
 
     wchar_t wide[23];
     capacity = 23;
-    EXPECT_EQ(service->GetMachId(wide, &capacity), 1);
+    EXPECT_EQ(service->GetMachId(wide, &capacity), stats::kDone);
     EXPECT_EQ(std::wstring(wide), base::FromGbk(narrow));
 }
 
 TEST(GetMachIdTextTest, UsesTheProcessWideObject) {
     char text[2600];
-    EXPECT_EQ(GetMachIdText(text, sizeof text), 1);
+    EXPECT_EQ(GetMachIdText(text, sizeof text), stats::kDone);
     EXPECT_TRUE(IsMachIdForm(text)) << text;
     char fromAnObject[2600];
     int capacity = 2600;
-    ASSERT_EQ(Create()->GetMachId(fromAnObject, &capacity), 1);
+    ASSERT_EQ(Create()->GetMachId(fromAnObject, &capacity), stats::kDone);
     EXPECT_STREQ(text, fromAnObject);
     char small[5] = "keep";
-    EXPECT_EQ(GetMachIdText(small, 5), 22);
+    EXPECT_EQ(GetMachIdText(small, 5), stats::kBufferTooSmall);
     EXPECT_STREQ(small, "keep");
 }
 
@@ -175,18 +176,18 @@ protected:
     void TearDown() override { stats::testing::beforeWorkHook = nullptr; }
 };
 
-TEST_F(ThrowingWorkTest, EverySubmittingOperationGives16) {
+TEST_F(ThrowingWorkTest, EverySubmittingOperationGivesException) {
     Service service = Create();
     int flags = 7;
-    EXPECT_EQ(service->SubmitEventInst("12040000", ",\"a\":\"b\"", &flags), 16);
-    EXPECT_EQ(service->SubmitEventInst(L"12040000", L",\"a\":\"b\"", &flags), 16);
-    EXPECT_EQ(service->SubmitEventUpdt("1", "", &flags), 16);
-    EXPECT_EQ(service->SubmitEventUpdt(L"1", L"", &flags), 16);
-    EXPECT_EQ(service->SubmitEventDownload(L"1", L"", &flags), 16);
-    EXPECT_EQ(service->SubmitEventDownload("1", "", &flags), 16);
-    EXPECT_EQ(service->AddEventDownloadSeveral(L"1", L"", &flags), 16);
-    EXPECT_EQ(service->AddEventDownloadSeveral("1", "", &flags), 16);
-    EXPECT_EQ(service->SubmitEventDownloadSeveral(), 16);
+    EXPECT_EQ(service->SubmitEventInst("12040000", ",\"a\":\"b\"", &flags), stats::kException);
+    EXPECT_EQ(service->SubmitEventInst(L"12040000", L",\"a\":\"b\"", &flags), stats::kException);
+    EXPECT_EQ(service->SubmitEventUpdt("1", "", &flags), stats::kException);
+    EXPECT_EQ(service->SubmitEventUpdt(L"1", L"", &flags), stats::kException);
+    EXPECT_EQ(service->SubmitEventDownload(L"1", L"", &flags), stats::kException);
+    EXPECT_EQ(service->SubmitEventDownload("1", "", &flags), stats::kException);
+    EXPECT_EQ(service->AddEventDownloadSeveral(L"1", L"", &flags), stats::kException);
+    EXPECT_EQ(service->AddEventDownloadSeveral("1", "", &flags), stats::kException);
+    EXPECT_EQ(service->SubmitEventDownloadSeveral(), stats::kException);
 }
 
 TEST_F(ThrowingWorkTest, SettersReturnSilentlyAndTheMachineIdIsNotGuarded) {
@@ -198,7 +199,7 @@ TEST_F(ThrowingWorkTest, SettersReturnSilentlyAndTheMachineIdIsNotGuarded) {
     EXPECT_EQ(service.ServerListPath(), L"");
     char text[32];
     int capacity = 32;
-    EXPECT_EQ(service.GetMachId(text, &capacity), 1);
+    EXPECT_EQ(service.GetMachId(text, &capacity), stats::kDone);
 }
 
 TEST(EntryGuardTest, InstallsTheCrashDumpFilterOnEveryCall) {

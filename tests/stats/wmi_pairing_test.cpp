@@ -12,6 +12,7 @@
 #include "machine/wmi_connection.h"
 #include "machine/wmi_process_state.h"
 #include "stats/data_statistics_imp.h"
+#include "stats/result_codes.h"
 #include "tests/stats/posted_form.h"
 #include "tests/stats/server_list_file.h"
 #include "tests/support/http_test_server.h"
@@ -66,7 +67,7 @@ TEST_F(WmiPairingTest, TheFirstFlowOfTheProcessSetsUpAndClosesOnce) {
     ASSERT_FALSE(machine::IsWmiReady());
     int result = -1;
     const Delta delta = OnFreshThread([&] { result = Inst(); });
-    EXPECT_EQ(result, 1);
+    EXPECT_EQ(result, stats::kDone);
     EXPECT_EQ(delta.setUps, 1);
     EXPECT_EQ(delta.closes, 1);
     EXPECT_EQ(delta.coInitializeOk, 1);
@@ -76,7 +77,7 @@ TEST_F(WmiPairingTest, TheFirstFlowOfTheProcessSetsUpAndClosesOnce) {
 
 TEST_F(WmiPairingTest, ALaterFlowSetsUpNothingAndClosesNothing) {
     OnFreshThread([&] { Inst(); });  // WMI is set up in this process from here on
-    const Delta delta = OnFreshThread([&] { EXPECT_EQ(Inst(), 1); });
+    const Delta delta = OnFreshThread([&] { EXPECT_EQ(Inst(), stats::kDone); });
     EXPECT_EQ(delta.setUps, 0);
     EXPECT_EQ(delta.closes, 0);
     EXPECT_EQ(delta.coUninitializeCalls, 0);
@@ -89,7 +90,7 @@ TEST_F(WmiPairingTest, ALaterFlowLeavesTheCallersComInitialised) {
     std::thread([&] {
         const base::ScopedCoInitialize com;
         ASSERT_EQ(com.result(), S_OK);
-        EXPECT_EQ(Inst(), 1);
+        EXPECT_EQ(Inst(), stats::kDone);
         const base::ScopedCoInitialize nested;  // S_FALSE: still initialised
         again = nested.result();
     }).join();
@@ -103,15 +104,15 @@ TEST_F(WmiPairingTest, AfterAFileReportSetUpWmiFirstTheNextUninstallEventStillRe
     machine::ResetWmiProcessStateForTesting();
     const Delta report = OnFreshThread([&] {
         int flags = 0;
-        EXPECT_EQ(service.SubmitEventInst("12990201", stats_test::kCallerInfo, &flags), 1);
+        EXPECT_EQ(service.SubmitEventInst("12990201", stats_test::kCallerInfo, &flags), stats::kDone);
     });
     EXPECT_EQ(report.setUps, 1);
     ASSERT_TRUE(machine::IsWmiReady());
-    const Delta started = OnFreshThread([&] { EXPECT_EQ(Inst(), 1); });
+    const Delta started = OnFreshThread([&] { EXPECT_EQ(Inst(), stats::kDone); });
     EXPECT_EQ(started.setUps, 1);
     EXPECT_EQ(started.closes, 1);
     EXPECT_EQ(started.coUninitializeCalls, started.coInitializeOk);
-    const Delta finished = OnFreshThread([&] { EXPECT_EQ(Inst(), 1); });  // from the caches now
+    const Delta finished = OnFreshThread([&] { EXPECT_EQ(Inst(), stats::kDone); });  // from the caches now
     EXPECT_EQ(finished.setUps, 0);
 
     const auto requests = server.Requests();

@@ -118,6 +118,9 @@ HttpReply HttpReply::Reset() {
 struct HttpTestServer::Connection {
     std::thread thread;
     std::atomic<bool> done{false};
+    std::uint64_t number = 0;      // in the order accepted, from 1
+    unsigned short peerPort = 0;   // the client's port
+    bool read = false;             // its request is recorded, or its data ended first (guarded by mutex_)
 };
 
 HttpTestServer::HttpTestServer(unsigned short port) {
@@ -167,6 +170,29 @@ std::size_t HttpTestServer::RequestCount() const {
 bool HttpTestServer::WaitForRequests(std::size_t count, unsigned timeoutMs) const {
     std::unique_lock<std::mutex> lock(mutex_);
     return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return requests_.size() >= count; });
+}
+
+bool HttpTestServer::WaitUntilEarlierConnectionsAreRead(unsigned timeoutMs) const {
+    unique_socket probe(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+    if (!probe || port_ == 0) return false;
+    const unsigned short probePort = BindLoopback(probe.get(), 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port_);
+    if (probePort == 0 || ::connect(probe.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+        return false;
+    // The probe sends nothing and is not read to its end while it stays open: it is still in the list.
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        const auto probed = std::find_if(connections_.begin(), connections_.end(),
+                                         [&](const auto& c) { return c->peerPort == probePort && !c->read; });
+        if (probed == connections_.end()) return false;
+        const std::uint64_t probeNumber = (*probed)->number;
+        // A connection reaped from the list had ended, so it was read.
+        return std::all_of(connections_.begin(), connections_.end(),
+                           [&](const auto& c) { return c->read || c->number >= probeNumber; });
+    });
 }
 
 void HttpTestServer::ClearRequests() {
@@ -233,7 +259,9 @@ void HttpTestServer::ReapFinished() {
 
 void HttpTestServer::AcceptLoop() {
     while (WaitReadable(listener_.get())) {
-        const SOCKET accepted = ::accept(listener_.get(), nullptr, nullptr);
+        sockaddr_in peer{};
+        int peerLength = sizeof(peer);
+        const SOCKET accepted = ::accept(listener_.get(), reinterpret_cast<sockaddr*>(&peer), &peerLength);
         if (accepted == INVALID_SOCKET) continue;
         // Answers go out in two writes (head, body): without this, delayed
         // acknowledgement would hold each answer back by tens of milliseconds.
@@ -242,12 +270,17 @@ void HttpTestServer::AcceptLoop() {
         ReapFinished();
         auto connection = std::make_unique<Connection>();
         Connection* raw = connection.get();
-        std::lock_guard<std::mutex> lock(mutex_);
-        connection->thread = std::thread([this, raw, accepted] {
-            Serve(accepted);
-            raw->done = true;
-        });
-        connections_.push_back(std::move(connection));
+        connection->peerPort = ntohs(peer.sin_port);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            connection->number = ++acceptedCount_;
+            connection->thread = std::thread([this, raw, accepted] {
+                Serve(accepted, *raw);
+                raw->done = true;
+            });
+            connections_.push_back(std::move(connection));
+        }
+        changed_.notify_all();
     }
 }
 
@@ -325,10 +358,21 @@ bool HttpTestServer::ReadRequest(std::uintptr_t socket, RecordedRequest& request
     return true;
 }
 
-void HttpTestServer::Serve(std::uintptr_t rawSocket) {
+void HttpTestServer::MarkRead(Connection& connection) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        connection.read = true;
+    }
+    changed_.notify_all();
+}
+
+void HttpTestServer::Serve(std::uintptr_t rawSocket, Connection& connection) {
     unique_socket socket(static_cast<SOCKET>(rawSocket));
     RecordedRequest request;
-    if (!ReadRequest(socket.get(), request)) return;
+    if (!ReadRequest(socket.get(), request)) {
+        MarkRead(connection);
+        return;
+    }
 
     Handler handler;
     {
@@ -339,6 +383,7 @@ void HttpTestServer::Serve(std::uintptr_t rawSocket) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         requests_.push_back(std::move(request));
+        connection.read = true;
     }
     changed_.notify_all();
 

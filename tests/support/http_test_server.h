@@ -123,12 +123,18 @@ public:
     std::size_t RequestCount() const;
     // Waits until at least `count` requests were recorded; false after timeoutMs.
     bool WaitForRequests(std::size_t count, unsigned timeoutMs) const;
+    // Waits until every connection made to the server before the call has been read up to the end of its
+    // request (the request recorded) or of its data: what a client that has ended sent is then all in
+    // Requests(). It connects once itself; connections are accepted in the order they were made, so once
+    // that one is accepted, every earlier one is. False after timeoutMs.
+    bool WaitUntilEarlierConnectionsAreRead(unsigned timeoutMs) const;
     void ClearRequests();
 
 private:
     struct Connection;
     void AcceptLoop();
-    void Serve(std::uintptr_t socket);
+    void Serve(std::uintptr_t socket, Connection& connection);
+    void MarkRead(Connection& connection);
     bool ReadRequest(std::uintptr_t socket, RecordedRequest& request);
     enum class Direction { Read, Write };
     bool WaitReady(std::uintptr_t socket, Direction direction);
@@ -148,6 +154,7 @@ private:
     Handler handler_;
     std::vector<RecordedRequest> requests_;
     std::vector<std::unique_ptr<Connection>> connections_;
+    std::uint64_t acceptedCount_ = 0;
 
     std::thread acceptThread_;  // accepts connections until the server stops
 };

@@ -58,6 +58,18 @@ bool RemoveTree(const std::wstring& path) {
     return ::DeleteFileW(path.c_str()) != 0;
 }
 
+std::vector<std::wstring> NamesIn(const std::wstring& folder, const std::wstring& pattern) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW data;
+    base::unique_hfind find(::FindFirstFileW((folder + L"\\" + pattern).c_str(), &data));
+    if (!find) return names;
+    do {
+        const std::wstring name = data.cFileName;
+        if (name != L"." && name != L"..") names.push_back(name);
+    } while (::FindNextFileW(find.get(), &data));
+    return names;
+}
+
 std::wstring EnvironmentValue(const wchar_t* name) {
     wchar_t buffer[32768];
     const DWORD length = ::GetEnvironmentVariableW(name, buffer, 32768);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "base/file_io.h"
 
@@ -33,6 +34,9 @@ bool FileExists(const std::wstring& path);
 bool MakeDirectories(const std::wstring& path);
 // Deletes a folder tree (read-only files included); true when it is gone.
 bool RemoveTree(const std::wstring& path);
+// The names in `folder` that match `pattern` ("*.dmp"), without "." and "..";
+// none when the folder is missing.
+std::vector<std::wstring> NamesIn(const std::wstring& folder, const std::wstring& pattern);
 
 // The value of an environment variable, empty when unset.
 std::wstring EnvironmentValue(const wchar_t* name);

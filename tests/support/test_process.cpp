@@ -1,10 +1,12 @@
 #include "tests/support/test_process.h"
 
 #include <psapi.h>
+#include <tlhelp32.h>
 
 #include <vector>
 
 #include "base/module_path.h"
+#include "base/text.h"
 #include "tests/support/test_wait.h"
 
 namespace testing_support {
@@ -102,6 +104,19 @@ std::wstring ProcessImage(DWORD processId) {
     DWORD length = MAX_PATH;
     if (!process || !::QueryFullProcessImageNameW(process.get(), 0, path, &length)) return {};
     return std::wstring(path, length);
+}
+
+std::vector<RunningProcess> RunningProcesses() {
+    std::vector<RunningProcess> processes;
+    const base::unique_hfile snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot) return processes;
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more; more = ::Process32NextW(snapshot.get(), &entry)) {
+        processes.push_back(RunningProcess{entry.th32ProcessID, entry.th32ParentProcessID,
+                                           base::LowerAsciiLetters(std::wstring_view(entry.szExeFile))});
+    }
+    return processes;
 }
 
 }  // namespace testing_support

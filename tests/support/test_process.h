@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "base/unique_handle.h"
 
@@ -52,5 +53,14 @@ std::wstring SelfPath();
 
 // The image a process runs from; empty when it cannot be read.
 std::wstring ProcessImage(DWORD processId);
+
+// A process that was running when the list was taken.
+struct RunningProcess {
+    DWORD id = 0;
+    DWORD parentId = 0;  // the process that started it, which may have ended since
+    std::wstring image;  // the file name of its executable, lower-cased ("cmd.exe")
+};
+// Every process running now; empty when the system cannot list them.
+std::vector<RunningProcess> RunningProcesses();
 
 }  // namespace testing_support

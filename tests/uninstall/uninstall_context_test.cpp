@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "net/http_request.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/test_files.h"
 
@@ -112,7 +113,7 @@ TEST_F(ReadableInstallation, SurveyIsHandedToItsListenerOnce) {
 }
 
 // The longest survey reply the context reads; a longer one is no survey.
-constexpr size_t kSurveyReplyLimit = 1024 * 1024;
+constexpr size_t kSurveyReplyLimit = net::kReplyLimitBytes;
 
 // A valid one-question survey of exactly `bytes` bytes, made long by its title.
 std::string SurveyReplyOfSize(size_t bytes, int surveyId) {
@@ -124,7 +125,7 @@ std::string SurveyReplyOfSize(size_t bytes, int surveyId) {
 // The survey request through the data-send client to a loopback server: a
 // reply is read up to its limit. Each request's outcome reaches the listener
 // in request order, so a dropped reply shows as "no survey" before the next.
-TEST(UninstallContextSurveyRequest, ReadsRepliesOfUpToOneMegabyteAndDropsLongerOnes) {
+TEST(UninstallContextSurveyRequest, ReadsRepliesUpToTheReplyLimitAndDropsLongerOnes) {
     testing_support::HttpTestServer server;
     ScratchDir root(L"Context");
     const std::wstring config = std::wstring(kGame) + L"[survey]\r\nsurveytoken=t\r\nsurveyurl=" +

@@ -9,7 +9,9 @@
 #include <windows.h>
 #include <objbase.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "base/com_ptr.h"
 #include "base/text.h"
@@ -23,8 +25,10 @@
 namespace {
 
 using wizard_links::ProcessName;
+using wizard_links::ReadRecords;
 using wizard_links::Record;
 using wizard_links::RecorderCommand;
+using wizard_links::RecorderRunning;
 using wizard_links::WaitForRecord;
 
 const wchar_t kHandlerKey[] = L"Software\\Classes\\https\\shell\\open\\command";
@@ -84,8 +88,20 @@ TEST_F(DesktopShellTest, WithoutCOMTheDesktopsShellIsNotAsked) {
     ASSERT_TRUE(thread);
     ASSERT_EQ(::WaitForSingleObject(thread.get(), 60000), WAIT_OBJECT_0);
     EXPECT_FALSE(opened);
-    ::Sleep(1000);  // a browser started anyway would have written its record by now
-    EXPECT_FALSE(testing_support::FileExists(recordFile));
+    // What would follow: an address opened afterwards, through the shell.
+    // Once its browser has written its record and no browser runs any more,
+    // one started for the first address would have written its record too.
+    const std::wstring later = kAddress + L"&later";
+    EXPECT_EQ(wizard::OpenWebAddressAsUser(nullptr, later), wizard::OpenRoute::DesktopShell);
+    std::vector<Record> records;
+    ASSERT_TRUE(testing_support::WaitUntil(
+        [&] {
+            records = ReadRecords(recordFile);
+            return !records.empty() && !RecorderRunning();
+        },
+        30000));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].address, base::ToUtf8(later));
 }
 
 // Folders: the recorder stands in for the file manager.

@@ -15,16 +15,18 @@ namespace {
 constexpr SIZE kLayoutSize = {800, 495};
 
 // The skin and font are the program's, loaded once for the test process:
-// every copy the tests run carries the same.
+// every copy the tests run carries the same. The kit reads the skin where
+// the loaded program holds it, so the program stays loaded.
 bool UseProgramSkin(const std::wstring& program) {
     static base::unique_hfont_resource font;
-    static bool loaded = false;
-    if (loaded) return true;
-    const base::unique_hmodule module(
-        ::LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
-    if (!module || !uikit::UseResourceArchive(module.get(), L"ZIPRES", 101)) return false;
+    static base::unique_hmodule module;
+    if (module) return true;
+    module.reset(::LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+    if (!module || !uikit::UseResourceArchive(module.get(), L"ZIPRES", 101)) {
+        module.reset();
+        return false;
+    }
     font = uikit::RegisterFallbackFont(module.get(), L"FONTRES", 103);
-    loaded = true;
     return true;
 }
 

@@ -1,29 +1,12 @@
 #include "tests/wizard/link_record.h"
 
-#include <tlhelp32.h>
+#include <algorithm>
 
-#include "base/text.h"
-#include "base/unique_handle.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_process.h"
 #include "tests/support/test_wait.h"
 
 namespace wizard_links {
-
-namespace {
-
-// The recorder's file once it is whole (a line with the parent's id, then
-// the address); false while it is missing or still being written.
-bool ReadRecord(const std::wstring& path, Record& record) {
-    std::string text;
-    if (!testing_support::ReadBytes(path, text)) return false;
-    const size_t end = text.find('\n');
-    if (end == std::string::npos) return false;
-    record = Record{static_cast<DWORD>(std::stoul(text.substr(0, end))), text.substr(end + 1)};
-    return true;
-}
-
-}  // namespace
 
 std::wstring RecorderCommand(const std::wstring& recordFile) {
     const std::wstring self = testing_support::SelfPath();
@@ -31,19 +14,41 @@ std::wstring RecorderCommand(const std::wstring& recordFile) {
     return L"\"" + recorder + L"\" \"" + recordFile + L"\" \"%1\"";
 }
 
+std::vector<Record> ReadRecords(const std::wstring& recordFile) {
+    std::vector<Record> records;
+    std::string text;
+    if (!testing_support::ReadBytes(recordFile, text)) return records;
+    for (size_t start = 0;;) {
+        const size_t idEnd = text.find('\n', start);
+        const size_t addressEnd = idEnd == std::string::npos ? idEnd : text.find('\n', idEnd + 1);
+        if (addressEnd == std::string::npos) return records;
+        records.push_back(Record{static_cast<DWORD>(std::stoul(text.substr(start, idEnd - start))),
+                                 text.substr(idEnd + 1, addressEnd - idEnd - 1)});
+        start = addressEnd + 1;
+    }
+}
+
 Record WaitForRecord(const std::wstring& recordFile, DWORD timeoutMs) {
-    Record record;
-    testing_support::WaitUntil([&] { return ReadRecord(recordFile, record); }, timeoutMs);
-    return record;
+    std::vector<Record> records;
+    testing_support::WaitUntil(
+        [&] {
+            records = ReadRecords(recordFile);
+            return !records.empty();
+        },
+        timeoutMs);
+    return records.empty() ? Record{} : records.front();
+}
+
+bool RecorderRunning() {
+    const std::vector<testing_support::RunningProcess> processes = testing_support::RunningProcesses();
+    return std::any_of(processes.begin(), processes.end(), [](const testing_support::RunningProcess& process) {
+        return process.image == L"link_recorder.exe";
+    });
 }
 
 std::wstring ProcessName(DWORD processId) {
-    base::unique_hfile snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    if (!snapshot) return L"";
-    PROCESSENTRY32W entry = {};
-    entry.dwSize = sizeof(entry);
-    for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more; more = ::Process32NextW(snapshot.get(), &entry)) {
-        if (entry.th32ProcessID == processId) return base::LowerAsciiLetters(std::wstring_view(entry.szExeFile));
+    for (const testing_support::RunningProcess& process : testing_support::RunningProcesses()) {
+        if (process.id == processId) return process.image;
     }
     return L"";
 }

@@ -1,11 +1,12 @@
 // What the link recorder (link_recorder.exe) was given: registered as the
 // handler of https addresses or of folders, it stands in for the browser or
-// the file manager and writes which process started it and with what.
+// the file manager and appends which process started it and with what.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace wizard_links {
 
@@ -18,8 +19,14 @@ struct Record {
     std::string address;  // what it was given, UTF-8
 };
 
-// Waits for the recorder's file; an empty record after timeoutMs.
+// The whole records of the recorder's file in the order written (a line
+// with the parent's id, then one with the address, each); none while the
+// file is missing.
+std::vector<Record> ReadRecords(const std::wstring& recordFile);
+// Waits for the recorder's first record; an empty record after timeoutMs.
 Record WaitForRecord(const std::wstring& recordFile, DWORD timeoutMs);
+// Whether a link recorder, of this case or of another program's, runs.
+bool RecorderRunning();
 
 // The image name of a running process, lower-cased; empty when not found.
 std::wstring ProcessName(DWORD processId);

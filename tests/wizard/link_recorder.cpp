@@ -1,6 +1,7 @@
 // Stands in for the browser in the tests of opening web addresses: registered
-// as the handler of https addresses, it writes the id of the process that
-// started it and the address it was given into the file named first.
+// as the handler of https addresses, it appends the id of the process that
+// started it and the address it was given, a line each, to the file named
+// first, in one write before it ends.
 //   link_recorder <record file> <address>
 #include <windows.h>
 #include <tlhelp32.h>
@@ -26,8 +27,8 @@ DWORD ParentProcessId() {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 3) return 2;
-    const base::unique_file record(::_wfopen(argv[1], L"w"));
+    const base::unique_file record(::_wfopen(argv[1], L"ab"));
     if (!record) return 3;
-    std::fprintf(record.get(), "%lu\n%ls", static_cast<unsigned long>(ParentProcessId()), argv[2]);
+    std::fprintf(record.get(), "%lu\n%ls\n", static_cast<unsigned long>(ParentProcessId()), argv[2]);
     return 0;
 }

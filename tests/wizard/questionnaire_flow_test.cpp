@@ -392,7 +392,7 @@ INSTANTIATE_TEST_SUITE_P(
     Replies, HostileReplyTest,
     ::testing::Values(
         HostileCase{"NotJson", "<html>no survey here</html>", 3},
-        HostileCase{"TenThousandQuestions", ManyQuestions(10000), 2},
+        HostileCase{"AThousandQuestions", ManyQuestions(1000), 2},  // 48 KB, within the reply limit
         HostileCase{"InvalidUtf8",
                     "{\"active\":true,\"surveyId\":7,\"survey\":[{\"title\":\"\xff\xfe\xc3\",\"options\":[\"\x80\"]}]}",
                     2}),

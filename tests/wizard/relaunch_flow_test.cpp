@@ -17,8 +17,10 @@
 #include "base/text.h"
 #include "base/unique_handle.h"
 #include "tests/support/engine_test_support.h"
+#include "tests/support/test_files.h"
 #include "tests/support/test_wait.h"
 #include "tests/support/unix_command.h"
+#include "tests/wizard/screen_reader.h"
 #include "tests/wizard/wizard_session.h"
 
 namespace {
@@ -88,21 +90,26 @@ RECT CentredWizardRect() {
 // the installer leaves it, its statistics going to a loopback server.
 class InstalledGame {
 public:
-    InstalledGame() : workspace_(stats_.Port()) {
+    InstalledGame() : InstalledGame(std::wstring(), 0) {}
+    // The game left with `program` as it is (a release whose servers are
+    // already the loopback port `statsPort`) instead of the build's copy.
+    InstalledGame(const std::wstring& program, unsigned short statsPort) : stats_(statsPort), workspace_(stats_.Port()) {
         if (!workspace_.Ready()) return;
         program_ = workspace_.Game(L"uninst.exe");
-        ready_ = ::CopyFileW(workspace_.Program().c_str(), program_.c_str(), FALSE) &&
+        const std::wstring source = program.empty() ? workspace_.Program() : program;
+        ready_ = ::CopyFileW(source.c_str(), program_.c_str(), FALSE) &&
                  testing_support::MakeFile(workspace_.Game(L"Game.exe")) && workspace_.WriteConfig(config_);
     }
     bool Ready() const { return ready_; }
     const StatsServer& Stats() const { return stats_; }
     const Workspace& Space() const { return workspace_; }
 
-    // Starts the program without arguments and waits for the first process
-    // to end; its exit code, or STILL_ACTIVE.
-    DWORD StartWithoutArguments() const {
+    // Starts the program without arguments (in `workingDir` when one is
+    // given) and waits for the first process to end; its exit code, or
+    // STILL_ACTIVE.
+    DWORD StartWithoutArguments(const std::wstring& workingDir = L"") const {
         testing_support::ScopedEnvironment temp(L"TEMP", workspace_.TempDir());
-        testing_support::StartedProcess first = testing_support::StartProcess(program_, L"");
+        testing_support::StartedProcess first = testing_support::StartProcess(program_, L"", workingDir);
         return testing_support::WaitForExit(first, kExitWaitMs);
     }
 
@@ -214,6 +221,79 @@ TEST(RelaunchFlow, TwoUninstallsStartedOneAfterTheOtherBothShowTheirWizardAndBot
     // The numbered copy deletes itself as the plain one does.
     EXPECT_TRUE(WaitUntilGone(firstImage, 30000));
     EXPECT_TRUE(WaitUntilGone(secondImage, 30000));
+}
+
+// As a shortcut starts it: without arguments, in the game's folder. A folder
+// that a process works in cannot be removed; neither the copy nor its
+// interpreter works there, so the folder goes with the game, and the copy
+// goes too.
+TEST(RelaunchFlow, StartedInTheGamesFolderTheFolderIsGoneAfterwardsAndSoIsTheCopy) {
+    InstalledGame game;
+    ASSERT_TRUE(game.Ready());
+    ASSERT_EQ(game.StartWithoutArguments(game.Space().GameDir()), 0u);
+    HWND window = WaitForNewWizardWindow({}, kWindowWaitMs);
+    ASSERT_NE(window, nullptr) << "the copy's wizard did not appear";
+    Wizard wizard(window);
+    ASSERT_TRUE(WaitUntilCentred(wizard, kWindowWaitMs));
+    const std::wstring image = WizardImage(wizard);
+
+    wizard.Click(kContinue);
+    ASSERT_TRUE(game.Stats().WaitForCode("12060000", kEventWaitMs));
+    wizard.Click(kFinish);
+    EXPECT_EQ(wizard.WaitForExit(kExitWaitMs), 0u);
+    EXPECT_TRUE(WaitUntilGone(image, 30000)) << "the copy did not delete itself";
+    EXPECT_TRUE(WaitUntilGone(game.Space().GameDir(), 30000)) << "the game's folder stayed";
+}
+
+// The release a publisher ships (scripts/release.sh, run by the ctest entry
+// release_command: stripped, signed, its Serverlist.ini pointing at a
+// loopback port), left in the game's folder as it is and started the normal
+// way: the copy it runs from is that file byte for byte, its events carry
+// the release's version, and the game and the copy are gone at the end.
+TEST(ReleaseRelaunchFlow, TheSignedReleaseRunsFromAnExactCopyAndUninstalls) {
+    const std::wstring releaseDir = testing_support::EnvironmentValue(L"UNINST_RELEASE_TEST_DIR");
+    ASSERT_FALSE(releaseDir.empty()) << "UNINST_RELEASE_TEST_DIR is not set: run through ctest (release_command)";
+    const std::wstring description = releaseDir + L"\\release.ini";
+    wchar_t relative[MAX_PATH] = {};
+    wchar_t version[64] = {};
+    ::GetPrivateProfileStringW(L"release", L"program", L"", relative, MAX_PATH, description.c_str());
+    ::GetPrivateProfileStringW(L"release", L"version", L"", version, 64, description.c_str());
+    const UINT port = ::GetPrivateProfileIntW(L"release", L"stats_port", 0, description.c_str());
+    ASSERT_TRUE(relative[0] != L'\0' && version[0] != L'\0' && port > 0 && port < 65536)
+        << "no release described in " << base::ToUtf8(description);
+    const std::wstring release = releaseDir + L"\\" + relative;
+    std::string releaseBytes;
+    ASSERT_TRUE(testing_support::ReadBytes(release, releaseBytes)) << base::ToUtf8(release);
+
+    InstalledGame game(release, static_cast<unsigned short>(port));
+    ASSERT_TRUE(game.Ready());
+    ASSERT_EQ(game.StartWithoutArguments(game.Space().GameDir()), 0u);
+    HWND window = WaitForNewWizardWindow({}, kWindowWaitMs);
+    ASSERT_NE(window, nullptr) << "the release's wizard did not appear";
+    Wizard wizard(window);
+    const std::wstring image = WizardImage(wizard);
+    std::string copyBytes;
+    ASSERT_TRUE(testing_support::ReadBytes(image, copyBytes)) << base::ToUtf8(image);
+    EXPECT_TRUE(copyBytes == releaseBytes) << "the relaunch copy differs from the signed file";
+    ASSERT_TRUE(WaitUntilCentred(wizard, kWindowWaitMs));
+
+    // The release may carry a skin of its own: its buttons are where the
+    // screen reader finds them.
+    const ScreenReader reader(game.Space().TempDir());
+    POINT goOn = {};
+    ASSERT_TRUE(reader.WaitForChildMiddle(wizard.Window(), "真的走了", goOn, kWindowWaitMs)) << "no continue button";
+    wizard.Click(goOn);
+    ASSERT_TRUE(game.Stats().WaitForCode("12060000", kEventWaitMs)) << "page 4 never reached";
+    ASSERT_TRUE(wizard.WaitForPage(4, kEventWaitMs));
+    for (const ReceivedEvent& event : game.Stats().Events()) {
+        EXPECT_EQ(event.info["AppVersion"].asString(), base::ToUtf8(version)) << event.code;
+    }
+    POINT finish = {};
+    ASSERT_TRUE(reader.WaitForChildMiddle(wizard.Window(), "完成", finish, kWindowWaitMs)) << "no finish button";
+    wizard.Click(finish);
+    EXPECT_EQ(wizard.WaitForExit(kExitWaitMs), 0u);
+    EXPECT_TRUE(WaitUntilGone(image, 30000)) << "the copy did not delete itself";
+    EXPECT_TRUE(WaitUntilGone(game.Space().GameDir(), 30000)) << "the game's folder stayed";
 }
 
 }  // namespace

@@ -49,4 +49,17 @@ bool ScreenReader::WaitForFocus(HWND window, const std::string& name, DWORD time
     return testing_support::WaitUntil([&] { return FocusedName(Read(window)) == name; }, timeoutMs, 0);
 }
 
+bool ScreenReader::WaitForChildMiddle(HWND window, const std::string& name, POINT& middle, DWORD timeoutMs) const {
+    Json::Value child;
+    const bool found = testing_support::WaitUntil(
+        [&] {
+            child = Child(Read(window), name);
+            return child.isObject() && child["width"].asInt() > 0;
+        },
+        timeoutMs, 200);
+    if (!found) return false;
+    middle = {child["left"].asInt() + child["width"].asInt() / 2, child["top"].asInt() + child["height"].asInt() / 2};
+    return ::ScreenToClient(window, &middle) != FALSE;
+}
+
 }  // namespace wizard_e2e

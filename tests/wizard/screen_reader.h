@@ -29,6 +29,9 @@ public:
     static std::string FocusedName(const Json::Value& reading);
     // Reads until `name` is the focused child; false after timeoutMs.
     bool WaitForFocus(HWND window, const std::string& name, DWORD timeoutMs) const;
+    // Reads until the child named `name` has a size; the middle of it in
+    // the window's client coordinates. False after timeoutMs.
+    bool WaitForChildMiddle(HWND window, const std::string& name, POINT& middle, DWORD timeoutMs) const;
 
 private:
     std::wstring scratchDir_;

@@ -37,10 +37,14 @@ std::string PointServerListAt(const std::string& serverList, unsigned short port
 }
 
 bool ReplaceServerList(const std::wstring& program, const std::string& serverList) {
+    return ReplaceProgramResource(program, kResourceType, kServerListId, serverList);
+}
+
+bool ReplaceProgramResource(const std::wstring& program, const wchar_t* type, WORD id, const std::string& bytes) {
     base::unique_resource_update update(::BeginUpdateResourceW(program.c_str(), FALSE));
     if (!update) return false;
-    if (!::UpdateResourceW(update.get(), kResourceType, MAKEINTRESOURCEW(kServerListId), kResourceLanguage,
-                           const_cast<char*>(serverList.data()), static_cast<DWORD>(serverList.size()))) {
+    if (!::UpdateResourceW(update.get(), type, MAKEINTRESOURCEW(id), kResourceLanguage,
+                           const_cast<char*>(bytes.data()), static_cast<DWORD>(bytes.size()))) {
         return false;  // the owner discards the update
     }
     return ::EndUpdateResourceW(update.release(), FALSE) != FALSE;

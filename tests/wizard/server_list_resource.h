@@ -1,7 +1,10 @@
 // The built-in Serverlist.ini of an uninst.exe copy, pointed at a loopback
 // statistics server: the program writes that resource into TEMP at every
-// start and submits to the addresses it names.
+// start and submits to the addresses it names. Other resources of a copy (its
+// skin) are replaced the same way.
 #pragma once
+
+#include <windows.h>
 
 #include <string>
 
@@ -16,5 +19,9 @@ std::string PointServerListAt(const std::string& serverList, unsigned short port
 
 // Replaces the STATISCNF 105 resource of `program` (a copy, not running).
 bool ReplaceServerList(const std::wstring& program, const std::string& serverList);
+
+// Replaces the resource `type` `id` (the program's language) of `program`
+// (a copy, not running) with `bytes`.
+bool ReplaceProgramResource(const std::wstring& program, const wchar_t* type, WORD id, const std::string& bytes);
 
 }  // namespace wizard_e2e

@@ -9,10 +9,12 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "base/text.h"
 #include "base/unique_handle.h"
 #include "tests/support/engine_test_support.h"
+#include "tests/support/test_process.h"
 #include "tests/support/test_wait.h"
 #include "tests/wizard/page_picture.h"
 #include "tests/wizard/wizard_session.h"
@@ -53,6 +55,14 @@ const ReceivedEvent* Find(const std::vector<ReceivedEvent>& events, const std::s
 std::vector<std::string> Sorted(std::vector<std::string> codes) {
     std::sort(codes.begin(), codes.end());
     return codes;
+}
+
+// Whether a command interpreter that the program started is running.
+bool InterpreterStartedBy(DWORD programId) {
+    const std::vector<testing_support::RunningProcess> processes = testing_support::RunningProcesses();
+    return std::any_of(processes.begin(), processes.end(), [&](const testing_support::RunningProcess& process) {
+        return process.parentId == programId && process.image == L"cmd.exe";
+    });
 }
 
 // A game installed as the installer leaves it: files of every kind, the
@@ -300,7 +310,7 @@ TEST_F(UninstallFlowTest, SystemCloseOnPage1EndsWithoutReport) {
     ASSERT_TRUE(wizard.HasWindow());
     ::PostMessageW(wizard.Window(), WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_EQ(wizard.WaitForExit(kExitWaitMs), 0u);
-    ::Sleep(3000);  // a report would have been posted by now
+    ASSERT_TRUE(stats.WaitUntilEarlierSubmissionsAreRead(kEventWaitMs));  // all it sent before it ended
     EXPECT_TRUE(stats.Codes().empty());
     EXPECT_TRUE(testing_support::FileExists(workspace.Program()));
     EXPECT_TRUE(testing_support::FileExists(workspace.Game(L"Game.exe")));
@@ -311,8 +321,11 @@ TEST_F(UninstallFlowTest, SystemCloseOnPage4EndsWithoutSelfDelete) {
     ASSERT_TRUE(wizard);
     ::PostMessageW(wizard->Window(), WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_EQ(wizard->WaitForExit(kExitWaitMs), 0u);
-    ::Sleep(3000);  // an interpreter started by the program would have deleted it by now
+    // An interpreter the program had started before it ended would still be
+    // running now, or would have deleted it already.
+    EXPECT_FALSE(InterpreterStartedBy(wizard->ProcessId())) << "the program handed its deletion on";
     EXPECT_TRUE(testing_support::FileExists(workspace.Program()));
+    ASSERT_TRUE(stats.WaitUntilEarlierSubmissionsAreRead(kEventWaitMs));
     EXPECT_EQ(Sorted(stats.Codes()), (std::vector<std::string>{"12040000", "12060000"}));
 }
 
@@ -323,6 +336,9 @@ TEST_P(CloseOnPage4Test, DeletesTheProgramWithoutReport) {
     ASSERT_TRUE(wizard);
     GetParam().close(*wizard);
     EXPECT_EQ(wizard->WaitForExit(kExitWaitMs), 0u);
+    // Its interpreter runs, or has deleted it already: the case without
+    // self-delete looks for the same signs.
+    EXPECT_TRUE(InterpreterStartedBy(wizard->ProcessId()) || !testing_support::FileExists(workspace.Program()));
     EXPECT_TRUE(WaitUntilGone(workspace.Program(), 30000));
     EXPECT_EQ(Sorted(stats.Codes()), (std::vector<std::string>{"12040000", "12060000"}));
     EXPECT_EQ(workspace.DumpFiles(), std::vector<std::wstring>{});

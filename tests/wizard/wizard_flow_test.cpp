@@ -9,10 +9,22 @@ namespace wizard {
 
 // Lets a failed expectation print the commands.
 void PrintTo(const Command& command, std::ostream* out) {
-    static const char* const kinds[] = {"ShowPage", "BuildQuestionnaire", "Report", "StartWorker", "WarnFreeText",
-                                        "ForgetAnswers", "TellNotStarted", "Close", "EndLoop", "Minimise",
-                                        "OpenAddress", "ShowFilesLeft", "OpenInstallFolder"};
-    *out << kinds[static_cast<int>(command.kind)];
+    switch (command.kind) {
+        case CommandKind::ShowPage: *out << "ShowPage"; break;
+        case CommandKind::BuildQuestionnaire: *out << "BuildQuestionnaire"; break;
+        case CommandKind::Report: *out << "Report"; break;
+        case CommandKind::StartWorker: *out << "StartWorker"; break;
+        case CommandKind::WarnFreeText: *out << "WarnFreeText"; break;
+        case CommandKind::ForgetAnswers: *out << "ForgetAnswers"; break;
+        case CommandKind::TellNotStarted: *out << "TellNotStarted"; break;
+        case CommandKind::Close: *out << "Close"; break;
+        case CommandKind::EndLoop: *out << "EndLoop"; break;
+        case CommandKind::Minimise: *out << "Minimise"; break;
+        case CommandKind::OpenAddress: *out << "OpenAddress"; break;
+        case CommandKind::ShowFilesLeft: *out << "ShowFilesLeft"; break;
+        case CommandKind::OpenInstallFolder: *out << "OpenInstallFolder"; break;
+        default: *out << "CommandKind(" << static_cast<int>(command.kind) << ")"; break;  // one added since
+    }
     if (command.kind == CommandKind::ShowPage) *out << "(" << command.page << ")";
     if (command.kind == CommandKind::Report) {
         *out << (command.report == ReportKind::Started ? "(started)" : "(cancelled)");

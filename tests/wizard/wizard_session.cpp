@@ -7,6 +7,7 @@
 #include "base/file_io.h"
 #include "base/text.h"
 #include "base/unique_handle.h"
+#include "crash/dump_folder.h"
 #include "tests/stats/server_list_file.h"
 #include "tests/support/engine_test_support.h"
 #include "tests/support/test_json.h"
@@ -27,7 +28,7 @@ POINT ChoicePoint(int row, int choice, int visibleChoices) {
     return POINT{kRowLeft + width * (choice - 1) + width / 2, kRowTop + kRowHeight * (row - 1) + kRowHeight / 2};
 }
 
-StatsServer::StatsServer() { server_.SetReply(testing_support::HttpReply::Answer(200, "{\"error\":0}")); }
+StatsServer::StatsServer(unsigned short port) : server_(port) { server_.SetReply(testing_support::HttpReply::Answer(200, "{\"error\":0}")); }
 
 std::vector<ReceivedEvent> StatsServer::Events() const {
     std::vector<ReceivedEvent> events;
@@ -91,7 +92,17 @@ std::wstring ConfigText(const GameConfig& config) {
     return text;
 }
 
-Workspace::Workspace(unsigned short statsPort) : scratch_(L"e2e") {
+namespace {
+
+std::vector<std::wstring> DumpsIn(const std::wstring& folder) {
+    std::vector<std::wstring> dumps = testing_support::NamesIn(folder, L"*.dmp");
+    for (std::wstring& dump : dumps) dump = folder + L"\\" + dump;
+    return dumps;
+}
+
+}  // namespace
+
+Workspace::Workspace(unsigned short statsPort) : scratch_(L"e2e"), dumpsBefore_(DumpsIn(crash::CrashDumpFolder())) {
     for (const wchar_t* folder : {L"run", L"game", L"outside", L"temp"}) {
         ::CreateDirectoryW((scratch_ / folder).c_str(), nullptr);
     }
@@ -115,13 +126,11 @@ std::vector<std::wstring> Workspace::DumpFiles() const {
     wchar_t current[MAX_PATH] = {};
     ::GetCurrentDirectoryW(MAX_PATH, current);
     std::vector<std::wstring> dumps;
+    for (const std::wstring& dump : DumpsIn(crash::CrashDumpFolder())) {
+        if (std::find(dumpsBefore_.begin(), dumpsBefore_.end(), dump) == dumpsBefore_.end()) dumps.push_back(dump);
+    }
     for (const std::wstring& folder : {RunDir(), GameDir(), TempDir(), scratch_ / L"outside", std::wstring(current)}) {
-        WIN32_FIND_DATAW entry;
-        base::unique_hfind search(::FindFirstFileW((folder + L"\\*.dmp").c_str(), &entry));
-        if (!search) continue;
-        do {
-            dumps.push_back(folder + L"\\" + entry.cFileName);
-        } while (::FindNextFileW(search.get(), &entry));
+        for (const std::wstring& dump : DumpsIn(folder)) dumps.push_back(dump);
     }
     return dumps;
 }

@@ -40,10 +40,11 @@ struct ReceivedEvent {
     std::string infoText;  // the decoded record as sent
 };
 
-// A statistics server on loopback that accepts every submission.
+// A statistics server on loopback that accepts every submission, on `port`
+// or on a free one when 0.
 class StatsServer {
 public:
-    StatsServer();
+    explicit StatsServer(unsigned short port = 0);
     unsigned short Port() const { return server_.Port(); }
     // Replaces the acceptance every submission gets (a silent server, say).
     void SetReply(const testing_support::HttpReply& reply) { server_.SetReply(reply); }
@@ -54,6 +55,12 @@ public:
     bool WaitForEvents(size_t count, DWORD timeoutMs) const;
     // Waits until an event with `code` arrived; false after timeoutMs.
     bool WaitForCode(const std::string& code, DWORD timeoutMs) const;
+    // Waits until every submission made before the call has been read: once
+    // a program has ended, Codes() then holds everything it sent. False
+    // after timeoutMs.
+    bool WaitUntilEarlierSubmissionsAreRead(DWORD timeoutMs) const {
+        return server_.WaitUntilEarlierConnectionsAreRead(timeoutMs);
+    }
     // From now on file reports ("12990201") are answered only after delayMs.
     void DelayFileReports(unsigned delayMs);
 
@@ -95,12 +102,14 @@ public:
     std::wstring Outside(const std::wstring& relative) const { return scratch_ / (L"outside\\" + relative); }
     std::wstring TempDir() const { return scratch_ / L"temp"; }
     bool WriteConfig(GameConfig& config) const;  // picks an enName when it has none
-    // Crash dumps ("*.dmp") in any folder of the workspace and in the test's
-    // current directory.
+    // Crash dumps ("*.dmp") that came into the program's dump folder since the
+    // workspace was made, and any in a folder of the workspace or in the
+    // test's current directory.
     std::vector<std::wstring> DumpFiles() const;
 
 private:
     testing_support::ScratchDir scratch_;
+    std::vector<std::wstring> dumpsBefore_;
     std::wstring program_;
     std::wstring error_;
 };

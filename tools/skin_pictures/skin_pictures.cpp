@@ -3,7 +3,7 @@
 // page's named controls (client rectangles in device pixels and layout
 // units, visibility, text).
 //
-//   skin_pictures.exe <program carrying the skin> <output folder> [dpi]
+//   skin_pictures.exe [--archive <skin.zip>] <program carrying the skin> <output folder> [dpi]
 //
 // With a dpi other than the screen's, the window is told that it moved to
 // a screen of that scale (WM_DPICHANGED), as a window dragged to another
@@ -11,8 +11,9 @@
 // Page 4 is pictured twice: as after a clean uninstall, and with its line
 // about files left behind (UninstallStep_04_FilesLeft, three files).
 // The skin (ZIPRES 101) and the font (FONTRES 103) are taken from the given
-// program, normally uninst.exe. Game links without an address are hidden,
-// as the wizard hides them.
+// program, normally uninst.exe; with --archive the skin is that zip archive
+// instead (a publisher's skin, built from its folder). Game links without an
+// address are hidden, as the wizard hides them.
 #include <windows.h>
 
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include "uikit/dpi_scale.h"
 #include "uikit/layout_window.h"
 #include "uikit/module_resources.h"
+#include "base/file_io.h"
 #include "uikit/resources.h"
 #include "tools/skin_pictures/window_capture.h"
 #include "wizard/wizard_pages.h"
@@ -40,8 +42,15 @@ void PumpPendingMessages() {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    std::wstring archivePath;
+    if (argc >= 3 && std::wstring(argv[1]) == L"--archive") {
+        archivePath = argv[2];
+        argv += 2;
+        argc -= 2;
+    }
     if (argc != 3 && argc != 4) {
-        std::fwprintf(stderr, L"usage: skin_pictures <program carrying the skin> <output folder> [dpi]\n");
+        std::fwprintf(stderr,
+                      L"usage: skin_pictures [--archive <skin.zip>] <program carrying the skin> <output folder> [dpi]\n");
         return 2;
     }
     const int dpi = argc == 4 ? _wtoi(argv[3]) : 0;
@@ -50,8 +59,17 @@ int wmain(int argc, wchar_t** argv) {
         return 2;
     }
     const std::wstring outputFolder = std::wstring(argv[2]) + L"\\";
+    // The kit reads the skin where it lies: the program stays loaded, the
+    // archive file's bytes stay for the life of the tool.
     HMODULE skinModule = ::LoadLibraryExW(argv[1], nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-    if (skinModule == nullptr || !uikit::UseResourceArchive(skinModule, L"ZIPRES", 101)) {
+    static std::string archive;
+    if (!archivePath.empty()) {
+        if (!base::ReadWholeFile(archivePath, archive) || archive.empty()) {
+            std::fwprintf(stderr, L"cannot read the skin archive %ls\n", archivePath.c_str());
+            return 1;
+        }
+        uikit::SetResourceArchive(archive.data(), archive.size());
+    } else if (skinModule == nullptr || !uikit::UseResourceArchive(skinModule, L"ZIPRES", 101)) {
         std::fwprintf(stderr, L"no skin archive in %ls\n", argv[1]);
         return 1;
     }
