@@ -17,7 +17,7 @@ struct ProgramInTheWay {
     DWORD processId = 0;
     std::uint64_t startTime = 0;  // the process's creation time: a reused id names another process
     std::wstring name;            // its file description, else its file name
-    std::wstring imagePath;       // its executable; empty when it could not be read
+    std::wstring imagePath;       // its executable; only its file name when the full path could not be read
     bool runsFromFolder = false;  // its executable lies inside the folder
     bool holdsFile = false;       // it holds a file or folder inside the folder open
 };

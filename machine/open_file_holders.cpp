@@ -2,6 +2,8 @@
 
 #include <restartmanager.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <unordered_map>
 
 #include "base/final_path.h"
@@ -38,7 +40,7 @@ using QuerySystemInformation = LONG(NTAPI*)(ULONG, void*, ULONG, ULONG*);
 
 // The whole list, grown until it fits; empty when the system refuses it.
 std::vector<ULONG_PTR> ReadHandleList() {
-    static const SystemLibrary ntdll(L"ntdll.dll");
+    const SystemLibrary ntdll(L"ntdll.dll");
     const auto query = ntdll.Find<QuerySystemInformation>("NtQuerySystemInformation");
     if (query == nullptr) return {};
     std::vector<ULONG_PTR> buffer((1u << 20) / sizeof(ULONG_PTR));
@@ -168,7 +170,9 @@ void FindHoldersInHandleList(const std::vector<CandidateProcess>& candidates, co
 
 void FindHoldersByRestartManager(const std::vector<CandidateProcess>& candidates, const std::wstring& folder,
                                  const std::atomic<bool>& stop, const HolderFound& found) {
-    static const SystemLibrary library(L"rstrtmgr.dll");
+    // Loaded for each search, not kept: a search cut off by its deadline may
+    // still run while the program exits.
+    const SystemLibrary library(L"rstrtmgr.dll");
     const auto registerResources = library.Find<decltype(&::RmRegisterResources)>("RmRegisterResources");
     const auto getList = library.Find<decltype(&::RmGetList)>("RmGetList");
     if (registerResources == nullptr || getList == nullptr) return;

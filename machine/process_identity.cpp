@@ -58,8 +58,10 @@ std::wstring FinalPathOfName(const std::wstring& path) {
 }
 
 std::wstring FileDescriptionOf(const std::wstring& path) {
-    // version.dll is not a known DLL: taken from the system folder only.
-    static const SystemLibrary version(L"version.dll");
+    // version.dll is not a known DLL: taken from the system folder only, for
+    // each call (a search cut off by its deadline may run on while the
+    // program exits).
+    const SystemLibrary version(L"version.dll");
     using SizeFunction = DWORD(WINAPI*)(LPCWSTR, LPDWORD);
     using InfoFunction = BOOL(WINAPI*)(LPCWSTR, DWORD, DWORD, LPVOID);
     using QueryFunction = BOOL(WINAPI*)(LPCVOID, LPCWSTR, LPVOID*, PUINT);

@@ -34,6 +34,7 @@ struct SearchState {
 struct ListedProcess {
     DWORD processId = 0;
     DWORD parentId = 0;
+    std::wstring fileName;  // the system's short name for it, when its image cannot be read
 };
 
 std::vector<ListedProcess> ListProcesses() {
@@ -43,7 +44,7 @@ std::vector<ListedProcess> ListProcesses() {
     PROCESSENTRY32W entry = {};
     entry.dwSize = sizeof(entry);
     for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more; more = ::Process32NextW(snapshot.get(), &entry)) {
-        processes.push_back({entry.th32ProcessID, entry.th32ParentProcessID});
+        processes.push_back({entry.th32ProcessID, entry.th32ParentProcessID, entry.szExeFile});
     }
     return processes;
 }
@@ -72,7 +73,9 @@ ProgramInTheWay Describe(const CandidateProcess& candidate, const std::wstring& 
     program.processId = candidate.processId;
     program.startTime = candidate.startTime;
     program.imagePath = imagePath;
-    program.name = imagePath.empty() ? std::wstring() : ProgramName(FileDescriptionOf(imagePath), imagePath);
+    // A bare file name is not looked up: it would be read from wherever the search happens to stand.
+    const bool fullPath = imagePath.find(L'\\') != std::wstring::npos;
+    program.name = ProgramName(fullPath ? FileDescriptionOf(imagePath) : std::wstring(), imagePath);
     return program;
 }
 
@@ -100,8 +103,9 @@ void Search(const std::wstring& folder, SearchState& state) {
         facts.systemAccount = RunsAsSystemAccount(candidate.handle.get());
         candidate.startTime = ProcessStartTime(candidate.handle.get());
         if (!MayBeListed(facts, self) || candidate.startTime == 0) continue;
-        const std::wstring image = ProcessImagePath(candidate.handle.get());
-        if (!image.empty() && IsPathInsideFolder(FinalPathOfName(image), folderFinalPath)) {
+        const std::wstring readImage = ProcessImagePath(candidate.handle.get());
+        const std::wstring& image = readImage.empty() ? listed.fileName : readImage;
+        if (!readImage.empty() && IsPathInsideFolder(FinalPathOfName(readImage), folderFinalPath)) {
             ProgramInTheWay program = Describe(candidate, image);
             program.runsFromFolder = true;
             state.Add(program);
@@ -115,8 +119,10 @@ void Search(const std::wstring& folder, SearchState& state) {
         program.holdsFile = true;
         state.Add(program);
     };
-    FindHoldersByRestartManager(candidates, folder, state.stop, holds);
+    // The handle list first: it answers everywhere; the Restart Manager adds
+    // what it alone can tell, where it answers at all.
     FindHoldersInHandleList(candidates, folderFinalPath, state.stop, holds);
+    FindHoldersByRestartManager(candidates, folder, state.stop, holds);
 }
 
 }  // namespace

@@ -21,11 +21,14 @@
 
 namespace {
 
-// A copy started as "hog <file> <count> <event>": opens `file` `count` times,
-// signals the event and waits to be ended.
+// A copy started as "hog <file> <count> <event>": opens `file` `count` times
+// and makes as many events (handles that are not files, which the search
+// must pass over cheaply), signals the event and waits to be ended.
 int Hog(const wchar_t* file, int count, const wchar_t* eventName) {
     std::vector<base::unique_hfile> handles;
+    std::vector<base::unique_handle> events;
     for (int i = 0; i < count; ++i) {
+        events.emplace_back(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
         handles.emplace_back(::CreateFileW(file, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                            nullptr, OPEN_ALWAYS, 0, nullptr));
         if (!handles.back()) return 3;
@@ -59,8 +62,8 @@ bool StartHog(Hogs& hogs, const std::wstring& file, int count, int number) {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc == 5 && std::wstring(argv[1]) == L"hog") return Hog(argv[2], _wtoi(argv[3]), argv[4]);
-    const int processes = argc > 1 ? _wtoi(argv[1]) : 20;
-    const int handlesEach = argc > 2 ? _wtoi(argv[2]) : 2000;
+    const int processes = argc > 1 ? _wtoi(argv[1]) : 10;
+    const int handlesEach = argc > 2 ? _wtoi(argv[2]) : 400;
 
     testing_support::ScratchDir game(L"game");
     testing_support::ScratchDir elsewhere(L"other");
@@ -80,7 +83,7 @@ int wmain(int argc, wchar_t** argv) {
         std::fprintf(stderr, "could not start the handle holders\n");
         return 1;
     }
-    std::printf("%d processes holding %d file handles each outside the folder, one holding a game file "
+    std::printf("%d processes holding %d file handles (and as many events) each outside the folder, one holding a game file "
                 "(started in %.0f ms)\n",
                 processes, handlesEach, startMs);
 
@@ -93,8 +96,10 @@ int wmain(int argc, wchar_t** argv) {
             [&] { result = machine::FindProgramsInTheWay(game.Path(), std::chrono::seconds(60)); }));
         found = result.programs.size();
     }
-    std::printf("whole search: median %.0f ms, slowest %.0f ms of 5; %zu program(s) found\n", bench::Median(full),
-                *std::max_element(full.begin(), full.end()), found);
+    std::printf("whole search: median %.0f ms, slowest %.0f ms of 5; %zu program(s) found; %.0f us per foreign "
+                "file handle\n",
+                bench::Median(full), *std::max_element(full.begin(), full.end()), found,
+                1000.0 * bench::Median(full) / (static_cast<double>(processes) * handlesEach + 1));
 
     // With the program's own deadline: the caller's wait, and whether the search finished within it.
     int complete = 0;
@@ -103,7 +108,9 @@ int wmain(int argc, wchar_t** argv) {
         machine::ProgramsInTheWay result;
         waits.push_back(bench::TimeMs([&] { result = machine::FindProgramsInTheWay(game.Path()); }));
         if (result.complete) ++complete;
-        ::Sleep(static_cast<DWORD>(bench::Median(full)) + 100);  // let a cut-off search end before the next
+        // A search cut off by its deadline goes on in the background: let it
+        // end before the next is timed.
+        ::Sleep(static_cast<DWORD>(bench::Median(full)) + 100);
     }
     std::printf("with the %lld ms deadline: caller waited median %.0f ms, slowest %.0f ms; %d of 5 complete\n",
                 static_cast<long long>(machine::kProgramSearchDeadline.count()), bench::Median(waits),
