@@ -106,6 +106,7 @@ void CUninstallerFrameWnd::InitWindow() {
         swprintf(name, 32, L"Game%02d", k + 1);
         gameLinks_[k] = find(name);
     }
+    openFolder_ = find(wizard::kOpenInstallFolder);
     if (logo_ != nullptr) logo_->SetToolTip(context_->Config().chsName + L"官网");
     wizard::HideEmptyGameLinks(PaintManager());
     // An Enter pressed by habit must not start the uninstall.
@@ -117,8 +118,10 @@ LRESULT CUninstallerFrameWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM 
     if (message == WM_NCDESTROY) published_.reset();
     switch (wizard::RouteMessage(message, wParam)) {
     case wizard::MessageRoute::Create:
-        // A window left with half its layout could never be closed through
-        // its pages: failing the creation lets the entry point say so and end.
+        // The kit hands on only the window's own creation: the skin and the
+        // hand-over are built once. A window left with half its layout could
+        // never be closed through its pages: failing the creation lets the
+        // entry point say so and end.
         try {
             return uikit::CLayoutWindow::HandleMessage(message, wParam, lParam);
         } catch (...) {
@@ -136,7 +139,8 @@ LRESULT CUninstallerFrameWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM 
     case wizard::MessageRoute::SystemCommand:
         return OnSysCommandOther(wParam, lParam);
     case wizard::MessageRoute::MinMaxInfo:
-        OnGetMinMaxInfo(*reinterpret_cast<MINMAXINFO*>(lParam));
+        // Sent by the system with its record; the kit lets no posted one through.
+        if (lParam != 0) OnGetMinMaxInfo(*reinterpret_cast<MINMAXINFO*>(lParam));
         return 0;
     case wizard::MessageRoute::NcActivate:
         if (::IsIconic(GetHWND())) return DefaultHandling(message, wParam, lParam);
@@ -222,6 +226,7 @@ std::optional<wizard::FlowEvent> CUninstallerFrameWnd::EventForControl(const uik
     if (sender == submit_) return wizard::FlowEvent{FlowInput::Submit};
     if (sender == finish_) return wizard::FlowEvent{FlowInput::Finish};
     if (sender == logo_) return wizard::FlowEvent{FlowInput::OpenWebsite};
+    if (sender == openFolder_) return wizard::FlowEvent{FlowInput::OpenInstallFolder};
     for (int k = 0; k < 4; ++k) {
         if (sender == gameLinks_[k]) return wizard::FlowEvent{FlowInput::OpenGameLink, 0, false, k + 1};
     }
@@ -252,7 +257,7 @@ void CUninstallerFrameWnd::OnFlowClick(wizard::FlowEvent event) {
         if (input == wizard::FlowInput::Continue || input == wizard::FlowInput::Submit) {
             Dispatch({wizard::FlowInput::AnswersLost});
         } else if (input != wizard::FlowInput::Minimise && input != wizard::FlowInput::OpenWebsite &&
-                   input != wizard::FlowInput::OpenGameLink) {
+                   input != wizard::FlowInput::OpenGameLink && input != wizard::FlowInput::OpenInstallFolder) {
             Dispatch({input});
         }
     }
@@ -305,6 +310,13 @@ bool CUninstallerFrameWnd::Execute(const wizard::Command& command) {
         } else if (command.link <= 4 && gameLinks_[command.link - 1] != nullptr) {
             OpenWebAddress(gameLinks_[command.link - 1]->GetUserData());
         }
+        return true;
+    case wizard::CommandKind::ShowFilesLeft:
+        wizard::ShowFilesLeft(PaintManager(), command.filesLeft);
+        return true;
+    case wizard::CommandKind::OpenInstallFolder:
+        // A folder gone or swapped for a file by now opens nothing.
+        wizard::OpenFolderAsUser(context_->InstallDir());
         return true;
     }
     return true;
@@ -365,9 +377,15 @@ void CUninstallerFrameWnd::SetProgress(int percent, const std::wstring& percentT
     }
 }
 
-void CUninstallerFrameWnd::ShowFinishedPage() { Dispatch({wizard::FlowInput::WorkerDone}); }
+void CUninstallerFrameWnd::ShowFinishedPage() {
+    wizard::FlowEvent done{wizard::FlowInput::WorkerDone};
+    done.filesLeft = filesLeft_.load();
+    Dispatch(done);
+}
 
 void CUninstallerFrameWnd::ReportFileNotDeleted(const std::wstring& errorText) {
+    // Counted first: page 4 tells of the file even when its report is lost.
+    ++filesLeft_;
     // GBK is what the statistics service reads, whatever the system's code page.
     const std::string text = base::ToGbk(errorText);
     context_->SendEvent(stats::kEventFileNotDeleted, nullptr, 0, text.c_str());

@@ -9,6 +9,7 @@
 // so nothing ever destroys them, not even the window's own destruction.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -114,8 +115,13 @@ private:
     uikit::CControlUI* submit_ = nullptr;
     uikit::CControlUI* finish_ = nullptr;
     uikit::CControlUI* gameLinks_[4] = {};
+    uikit::CControlUI* openFolder_ = nullptr;
 
     SurveyInfo survey_;  // the window's copy, taken on the UI thread
     int surveyMask_ = 0;
     std::wstring otherReasonText_;
+    // Files and folders the walk reported it could not remove: counted on
+    // the worker thread, read on the UI thread once the worker has handed
+    // over the finished page.
+    std::atomic<int> filesLeft_{0};
 };
