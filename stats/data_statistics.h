@@ -5,15 +5,15 @@
 #pragma once
 
 #include "base/unique_handle.h"
+#include "machine/hardware_flags.h"
 
 namespace stats {
 
 // hardwareFlags: which hardware facts an event record carries.
-enum HardwareFlag : int {
-    kHardwareProcessors = 1,
-    kHardwareMemory = 2,
-    kHardwareVideoCards = 4,
-};
+using machine::HardwareFlag;
+using machine::kHardwareMemory;
+using machine::kHardwareProcessors;
+using machine::kHardwareVideoCards;
 
 }  // namespace stats
 

@@ -12,6 +12,7 @@
 #include "machine/machine_id.h"
 #include "stats/entry_guard.h"
 #include "stats/machine_id_text.h"
+#include "stats/process_state.h"
 
 namespace {
 
@@ -36,9 +37,6 @@ std::string CurrentMachIdText() {
     machine::ComputeMachId(machId);
     return stats::MachIdText(machId);
 }
-
-// Serves GetMachIdText; it lives from static initialisation to process exit.
-CDataStatisticsImp processWideStatistics;
 
 }  // namespace
 
@@ -149,5 +147,5 @@ int ReleaseDataStatistics(IDataStatisticsUser** object) {
 }
 
 int GetMachIdText(char* buffer, int capacity) {
-    return processWideStatistics.GetMachId(buffer, &capacity);
+    return stats::ProcessWideStatistics().GetMachId(buffer, &capacity);
 }

@@ -11,6 +11,7 @@
 #include <tinyxml2.h>
 
 #include "base/text.h"
+#include "machine/hardware_flags.h"
 #include "machine/hardware_readers.h"
 #include "machine/machine_id.h"
 #include "machine/network_adapters.h"
@@ -18,12 +19,12 @@
 #include "machine/software_detection.h"
 #include "machine/system_info_keys.h"
 #include "stats/device_report_text.h"
+#include "stats/hardware_reading.h"
 #include "stats/machine_facts.h"
 #include "stats/record_text.h"
 #include "stats/result_codes.h"
-#include "stats/server_post.h"
+#include "stats/submission.h"
 #include "stats/submit_config.h"
-#include "stats/wmi_session.h"
 
 namespace stats {
 namespace {
@@ -98,19 +99,26 @@ std::string CurrentDateText() {
 
 int SubmitDeviceReport(std::wstring_view info, const std::wstring& serverListPath,
                        const machine::CInstalledProgramList& installedPrograms, Json::Value& keptHardware) {
-    machine::WmiConnection connection;
-    const WmiSession wmi(connection, machine::WmiConnectMode::Force);
-    const SubmitSection section = ReadSubmitSection(serverListPath, kDeviceSection);
-    if (!AllKeywordsOccurIn(section.inputKeywords, info)) return kDeviceInputMissing;
-
-    const std::optional<std::wstring> directory = ProgramDirectory();
-    if (!directory) return kNoProgramDirectory;
-    const DeviceFacts facts =
-        CollectDeviceFacts(connection, *directory + kSystemInfoKeysFileName, installedPrograms, keptHardware);
-
-    const std::wstring reportText = BuildDeviceReportText(facts, info);
-    if (!AllKeywordsOccurIn(section.submitKeywords, reportText)) return kDeviceSubmitMissing;
-    return PostToServers(section.urls, ReportBody(reportText));
+    // The report reads every hardware category afresh.
+    HardwareReading hardware(machine::kAllHardwareFlags, WmiRefresh::Always);
+    DeviceFacts facts;
+    Submission report;
+    report.section = kDeviceSection;
+    report.info = info;
+    report.inputMissing = kDeviceInputMissing;
+    report.submitMissing = kDeviceSubmitMissing;
+    report.readFacts = [&](machine::WmiConnection& connection) {
+        const std::optional<std::wstring> directory = ProgramDirectory();
+        if (!directory) return static_cast<int>(kNoProgramDirectory);
+        facts = CollectDeviceFacts(connection, *directory + kSystemInfoKeysFileName, installedPrograms, keptHardware);
+        return static_cast<int>(kDone);
+    };
+    report.buildBody = [&](const SubmitSection& section) -> std::optional<std::string> {
+        const std::wstring reportText = BuildDeviceReportText(facts, info);
+        if (!AllKeywordsOccurIn(section.submitKeywords, reportText)) return std::nullopt;
+        return ReportBody(reportText);
+    };
+    return SubmitToServers(serverListPath, hardware, report);
 }
 
 }  // namespace stats

@@ -1,5 +1,6 @@
 #include "stats/event_list.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "base/text.h"
@@ -8,25 +9,13 @@
 
 namespace stats {
 
-bool RemoveDuplicateEvents(std::vector<std::wstring>& codes, std::vector<std::wstring>& infos,
-                           std::vector<int>& flags) {
-    if (codes.size() != infos.size() || codes.size() != flags.size()) return false;
-    std::vector<std::wstring> keptCodes, keptInfos;
-    std::vector<int> keptFlags;
-    for (std::size_t i = 0; i < codes.size(); ++i) {
-        bool seen = false;
-        for (std::size_t k = 0; k < keptCodes.size() && !seen; ++k) {
-            seen = keptCodes[k] == codes[i] && keptInfos[k] == infos[i] && keptFlags[k] == flags[i];
-        }
-        if (seen) continue;
-        keptCodes.push_back(std::move(codes[i]));
-        keptInfos.push_back(std::move(infos[i]));
-        keptFlags.push_back(flags[i]);
+void RemoveDuplicateEvents(std::vector<QueuedEvent>& events) {
+    std::vector<QueuedEvent> kept;
+    for (QueuedEvent& event : events) {
+        if (std::find(kept.begin(), kept.end(), event) != kept.end()) continue;
+        kept.push_back(std::move(event));
     }
-    codes = std::move(keptCodes);
-    infos = std::move(keptInfos);
-    flags = std::move(keptFlags);
-    return true;
+    events = std::move(kept);
 }
 
 std::optional<Json::Value> BuildListElement(std::wstring_view code, std::wstring_view recordText,
@@ -40,15 +29,15 @@ std::optional<Json::Value> BuildListElement(std::wstring_view code, std::wstring
     return element;
 }
 
-EventList BuildEventList(const std::vector<std::wstring>& codes, const std::vector<std::wstring>& infos,
-                         const std::vector<int>& flags, const MachineFacts& facts, const std::string& sessionId,
-                         std::uint64_t firstSequence, const std::vector<std::string>& submitKeywords) {
+EventList BuildEventList(const std::vector<QueuedEvent>& events, const MachineFacts& facts,
+                         const std::string& sessionId, std::uint64_t firstSequence,
+                         const std::vector<std::string>& submitKeywords) {
     EventList built;
     Json::Value list(Json::arrayValue);
-    for (std::size_t i = 0; i < codes.size() && i < infos.size() && i < flags.size(); ++i) {
+    for (const QueuedEvent& event : events) {
         const std::wstring recordText =
-            BuildRecordText(facts, flags[i], sessionId, infos[i], firstSequence + built.elementCount);
-        std::optional<Json::Value> element = BuildListElement(codes[i], recordText, submitKeywords);
+            BuildRecordText(facts, event.hardwareFlags, sessionId, event.info, firstSequence + built.elementCount);
+        std::optional<Json::Value> element = BuildListElement(event.code, recordText, submitKeywords);
         if (!element) continue;
         list.append(std::move(*element));
         ++built.elementCount;

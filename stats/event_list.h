@@ -15,11 +15,20 @@
 
 namespace stats {
 
-// Removes every later position whose code, info and flags all equal those
-// of an earlier one; the first occurrence stays and the rest keep their
-// order. False, with nothing changed, when the lists differ in length.
-bool RemoveDuplicateEvents(std::vector<std::wstring>& codes, std::vector<std::wstring>& infos,
-                           std::vector<int>& flags);
+// One queued event: its code, its info and the hardware parts it asks for.
+struct QueuedEvent {
+    std::wstring code;
+    std::wstring info;
+    int hardwareFlags = 0;
+
+    bool operator==(const QueuedEvent& other) const {
+        return code == other.code && info == other.info && hardwareFlags == other.hardwareFlags;
+    }
+};
+
+// Removes every later event equal to an earlier one in code, info and
+// flags; the first occurrence stays and the rest keep their order.
+void RemoveDuplicateEvents(std::vector<QueuedEvent>& events);
 
 // {"code","info"} of one event with its record text, both GBK, or nullopt
 // when a submit keyword does not occur in the record text.
@@ -31,13 +40,12 @@ struct EventList {
     std::uint64_t elementCount = 0; // the sequence numbers it used up
 };
 
-// The list of the events at the same positions of the three lists (of equal
-// length). Each element's record carries "Sequence": `firstSequence` for the
+// The list of the queued events. Each element's record carries "Sequence": `firstSequence` for the
 // first element, one more for each next; an event whose record misses a
 // submit keyword is left out, as a single event would not be sent, and takes
 // no number.
-EventList BuildEventList(const std::vector<std::wstring>& codes, const std::vector<std::wstring>& infos,
-                         const std::vector<int>& flags, const MachineFacts& facts, const std::string& sessionId,
-                         std::uint64_t firstSequence, const std::vector<std::string>& submitKeywords);
+EventList BuildEventList(const std::vector<QueuedEvent>& events, const MachineFacts& facts,
+                         const std::string& sessionId, std::uint64_t firstSequence,
+                         const std::vector<std::string>& submitKeywords);
 
 }  // namespace stats

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "stats/event_list.h"
+
 namespace stats {
 
 // At most this many queue requests are accepted between two list
@@ -28,9 +30,9 @@ public:
     int Add(const wchar_t* code, const wchar_t* info, const int* hardwareFlags, std::wstring& serverListPath);
 
     // SubmitEventDownloadSeveral's work: kNotDone with nothing queued,
-    // kQueueInconsistent (queue and count stay), kEventSubmitMissing when no
-    // element passed its keyword test, or the result of the posts. The
-    // queue is emptied and the count reset in every other case.
+    // kEventSubmitMissing when no element passed its keyword test, or the
+    // result of the posts. The queue is emptied and the count reset in every
+    // case but the first.
     int Submit(const std::wstring& serverListPath, const std::string& sessionId);
 
 private:
@@ -38,9 +40,7 @@ private:
     // request waits while a list is on its way. Guards every member below and
     // the changes of the process's count made through this queue.
     std::mutex queueLock;
-    std::vector<std::wstring> queuedCodes;
-    std::vector<std::wstring> queuedInfos;
-    std::vector<int> queuedFlags;
+    std::vector<QueuedEvent> queuedEvents;
     // SubmitEventDownload's submit keywords as the last queue request read
     // them; the list's elements are tested against these.
     std::vector<std::string> submitKeywords;

@@ -1,6 +1,6 @@
 #include "stats/event_record.h"
 
-#include "stats/data_statistics.h"
+#include "machine/hardware_flags.h"
 #include "stats/record_text.h"
 #include "stats/submit_config.h"
 
@@ -16,9 +16,9 @@ void AddMembers(Json::Value& record, const Json::Value& part) {
 std::wstring BuildRecordText(const MachineFacts& facts, int hardwareFlags, const std::string& sessionId,
                              std::wstring_view info, std::optional<std::uint64_t> sequence) {
     Json::Value record(Json::objectValue);
-    if (hardwareFlags & kHardwareProcessors) AddMembers(record, facts.processors);
-    if (hardwareFlags & kHardwareMemory) AddMembers(record, facts.memory);
-    if (hardwareFlags & kHardwareVideoCards) AddMembers(record, facts.videoCards);
+    if (hardwareFlags & machine::kHardwareProcessors) AddMembers(record, facts.processors);
+    if (hardwareFlags & machine::kHardwareMemory) AddMembers(record, facts.memory);
+    if (hardwareFlags & machine::kHardwareVideoCards) AddMembers(record, facts.videoCards);
     record["MachId"] = facts.machId;
     record["Mac"] = facts.macList;
     record["OS"] = facts.osText;

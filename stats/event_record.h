@@ -27,7 +27,7 @@ struct MachineFacts {
 };
 
 // "{" + the library's members + the caller's info + "}": the hardware
-// members `hardwareFlags` asks for (stats::HardwareFlag; other bits are
+// members `hardwareFlags` asks for (machine::HardwareFlag; other bits are
 // ignored), "MachId", "Mac", "OS", "Sessionid" and, for a list element,
 // "Sequence", written by WriteMembers (so ordered by name and followed by a
 // line feed).

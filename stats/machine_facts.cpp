@@ -4,11 +4,11 @@
 
 #include <vector>
 
+#include "machine/hardware_flags.h"
 #include "machine/hardware_readers.h"
 #include "machine/machine_id.h"
 #include "machine/network_adapters.h"
 #include "machine/os_code.h"
-#include "stats/data_statistics.h"
 
 namespace stats {
 namespace {
@@ -26,9 +26,9 @@ std::string JoinWithSemicolons(const std::vector<std::string>& items) {
 
 MachineFacts CollectMachineFacts(machine::WmiConnection& connection, int hardwareFlags) {
     MachineFacts facts;
-    if (hardwareFlags & kHardwareProcessors) machine::ReadProcessors(connection, facts.processors);
-    if (hardwareFlags & kHardwareMemory) machine::ReadMemory(connection, facts.memory);
-    if (hardwareFlags & kHardwareVideoCards) machine::ReadVideoCards(connection, facts.videoCards);
+    if (hardwareFlags & machine::kHardwareProcessors) machine::ReadProcessors(connection, facts.processors);
+    if (hardwareFlags & machine::kHardwareMemory) machine::ReadMemory(connection, facts.memory);
+    if (hardwareFlags & machine::kHardwareVideoCards) machine::ReadVideoCards(connection, facts.videoCards);
     AdapterLists adapters = CollectAdapterLists();
     facts.macList = std::move(adapters.macList);
     facts.ipList = std::move(adapters.ipList);

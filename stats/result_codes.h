@@ -14,7 +14,6 @@ enum Result : int {
     kException = 16,           // an exception left the operation's work
     kQueueFull = 18,           // more than 20 queue requests since the last list submission
     kQueueNoServerList = 20,   // queueing: Serverlist.ini does not exist
-    kQueueInconsistent = 21,   // list submission: the queued lists differ in length
     kBufferTooSmall = 22,      // machine id: the buffer cannot hold the text (its length)
 };
 

@@ -8,6 +8,7 @@
 
 #include "base/module_path.h"
 #include "base/text.h"
+#include "machine/hardware_flags.h"
 #include "stats/data_statistics.h"
 
 namespace stats {
@@ -41,7 +42,7 @@ bool IsUninstallEvent(std::string_view code) {
 }
 
 int EventHardwareFlags(std::string_view code) {
-    return IsUninstallEvent(code) ? kHardwareProcessors | kHardwareMemory | kHardwareVideoCards : 0;
+    return IsUninstallEvent(code) ? machine::kAllHardwareFlags : 0;
 }
 
 std::string SurveyAnswerText(int mask) {

@@ -6,8 +6,10 @@
 #include <cwchar>
 
 #include "base/file_io.h"
+#include "base/final_path.h"
 #include "base/text.h"
 #include "base/unique_handle.h"
+#include "uninstall/folder_handles.h"
 
 namespace uninstall {
 
@@ -144,36 +146,104 @@ std::vector<ShortcutStep> ShortcutSteps(const UninstallConfig& config, const std
     // names none of the game's shortcuts: those steps are left out.
     const bool chsNameUsable = IsUsableShortcutFolderName(config.chsName);
     const std::wstring chsName = chsNameUsable ? NormalizedSeparators(config.chsName) : std::wstring();
-    const std::wstring programs = programsFolder.empty() || !chsNameUsable
-                                      ? std::wstring()
-                                      : programsFolder + L"\\" + kMakerName + L"\\" + chsName + L"\\";
-    const std::wstring desktop = desktopFolder.empty() ? std::wstring() : desktopFolder + L"\\";
+    const bool inPrograms = !programsFolder.empty() && chsNameUsable;
+    const std::wstring gameFolder = std::wstring(kMakerName) + L"\\" + chsName;
     std::vector<ShortcutStep> steps;
-    auto add = [&steps](ShortcutStep::Kind kind, const std::wstring& folder, const std::wstring& name) {
-        if (!folder.empty()) steps.push_back({kind, folder + name});
+    auto inGameFolder = [&](ShortcutStep::Kind kind, const std::wstring& name) {
+        if (inPrograms) steps.push_back({kind, programsFolder, name.empty() ? gameFolder : gameFolder + L"\\" + name});
+    };
+    auto onDesktop = [&](const std::wstring& name) {
+        if (!desktopFolder.empty()) steps.push_back({ShortcutStep::RemoveFile, desktopFolder, name});
     };
     for (const std::wstring& shortcut : config.shortcuts) {
         if (!IsUsableShortcutEntry(shortcut)) continue;
         const std::wstring name = NormalizedSeparators(shortcut);
-        add(ShortcutStep::RemoveFile, desktop, name);
-        add(ShortcutStep::RemoveFile, programs, name);
+        onDesktop(name);
+        inGameFolder(ShortcutStep::RemoveFile, name);
     }
-    add(ShortcutStep::RemoveFile, programs, chsName + kShortcutExtension);
-    add(ShortcutStep::RemoveFile, programs, kUninstallShortcutPrefix + chsName + kShortcutExtension);
-    add(ShortcutStep::RemoveFolder, programs, L"");
-    if (chsNameUsable) add(ShortcutStep::RemoveFile, desktop, chsName + kShortcutExtension);
+    inGameFolder(ShortcutStep::RemoveFile, chsName + kShortcutExtension);
+    inGameFolder(ShortcutStep::RemoveFile, kUninstallShortcutPrefix + chsName + kShortcutExtension);
+    inGameFolder(ShortcutStep::RemoveFolder, L"");
+    if (chsNameUsable) onDesktop(chsName + kShortcutExtension);
     return steps;
 }
+
+namespace {
+
+// The all-users folder a step starts from, opened through the path the system
+// gives for it: a link on that path is the system's own doing.
+base::unique_hfile OpenShortcutRoot(const std::wstring& path) {
+    if (path.empty()) return {};
+    return base::unique_hfile(::CreateFileW(path.c_str(), FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
+// The path of an open folder as a plain full path: the system's final path
+// without its "\\?\" (or "\\?\UNC\") prefix. Empty when the system cannot tell.
+std::wstring PlainPathOf(HANDLE folder) {
+    const std::wstring finalPath = base::FinalPathOf(folder);
+    if (finalPath.compare(0, 8, L"\\\\?\\UNC\\") == 0) return L"\\\\" + finalPath.substr(8);
+    if (finalPath.compare(0, 4, L"\\\\?\\") == 0) return finalPath.substr(4);
+    return {};
+}
+
+// Whether `child`, opened by `name` relative to `parent`, is that entry itself:
+// no reparse point, and the system names it by the parent's path and that
+// name. Under Wine a link to a file or a folder may show no reparse point and
+// open its target; only the name the system gives the handle tells.
+bool IsEntryItself(HANDLE parent, std::wstring_view name, HANDLE child) {
+    HandleFacts facts;
+    if (!ReadHandleFacts(child, facts) || (facts.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return false;
+    std::wstring expected = PlainPathOf(parent);
+    if (expected.empty()) return false;
+    if (expected.back() != L'\\') expected += L'\\';
+    expected += name;
+    return base::IsFinalPath(child, expected);
+}
+
+// Opens the entry `relative` below `root` one part at a time, each by its bare
+// name relative to the folder before it; the last part as `lastKind` with
+// `lastAccess`. Invalid when a part is missing or is not itself (a link).
+base::unique_hfile OpenEntryBelow(HANDLE root, std::wstring_view relative, ChildKind lastKind,
+                                  ACCESS_MASK lastAccess) {
+    base::unique_hfile current;
+    HANDLE parent = root;
+    for (size_t start = 0; start <= relative.size();) {
+        const size_t end = std::min(relative.find(L'\\', start), relative.size());
+        const std::wstring_view part = relative.substr(start, end - start);
+        const bool last = end == relative.size();
+        base::unique_hfile child;
+        const ChildKind kind = last ? lastKind : ChildKind::Folder;
+        const ACCESS_MASK access = (last ? lastAccess : FILE_TRAVERSE) | FILE_READ_ATTRIBUTES;
+        if (part.empty() || OpenChild(parent, part, kind, access, OnClose::Keep, child) != 0 ||
+            !IsEntryItself(parent, part, child.get())) {
+            return {};
+        }
+        current = std::move(child);
+        parent = current.get();
+        start = end + 1;
+    }
+    return current;
+}
+
+}  // namespace
 
 void RemoveShortcuts(const UninstallConfig& config) {
     const std::wstring programsFolder = base::SpecialFolderPath(CSIDL_COMMON_PROGRAMS, true);
     const std::wstring desktopFolder = base::SpecialFolderPath(CSIDL_COMMON_DESKTOPDIRECTORY, false);
+    const base::unique_hfile programsRoot = OpenShortcutRoot(programsFolder);
+    const base::unique_hfile desktopRoot = OpenShortcutRoot(desktopFolder);
+    HandleDeleter deleter;
     for (const ShortcutStep& step : ShortcutSteps(config, programsFolder, desktopFolder)) {
-        if (step.kind == ShortcutStep::RemoveFile) {
-            ::DeleteFileW(step.path.c_str());
-        } else {
-            ::RemoveDirectoryW(step.path.c_str());
-        }
+        const base::unique_hfile& root = step.folder == programsFolder ? programsRoot : desktopRoot;
+        if (!root) continue;
+        const bool isFile = step.kind == ShortcutStep::RemoveFile;
+        // A folder that still holds anything refuses the deletion and stays.
+        const base::unique_hfile entry =
+            OpenEntryBelow(root.get(), step.relative, isFile ? ChildKind::NonFolder : ChildKind::Folder,
+                           isFile ? DELETE : DELETE | FILE_LIST_DIRECTORY);
+        if (entry) deleter.Delete(entry.get());
     }
 }
 

@@ -67,9 +67,15 @@ void RemoveMakerEntry(const std::wstring& enName);          // below the maker k
 // the debugger output and the next value is tried.
 void DeleteKeyValues(HKEY key);
 
+// One deletion of RemoveShortcuts: the entry `relative` ("\"-separated
+// parts, such as "Quorvane\Game\Game.lnk") below the all-users folder
+// `folder`. It is reached from that folder one part at a time, each by its
+// bare name and none through a link, so a part that was replaced by a link
+// leaves the step undone rather than leading elsewhere.
 struct ShortcutStep {
     enum Kind { RemoveFile, RemoveFolder } kind;
-    std::wstring path;
+    std::wstring folder;
+    std::wstring relative;
 };
 
 // The deletions of RemoveShortcuts in their order. `programsFolder` is the
@@ -81,6 +87,10 @@ struct ShortcutStep {
 std::vector<ShortcutStep> ShortcutSteps(const UninstallConfig& config, const std::wstring& programsFolder,
                                         const std::wstring& desktopFolder);
 
+// Carries out ShortcutSteps for the all-users folders of this system. A
+// shortcut is deleted, and the emptied Start-menu folder removed, only when
+// every part on the way and the entry itself are what their names say: a
+// link anywhere is left alone, with whatever it leads to.
 void RemoveShortcuts(const UninstallConfig& config);
 
 }  // namespace uninstall

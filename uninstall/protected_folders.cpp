@@ -1,7 +1,6 @@
 #include "uninstall/protected_folders.h"
 
-#include <shlobj.h>
-#include <knownfolders.h>
+#include "uninstall/system_folder_paths.h"
 
 #include "base/final_path.h"
 #include "base/text.h"
@@ -62,6 +61,8 @@ bool IsFullyQualifiedPath(std::wstring_view path) {
     return serverEnd > 2 && serverEnd + 1 < path.size() && !IsSeparator(path[serverEnd + 1]);
 }
 
+bool IsRootPath(std::wstring_view path) { return IsFullyQualifiedPath(path) && AncestorPaths(path).empty(); }
+
 std::vector<std::wstring> AncestorPaths(std::wstring_view path) {
     if (!IsFullyQualifiedPath(path)) return {};
     const std::wstring whole = WithBackslashes(path);
@@ -102,6 +103,13 @@ bool ProtectedFolderSet::IsHolder(const FolderIdentity& identity) const {
     return false;
 }
 
+bool ProtectedFolderSet::IsTree(const FolderIdentity& identity) const {
+    for (const FolderIdentity& tree : trees_) {
+        if (tree == identity) return true;
+    }
+    return false;
+}
+
 InstallFolderVerdict JudgeInstallFolder(const InstallFolderFacts& facts, const ProtectedFolderSet& protectedFolders) {
     if (!facts.fullyQualified) return InstallFolderVerdict::NotFullyQualified;
     if (facts.pathIsVolumeRoot) return InstallFolderVerdict::VolumeRoot;
@@ -116,6 +124,11 @@ InstallFolderVerdict JudgeInstallFolder(const InstallFolderFacts& facts, const P
     for (const FolderIdentity& identity : facts.identities) {
         if (protectedFolders.IsHolder(identity)) return InstallFolderVerdict::HoldsProtectedFolder;
     }
+    for (const std::vector<FolderIdentity>* list : {&facts.identities, &facts.ancestors}) {
+        for (const FolderIdentity& identity : *list) {
+            if (protectedFolders.IsTree(identity)) return InstallFolderVerdict::InsideProtectedTree;
+        }
+    }
     return InstallFolderVerdict::Allowed;
 }
 
@@ -127,96 +140,6 @@ std::wstring ProtectedFolderMessage(const std::wstring& installDir) {
 // ---- the Win32 edge --------------------------------------------------------
 
 namespace {
-
-const KNOWNFOLDERID* const kProtectedKnownFolders[] = {
-    &FOLDERID_Windows,           &FOLDERID_System,          &FOLDERID_SystemX86,
-    &FOLDERID_ProgramFiles,      &FOLDERID_ProgramFilesX86, &FOLDERID_ProgramFilesX64,
-    &FOLDERID_ProgramFilesCommon, &FOLDERID_ProgramFilesCommonX86, &FOLDERID_ProgramFilesCommonX64,
-    &FOLDERID_ProgramData,       &FOLDERID_UserProfiles,    &FOLDERID_Public,
-    &FOLDERID_Profile,           &FOLDERID_Desktop,         &FOLDERID_Documents,
-    &FOLDERID_Downloads,         &FOLDERID_Music,           &FOLDERID_Pictures,
-    &FOLDERID_Videos,            &FOLDERID_SavedGames,      &FOLDERID_RoamingAppData,
-    &FOLDERID_LocalAppData,      &FOLDERID_LocalAppDataLow, &FOLDERID_PublicDesktop,
-    &FOLDERID_PublicDocuments,   &FOLDERID_PublicDownloads, &FOLDERID_PublicMusic,
-    &FOLDERID_PublicPictures,    &FOLDERID_PublicVideos,
-};
-
-// The temporary folders the program may use, and the 64-bit program folders,
-// which a 32-bit program learns only from its environment.
-const wchar_t* const kProtectedEnvironmentFolders[] = {L"TEMP", L"TMP", L"ProgramW6432", L"CommonProgramW6432"};
-
-// Values of the ProfileList key that name profile folders beside the
-// per-user subkeys' ProfileImagePath.
-const wchar_t* const kProfileListFolderValues[] = {L"ProfilesDirectory", L"Public", L"Default", L"ProgramData",
-                                                   L"AllUsersProfile"};
-const wchar_t kProfileListKey[] = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
-
-std::wstring KnownFolder(const KNOWNFOLDERID& id) {
-    base::unique_cotaskmem_string path;
-    if (FAILED(::SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, path.put())) || !path) return {};
-    return path.get();
-}
-
-std::wstring Expanded(const std::wstring& text) {
-    const DWORD needed = ::ExpandEnvironmentStringsW(text.c_str(), nullptr, 0);
-    if (needed == 0) return text;
-    std::wstring result(needed, L'\0');
-    const DWORD length = ::ExpandEnvironmentStringsW(text.c_str(), result.data(), needed);
-    if (length == 0 || length > needed) return text;
-    result.resize(length - 1);
-    return result;
-}
-
-std::wstring EnvironmentValue(const wchar_t* name) {
-    const DWORD needed = ::GetEnvironmentVariableW(name, nullptr, 0);
-    if (needed == 0) return {};
-    std::wstring value(needed, L'\0');
-    const DWORD length = ::GetEnvironmentVariableW(name, value.data(), needed);
-    if (length == 0 || length >= needed) return {};
-    value.resize(length);
-    return value;
-}
-
-// A text value of `key` (a subkey when `subkey` is given), expanded.
-std::wstring RegistryFolder(HKEY key, const wchar_t* subkey, const wchar_t* name) {
-    DWORD size = 0;
-    const DWORD types = RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND;
-    if (::RegGetValueW(key, subkey, name, types, nullptr, nullptr, &size) != ERROR_SUCCESS || size == 0) return {};
-    std::wstring value(size / sizeof(wchar_t) + 1, L'\0');
-    size = static_cast<DWORD>(value.size() * sizeof(wchar_t));
-    if (::RegGetValueW(key, subkey, name, types, nullptr, value.data(), &size) != ERROR_SUCCESS) return {};
-    value.resize(size / sizeof(wchar_t));
-    while (!value.empty() && value.back() == L'\0') value.pop_back();
-    return Expanded(value);
-}
-
-// Every profile folder the ProfileList key names, in both registry views.
-void AddProfileListFolders(std::vector<std::wstring>& paths) {
-    for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
-        base::unique_hkey list;
-        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kProfileListKey, 0, KEY_READ | view, list.put()) != ERROR_SUCCESS) {
-            continue;
-        }
-        for (const wchar_t* value : kProfileListFolderValues) {
-            paths.push_back(RegistryFolder(list.get(), nullptr, value));
-        }
-        for (DWORD index = 0;; ++index) {
-            wchar_t name[256];
-            DWORD length = 256;
-            const LSTATUS status =
-                ::RegEnumKeyExW(list.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
-            if (status == ERROR_MORE_DATA) continue;  // no profile subkey (a SID) is that long
-            if (status != ERROR_SUCCESS) break;
-            paths.push_back(RegistryFolder(list.get(), name, L"ProfileImagePath"));
-        }
-    }
-}
-
-std::wstring SystemFolder(UINT(WINAPI* query)(LPWSTR, UINT)) {
-    wchar_t buffer[MAX_PATH];
-    const UINT length = query(buffer, MAX_PATH);
-    return length == 0 || length >= MAX_PATH ? std::wstring() : std::wstring(buffer, length);
-}
 
 std::wstring FullPath(const std::wstring& path) {
     const DWORD needed = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
@@ -250,11 +173,27 @@ bool IdentityOfPath(const std::wstring& path, FolderIdentity& identity, std::wst
     return true;
 }
 
+bool KeepsTrailingDotOrBlank(std::wstring_view path) {
+    for (size_t at = 0; at < path.size(); ++at) {
+        const bool endOfName = at + 1 == path.size() || path[at + 1] == L'\\';
+        if (endOfName && (path[at] == L'.' || path[at] == L' ')) return true;
+    }
+    return false;
+}
+
 // Remembers the paths already opened, so that shared ancestors are opened once.
+// "\\?\C:\x" and "C:\x" count as one (the final paths the system gives are in
+// the first form), unless a name ends in a dot or a blank, which only the
+// first form keeps.
 class SeenPaths {
 public:
     bool FirstTime(const std::wstring& path) {
-        const std::wstring key = base::LowerAsciiLetters(std::wstring_view(path));
+        std::wstring_view text = path;
+        if (text.size() >= 7 && text.compare(0, 4, L"\\\\?\\") == 0 && text[5] == L':' && text[6] == L'\\' &&
+            !KeepsTrailingDotOrBlank(text)) {
+            text.remove_prefix(4);
+        }
+        const std::wstring key = base::LowerAsciiLetters(text);
         for (const std::wstring& seen : seen_) {
             if (seen == key) return false;
         }
@@ -268,37 +207,21 @@ private:
 
 }  // namespace
 
-std::vector<std::wstring> ProtectedFolderPaths() {
-    std::vector<std::wstring> paths;
-    for (const KNOWNFOLDERID* id : kProtectedKnownFolders) paths.push_back(KnownFolder(*id));
-    paths.push_back(SystemFolder(::GetWindowsDirectoryW));
-    paths.push_back(SystemFolder(::GetSystemWindowsDirectoryW));
-    paths.push_back(SystemFolder(::GetSystemDirectoryW));
-    paths.push_back(SystemFolder(::GetSystemWow64DirectoryW));
-    wchar_t temp[MAX_PATH + 1];
-    const DWORD tempLength = ::GetTempPathW(MAX_PATH + 1, temp);
-    if (tempLength > 0 && tempLength <= MAX_PATH) paths.emplace_back(temp, tempLength);
-    for (const wchar_t* name : kProtectedEnvironmentFolders) paths.push_back(EnvironmentValue(name));
-    AddProfileListFolders(paths);
-
-    std::vector<std::wstring> usable;
-    for (std::wstring& path : paths) {
-        if (IsFullyQualifiedPath(path)) usable.push_back(std::move(path));
-    }
-    return usable;
-}
-
-ProtectedFolderSet CollectProtectedFolders(const std::vector<std::wstring>& paths) {
+ProtectedFolderSet CollectProtectedFolders(const std::vector<std::wstring>& folders,
+                                           const std::vector<std::wstring>& trees) {
     ProtectedFolderSet set;
     SeenPaths seenFolders;
     SeenPaths seenHolders;
-    for (const std::wstring& path : paths) {
-        if (!IsFullyQualifiedPath(path)) continue;
+    auto addFolder = [&](const std::wstring& path, bool isTree) {
+        if (!IsFullyQualifiedPath(path)) return;
         const std::wstring full = FullPath(path);
-        if (!seenFolders.FirstTime(full)) continue;
+        if (!seenFolders.FirstTime(full)) return;  // the trees come first: a tree stays one
         FolderIdentity identity;
         std::wstring finalPath;
-        if (IdentityOfPath(full, identity, &finalPath)) set.AddFolder(identity);
+        if (IdentityOfPath(full, identity, &finalPath)) {
+            set.AddFolder(identity);
+            if (isTree) set.AddTree(identity);
+        }
         // The holders along the path as written and along the one it really
         // leads to: a personal folder may be a link to another drive.
         for (const std::wstring& written : {full, finalPath}) {
@@ -306,7 +229,9 @@ ProtectedFolderSet CollectProtectedFolders(const std::vector<std::wstring>& path
                 if (seenHolders.FirstTime(holder) && IdentityOfPath(holder, identity)) set.AddHolder(identity);
             }
         }
-    }
+    };
+    for (const std::wstring& path : trees) addFolder(path, true);
+    for (const std::wstring& path : folders) addFolder(path, false);
     return set;
 }
 
@@ -327,8 +252,17 @@ InstallFolderVerdict CheckInstallFolder(const std::wstring& installDir, HANDLE i
     std::wstring finalPath;
     if (IdentityOfPath(full, identity, &finalPath)) facts.identities.push_back(identity);
 
+    SeenPaths seenAncestors;
     for (const std::wstring& path : {full, finalPath}) {
         if (path.empty()) continue;
+        // The device form of a drive ("\\?\D:") opens the volume, not its root
+        // folder, yet a path built on it reaches every file of the drive.
+        if (IsRootPath(path)) facts.pathIsVolumeRoot = true;
+        for (const std::wstring& ancestor : AncestorPaths(path)) {
+            if (seenAncestors.FirstTime(ancestor) && IdentityOfPath(ancestor, identity)) {
+                facts.ancestors.push_back(identity);
+            }
+        }
         const std::wstring volume = VolumePath(path);
         if (volume.empty()) continue;
         if (SamePathText(path, volume)) facts.pathIsVolumeRoot = true;
@@ -339,7 +273,8 @@ InstallFolderVerdict CheckInstallFolder(const std::wstring& installDir, HANDLE i
 
 InstallFolderVerdict CheckInstallFolder(const std::wstring& installDir, HANDLE installFolder) {
     if (!IsFullyQualifiedPath(installDir)) return InstallFolderVerdict::NotFullyQualified;
-    return CheckInstallFolder(installDir, installFolder, CollectProtectedFolders(ProtectedFolderPaths()));
+    return CheckInstallFolder(installDir, installFolder,
+                              CollectProtectedFolders(ProtectedFolderPaths(), ProtectedTreePaths()));
 }
 
 }  // namespace uninstall

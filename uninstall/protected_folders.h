@@ -2,8 +2,10 @@
 // installer that let the user pick a drive root, a system folder or a profile
 // folder leaves uninst.exe there, and emptying that folder would take every
 // other program's and user's files with it. So the uninstall refuses to run
-// over a volume root, over the system, program, profile and personal folders
-// of this machine, and over any folder that holds one of them.
+// over a volume root, over the system's known folders and the program,
+// profile and temporary folders of this machine, over any folder that holds
+// one of them, and over anything at or below the Windows folder or a
+// Microsoft folder of ProgramData or of a profile's application data.
 //
 // Folders are compared by identity (volume serial and file id of an opened
 // handle), so another spelling of the same folder — an 8.3 name, other letter
@@ -27,6 +29,7 @@ enum class InstallFolderVerdict {
     VolumeRoot,            // the root of a drive, of a volume mounted in a folder, or of a share
     ProtectedFolder,       // a system, program, profile or personal folder itself
     HoldsProtectedFolder,  // a folder that holds one of them
+    InsideProtectedTree,   // at or below the Windows folder or one of the system's Microsoft data folders
 };
 
 // ---- pure decisions --------------------------------------------------------
@@ -34,6 +37,12 @@ enum class InstallFolderVerdict {
 // "C:\..." (either separator), "\\server\share..." and the "\\?\" and "\\.\"
 // forms; nothing that depends on a current drive or folder.
 bool IsFullyQualifiedPath(std::wstring_view path);
+
+// A fully qualified path that names a root by its text alone: "C:\",
+// "\\server\share", and the device forms of a drive or volume with or without
+// a trailing separator ("\\?\C:", "\\.\C:\", "\\?\Volume{...}"), which name
+// the volume itself.
+bool IsRootPath(std::wstring_view path);
 
 // The folders that hold `path`, nearest first, up to its root: "C:\a\b" gives
 // "C:\a" and "C:\"; "\\srv\share\a" gives "\\srv\share\"; "\\?\C:\a" gives
@@ -43,26 +52,31 @@ std::vector<std::wstring> AncestorPaths(std::wstring_view path);
 // The same path text apart from letter case and trailing separators.
 bool SamePathText(std::wstring_view a, std::wstring_view b);
 
-// The identities of the protected folders and of the folders that hold them.
+// The identities of the protected folders, of the folders that hold them, and
+// of the folders whose whole subtree is protected.
 class ProtectedFolderSet {
 public:
     void AddFolder(const FolderIdentity& identity) { folders_.push_back(identity); }
     void AddHolder(const FolderIdentity& identity) { holders_.push_back(identity); }
+    void AddTree(const FolderIdentity& identity) { trees_.push_back(identity); }
     bool IsFolder(const FolderIdentity& identity) const;
     bool IsHolder(const FolderIdentity& identity) const;
-    size_t Size() const { return folders_.size() + holders_.size(); }
+    bool IsTree(const FolderIdentity& identity) const;
+    size_t Size() const { return folders_.size() + holders_.size() + trees_.size(); }
 
 private:
     std::vector<FolderIdentity> folders_;
     std::vector<FolderIdentity> holders_;
+    std::vector<FolderIdentity> trees_;
 };
 
 // What is known of the installation directory for the verdict.
 struct InstallFolderFacts {
     bool fullyQualified = false;
-    bool pathIsVolumeRoot = false;                // its full path is the text of its volume path
+    bool pathIsVolumeRoot = false;                // its full path is a root by its text, or that of its volume path
     std::vector<FolderIdentity> identities;       // as opened without following a link, and through it
     std::vector<FolderIdentity> volumeRoots;      // of the volume path it lies on
+    std::vector<FolderIdentity> ancestors;        // of the folders above it, along both of its paths
 };
 
 InstallFolderVerdict JudgeInstallFolder(const InstallFolderFacts& facts, const ProtectedFolderSet& protectedFolders);
@@ -71,18 +85,14 @@ InstallFolderVerdict JudgeInstallFolder(const InstallFolderFacts& facts, const P
 std::wstring ProtectedFolderMessage(const std::wstring& installDir);
 
 // ---- the Win32 edge --------------------------------------------------------
-
-// The protected folders of this machine, as paths: the Windows folder and its
-// system folders, both Program Files folders and their Common Files,
-// ProgramData, the Users folder, every profile of the ProfileList key and the
-// public one, and the current user's and the public personal folders and
-// application-data roots, and the temporary folder.
-std::vector<std::wstring> ProtectedFolderPaths();
+// The paths come from system_folder_paths.h.
 
 // Opens each path (following links) and each folder above it, along the path
-// as written and along the path the system resolves it to. Paths that cannot
-// be opened are left out.
-ProtectedFolderSet CollectProtectedFolders(const std::vector<std::wstring>& paths);
+// as written and along the path the system resolves it to; each of `trees`
+// counts as a protected folder as well. Paths that cannot be opened are left
+// out.
+ProtectedFolderSet CollectProtectedFolders(const std::vector<std::wstring>& folders,
+                                           const std::vector<std::wstring>& trees);
 
 // The verdict on `installDir`, whose handle `installFolder` was opened without
 // following a link (invalid when it could not be opened).

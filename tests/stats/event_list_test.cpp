@@ -340,11 +340,8 @@ TEST_F(EventListTest, AQueueRequestWaitsWhileTheListIsPosted) {
 
 struct DuplicateCase {
     const char* name;
-    std::vector<std::wstring> codes, infos;
-    std::vector<int> flags;
-    bool ok;
-    std::vector<std::wstring> keptCodes, keptInfos;
-    std::vector<int> keptFlags;
+    std::vector<stats::QueuedEvent> events;
+    std::vector<stats::QueuedEvent> kept;
 };
 
 void PrintTo(const DuplicateCase& c, std::ostream* out) { *out << c.name; }
@@ -353,26 +350,27 @@ class RemoveDuplicateEventsTest : public ::testing::TestWithParam<DuplicateCase>
 
 TEST_P(RemoveDuplicateEventsTest, LaterCopiesGoAndTheRestKeepTheirOrder) {
     DuplicateCase c = GetParam();
-    EXPECT_EQ(stats::RemoveDuplicateEvents(c.codes, c.infos, c.flags), c.ok);
-    EXPECT_EQ(c.codes, c.keptCodes);
-    EXPECT_EQ(c.infos, c.keptInfos);
-    EXPECT_EQ(c.flags, c.keptFlags);
+    stats::RemoveDuplicateEvents(c.events);
+    ASSERT_EQ(c.events.size(), c.kept.size());
+    for (std::size_t i = 0; i < c.kept.size(); ++i) {
+        EXPECT_EQ(c.events[i].code, c.kept[i].code) << i;
+        EXPECT_EQ(c.events[i].info, c.kept[i].info) << i;
+        EXPECT_EQ(c.events[i].hardwareFlags, c.kept[i].hardwareFlags) << i;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Queues, RemoveDuplicateEventsTest,
     ::testing::Values(
-        DuplicateCase{"Empty", {}, {}, {}, true, {}, {}, {}},
-        DuplicateCase{"ThreeCopies", {L"a", L"a", L"a"}, {L"i", L"i", L"i"}, {1, 1, 1}, true, {L"a"}, {L"i"}, {1}},
+        DuplicateCase{"Empty", {}, {}},
+        DuplicateCase{"ThreeCopies", {{L"a", L"i", 1}, {L"a", L"i", 1}, {L"a", L"i", 1}}, {{L"a", L"i", 1}}},
         DuplicateCase{"EachFieldMakesADifference",
-                      {L"a", L"b", L"a", L"a", L"a"}, {L"i", L"i", L"j", L"i", L"i"}, {0, 0, 0, 4, 0}, true,
-                      {L"a", L"b", L"a", L"a"}, {L"i", L"i", L"j", L"i"}, {0, 0, 0, 4}},
-        DuplicateCase{"InterleavedCopies", {L"a", L"b", L"a", L"b", L"c"}, {L"i", L"i", L"i", L"i", L"i"},
-                      {0, 0, 0, 0, 0}, true, {L"a", L"b", L"c"}, {L"i", L"i", L"i"}, {0, 0, 0}},
-        DuplicateCase{"InfosCompareExactly", {L"a", L"a"}, {L"i", L"I"}, {0, 0}, true, {L"a", L"a"}, {L"i", L"I"},
-                      {0, 0}},
-        DuplicateCase{"ListsOfDifferentLengthsStayAsTheyAre", {L"a", L"a"}, {L"i", L"i"}, {0}, false, {L"a", L"a"},
-                      {L"i", L"i"}, {0}}),
+                      {{L"a", L"i", 0}, {L"b", L"i", 0}, {L"a", L"j", 0}, {L"a", L"i", 4}, {L"a", L"i", 0}},
+                      {{L"a", L"i", 0}, {L"b", L"i", 0}, {L"a", L"j", 0}, {L"a", L"i", 4}}},
+        DuplicateCase{"InterleavedCopies",
+                      {{L"a", L"i", 0}, {L"b", L"i", 0}, {L"a", L"i", 0}, {L"b", L"i", 0}, {L"c", L"i", 0}},
+                      {{L"a", L"i", 0}, {L"b", L"i", 0}, {L"c", L"i", 0}}},
+        DuplicateCase{"InfosCompareExactly", {{L"a", L"i", 0}, {L"a", L"I", 0}}, {{L"a", L"i", 0}, {L"a", L"I", 0}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 stats::MachineFacts ListFacts() {
@@ -388,8 +386,9 @@ stats::MachineFacts ListFacts() {
 
 TEST(BuildEventListTest, ElementsAreNumberedOnFromTheFirstSequenceAndOneMissingAKeywordIsLeftOut) {
     const stats::EventList list =
-        stats::BuildEventList({L"1", L"2", L"3"}, {L",\"Special\":1", L",\"Other\":1", L",\"Special\":\"中\""},
-                              {0, 0, 1}, ListFacts(), "s", 5, {"MachId", "Special"});
+        stats::BuildEventList({{L"1", L",\"Special\":1", 0}, {L"2", L",\"Other\":1", 0},
+                               {L"3", L",\"Special\":\"中\"", 1}},
+                              ListFacts(), "s", 5, {"MachId", "Special"});
     EXPECT_EQ(list.elementCount, 2u);
     EXPECT_EQ(list.body.rfind("data=%5B%7B%22code%22%3A%221%22%2C%22info%22%3A%22%7B%5C%22Mac%5C%22", 0), 0u)
         << list.body;
@@ -405,7 +404,7 @@ TEST(BuildEventListTest, ElementsAreNumberedOnFromTheFirstSequenceAndOneMissingA
 
 TEST(BuildEventListTest, WithoutAnElementThereIsNoBody) {
     const stats::EventList list =
-        stats::BuildEventList({L"1"}, {L",\"Other\":1"}, {0}, ListFacts(), "s", 0, {"Special"});
+        stats::BuildEventList({{L"1", L",\"Other\":1", 0}}, ListFacts(), "s", 0, {"Special"});
     EXPECT_EQ(list.elementCount, 0u);
     EXPECT_EQ(list.body, "");
 }

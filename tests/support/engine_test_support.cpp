@@ -2,11 +2,14 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "base/file_io.h"
+#include "base/final_path.h"
 #include "base/text.h"
 #include "base/unique_handle.h"
+#include "tests/support/test_wait.h"
 #include "tests/support/unix_command.h"
 
 namespace testing_support {
@@ -164,10 +167,29 @@ ScopedDriveLetter::ScopedDriveLetter(const std::wstring& folderOnDriveC) {
     const std::string script = "ln -s " + testing_support::ShellQuoted(target) + " " + DeviceLink();
     if (testing_support::RunUnixScript(script, L"C:\\") != 0) return;
     mapped_ = DriveRootExists(letter_);
+    folder_ = folderOnDriveC;
 }
 
 ScopedDriveLetter::~ScopedDriveLetter() {
-    if (letter_ != 0) testing_support::RunUnixScript("rm -f " + DeviceLink(), L"C:\\");
+    if (letter_ == 0) return;
+    testing_support::RunUnixScript("rm -f " + DeviceLink(), L"C:\\");
+    if (!mapped_) return;
+    // Wine names a folder by the drives it knew a moment ago (it reads them
+    // again about once a second): until then the folder, and any new folder
+    // that gets its file number once it is deleted, still has a final path on
+    // the letter, which would make it a drive root for whoever looks next.
+    const std::wstring onLetter = std::wstring(L"\\\\?\\") + letter_ + L":";
+    WaitUntil(
+        [&] {
+            const base::unique_hfile folder(::CreateFileW(folder_.c_str(), FILE_READ_ATTRIBUTES,
+                                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+            if (!folder) return true;
+            const std::wstring finalPath = base::FinalPathOf(folder.get());
+            return ::CompareStringOrdinal(finalPath.c_str(), static_cast<int>(std::min(finalPath.size(), onLetter.size())),
+                                          onLetter.c_str(), static_cast<int>(onLetter.size()), TRUE) != CSTR_EQUAL;
+        },
+        10000);
 }
 
 std::string ScopedDriveLetter::DeviceLink() const {

@@ -119,6 +119,7 @@ public:
 
 private:
     std::string DeviceLink() const;  // shell-quoted Unix path
+    std::wstring folder_;
     wchar_t letter_ = 0;
     bool mapped_ = false;
 };

@@ -5,16 +5,21 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "base/unique_handle.h"
 #include "tests/support/engine_test_support.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_registry.h"
+#include "tests/support/unix_command.h"
 #include "uninstall/cleanup.h"
 
 namespace uninstall {
-bool operator==(const ShortcutStep& a, const ShortcutStep& b) { return a.kind == b.kind && a.path == b.path; }
+bool operator==(const ShortcutStep& a, const ShortcutStep& b) {
+    return a.kind == b.kind && a.folder == b.folder && a.relative == b.relative;
+}
 void PrintTo(const ShortcutStep& step, std::ostream* out) {
-    *out << (step.kind == ShortcutStep::RemoveFile ? "file " : "folder ") << ::testing::PrintToString(step.path);
+    *out << (step.kind == ShortcutStep::RemoveFile ? "file " : "folder ") << ::testing::PrintToString(step.folder)
+         << " " << ::testing::PrintToString(step.relative);
 }
 }  // namespace uninstall
 
@@ -51,10 +56,10 @@ TEST_P(ShortcutStepsTest, TriesTheNamesInOrder) {
 }
 
 const ShortcutStep kGameSteps[] = {
-    {ShortcutStep::RemoveFile, L"P:\\Quorvane\\Game\\Game.lnk"},
-    {ShortcutStep::RemoveFile, L"P:\\Quorvane\\Game\\卸载Game.lnk"},
-    {ShortcutStep::RemoveFolder, L"P:\\Quorvane\\Game\\"},
-    {ShortcutStep::RemoveFile, L"D:\\Game.lnk"},
+    {ShortcutStep::RemoveFile, L"P:", L"Quorvane\\Game\\Game.lnk"},
+    {ShortcutStep::RemoveFile, L"P:", L"Quorvane\\Game\\卸载Game.lnk"},
+    {ShortcutStep::RemoveFolder, L"P:", L"Quorvane\\Game"},
+    {ShortcutStep::RemoveFile, L"D:", L"Game.lnk"},
 };
 
 INSTANTIATE_TEST_SUITE_P(
@@ -65,22 +70,22 @@ INSTANTIATE_TEST_SUITE_P(
                   {L"Tools\\Editor.lnk", L"Play.LNK"},
                   L"P:",
                   L"D:",
-                  {{ShortcutStep::RemoveFile, L"D:\\Tools\\Editor.lnk"},
-                   {ShortcutStep::RemoveFile, L"P:\\Quorvane\\Game\\Tools\\Editor.lnk"},
-                   {ShortcutStep::RemoveFile, L"D:\\Play.LNK"},
-                   {ShortcutStep::RemoveFile, L"P:\\Quorvane\\Game\\Play.LNK"},
+                  {{ShortcutStep::RemoveFile, L"D:", L"Tools\\Editor.lnk"},
+                   {ShortcutStep::RemoveFile, L"P:", L"Quorvane\\Game\\Tools\\Editor.lnk"},
+                   {ShortcutStep::RemoveFile, L"D:", L"Play.LNK"},
+                   {ShortcutStep::RemoveFile, L"P:", L"Quorvane\\Game\\Play.LNK"},
                    kGameSteps[0], kGameSteps[1], kGameSteps[2], kGameSteps[3]}},
         StepsCase{"NoDesktopFolderDropsTheDesktopSteps",
                   {L"Play.lnk"},
                   L"P:",
                   L"",
-                  {{ShortcutStep::RemoveFile, L"P:\\Quorvane\\Game\\Play.lnk"}, kGameSteps[0], kGameSteps[1],
+                  {{ShortcutStep::RemoveFile, L"P:", L"Quorvane\\Game\\Play.lnk"}, kGameSteps[0], kGameSteps[1],
                    kGameSteps[2]}},
         StepsCase{"NoProgramsFolderDropsTheStartMenuSteps",
                   {L"Play.lnk"},
                   L"",
                   L"D:",
-                  {{ShortcutStep::RemoveFile, L"D:\\Play.lnk"}, kGameSteps[3]}}),
+                  {{ShortcutStep::RemoveFile, L"D:", L"Play.lnk"}, kGameSteps[3]}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- which configured names are used --------------------------------------
@@ -176,8 +181,8 @@ TEST(ShortcutStepsHostileTest, UnusableEntriesAreDroppedAndTheRestRuns) {
     config.chsName = L"Game";
     config.shortcuts = {L"..\\..\\..\\victim.txt", L"Tools\\Editor.lnk", L"..\\Documents\\x.lnk", L"C:\\x.lnk"};
     EXPECT_EQ(uninstall::ShortcutSteps(config, L"P:", L"D:"),
-              (std::vector<ShortcutStep>{{ShortcutStep::RemoveFile, L"D:\\Tools\\Editor.lnk"},
-                                         {ShortcutStep::RemoveFile, L"P:\\Quorvane\\Game\\Tools\\Editor.lnk"},
+              (std::vector<ShortcutStep>{{ShortcutStep::RemoveFile, L"D:", L"Tools\\Editor.lnk"},
+                                         {ShortcutStep::RemoveFile, L"P:", L"Quorvane\\Game\\Tools\\Editor.lnk"},
                                          kGameSteps[0], kGameSteps[1], kGameSteps[2], kGameSteps[3]}));
 }
 
@@ -187,7 +192,7 @@ TEST(ShortcutStepsHostileTest, UnusableChsNameDropsTheStartMenuStepsAndItsDeskto
     for (const wchar_t* chsName : {L"..\\Victim", L"", L"..", L"C:\\Victim", L"Game\\..\\.."}) {
         config.chsName = chsName;
         EXPECT_EQ(uninstall::ShortcutSteps(config, L"P:", L"D:"),
-                  (std::vector<ShortcutStep>{{ShortcutStep::RemoveFile, L"D:\\Tools\\Editor.lnk"}}))
+                  (std::vector<ShortcutStep>{{ShortcutStep::RemoveFile, L"D:", L"Tools\\Editor.lnk"}}))
             << ::testing::PrintToString(std::wstring(chsName));
     }
 }
@@ -195,12 +200,12 @@ TEST(ShortcutStepsHostileTest, UnusableChsNameDropsTheStartMenuStepsAndItsDeskto
 TEST(ShortcutStepsHostileTest, ChsNameWithAFolderPartStaysBelowTheMakersFolder) {
     UninstallConfig config;
     config.chsName = L"Series/Game";
-    const std::wstring programs = L"P:\\Quorvane\\Series\\Game\\";
+    const std::wstring programs = L"Quorvane\\Series\\Game";
     EXPECT_EQ(uninstall::ShortcutSteps(config, L"P:", L"D:"),
-              (std::vector<ShortcutStep>{{ShortcutStep::RemoveFile, programs + L"Series\\Game.lnk"},
-                                         {ShortcutStep::RemoveFile, programs + L"卸载Series\\Game.lnk"},
-                                         {ShortcutStep::RemoveFolder, programs},
-                                         {ShortcutStep::RemoveFile, L"D:\\Series\\Game.lnk"}}));
+              (std::vector<ShortcutStep>{{ShortcutStep::RemoveFile, L"P:", programs + L"\\Series\\Game.lnk"},
+                                         {ShortcutStep::RemoveFile, L"P:", programs + L"\\卸载Series\\Game.lnk"},
+                                         {ShortcutStep::RemoveFolder, L"P:", programs},
+                                         {ShortcutStep::RemoveFile, L"D:", L"Series\\Game.lnk"}}));
 }
 
 // ---- registry --------------------------------------------------------------
@@ -411,6 +416,117 @@ TEST(RemoveShortcutsTest, EntryWithAFolderPartIsDeletedBelowBothFoldersAndTheSub
     EXPECT_TRUE(FileExists(tree.desktop + L"\\" + tools));
     testing_support::RemoveTree(tree.programs);
     testing_support::RemoveTree(tree.desktop + L"\\" + tools);
+}
+
+// ---- links on the way to a shortcut ------------------------------------------
+
+// Shortcuts of another program, each checked to stay, all removed at the end.
+class OthersShortcuts {
+public:
+    explicit OthersShortcuts(std::wstring folder) : folder_(std::move(folder)) {}
+    void Add(const std::wstring& name) {
+        ASSERT_TRUE(MakeDirectories(folder_));
+        ASSERT_TRUE(testing_support::MakeFile(folder_ + L"\\" + name));
+        names_.push_back(name);
+    }
+    void ExpectAllStay() const {
+        for (const std::wstring& name : names_) {
+            EXPECT_TRUE(FileExists(folder_ + L"\\" + name)) << ::testing::PrintToString(folder_ + L"\\" + name);
+        }
+    }
+    const std::wstring& Folder() const { return folder_; }
+    ~OthersShortcuts() { testing_support::RemoveTree(folder_); }
+
+private:
+    std::wstring folder_;
+    std::vector<std::wstring> names_;
+};
+
+TEST(LinkedShortcutFoldersTest, ALinkAtAnEntrysSubfolderLeavesOthersShortcutsAndTheGamesRealOnesGo) {
+    const std::wstring tools = testing_support::UniqueName(L"Tools");
+    ShortcutTree tree = MakeShortcutTree({tools + L"\\Editor.lnk"});
+    // The desktop's "Tools" is a link to another program's folder of shortcuts.
+    const std::wstring otherName = testing_support::UniqueName(L"OtherTools");
+    OthersShortcuts others(tree.desktop + L"\\" + otherName);
+    others.Add(L"Editor.lnk");
+    others.Add(L"Other.lnk");
+    testing_support::ScopedDirectoryLink link(tree.desktop + L"\\" + tools, otherName);
+    ASSERT_TRUE(link.IsLink());
+    // The game's own, where they really are.
+    ASSERT_TRUE(MakeDirectories(tree.programs + L"\\" + tools));
+    for (const std::wstring& path : {tree.programs + L"\\" + tools + L"\\Editor.lnk",
+                                     tree.programs + L"\\" + tree.config.chsName + L".lnk",
+                                     tree.desktop + L"\\" + tree.config.chsName + L".lnk"}) {
+        ASSERT_TRUE(testing_support::MakeFile(path)) << ::testing::PrintToString(path);
+    }
+
+    uninstall::RemoveShortcuts(tree.config);
+
+    others.ExpectAllStay();
+    EXPECT_TRUE(link.IsLink());
+    EXPECT_FALSE(FileExists(tree.programs + L"\\" + tools + L"\\Editor.lnk"));
+    EXPECT_FALSE(FileExists(tree.programs + L"\\" + tree.config.chsName + L".lnk"));
+    EXPECT_FALSE(FileExists(tree.desktop + L"\\" + tree.config.chsName + L".lnk"));
+    testing_support::RemoveTree(tree.programs);
+}
+
+TEST(LinkedShortcutFoldersTest, AStartMenuFolderReplacedByALinkLeavesEverythingItLeadsTo) {
+    const std::wstring tools = testing_support::UniqueName(L"Tools");
+    ShortcutTree tree = MakeShortcutTree({tools + L"\\Editor.lnk", L"Play.lnk"});
+    // Another maker's Start-menu folder, holding shortcuts under every name
+    // the game's folder would have.
+    const std::wstring otherMaker = testing_support::UniqueName(L"OtherMaker");
+    const std::wstring otherMakerFolder = CommonFolder(CSIDL_COMMON_PROGRAMS) + L"\\" + otherMaker;
+    OthersShortcuts othersMaker(otherMakerFolder);
+    OthersShortcuts others(otherMakerFolder + L"\\Other");
+    OthersShortcuts othersTools(otherMakerFolder + L"\\Other\\" + tools);
+    for (const std::wstring& name : {tree.config.chsName + L".lnk", L"卸载" + tree.config.chsName + L".lnk",
+                                     std::wstring(L"Play.lnk"), std::wstring(L"Other.lnk")}) {
+        others.Add(name);
+    }
+    othersTools.Add(L"Editor.lnk");
+    ASSERT_TRUE(MakeDirectories(tree.maker));
+    testing_support::ScopedDirectoryLink link(tree.programs, L"..\\" + otherMaker + L"\\Other");
+    ASSERT_TRUE(link.IsLink());
+    // The game's desktop shortcuts are real.
+    ASSERT_TRUE(MakeDirectories(tree.desktop + L"\\" + tools));
+    for (const std::wstring& path : {tree.desktop + L"\\" + tools + L"\\Editor.lnk", tree.desktop + L"\\Play.lnk",
+                                     tree.desktop + L"\\" + tree.config.chsName + L".lnk"}) {
+        ASSERT_TRUE(testing_support::MakeFile(path)) << ::testing::PrintToString(path);
+    }
+
+    uninstall::RemoveShortcuts(tree.config);
+
+    others.ExpectAllStay();
+    othersTools.ExpectAllStay();
+    EXPECT_TRUE(link.IsLink());
+    EXPECT_FALSE(FileExists(tree.desktop + L"\\" + tools + L"\\Editor.lnk"));
+    EXPECT_FALSE(FileExists(tree.desktop + L"\\Play.lnk"));
+    EXPECT_FALSE(FileExists(tree.desktop + L"\\" + tree.config.chsName + L".lnk"));
+    ::RemoveDirectoryW((tree.desktop + L"\\" + tools).c_str());
+}
+
+TEST(LinkedShortcutFoldersTest, AShortcutThatIsALinkToAFileLeavesTheFileItLeadsTo) {
+    ShortcutTree tree = MakeShortcutTree({});
+    const std::wstring victimName = testing_support::UniqueName(L"victim") + L".txt";
+    OthersShortcuts victim(tree.desktop + L"\\" + testing_support::UniqueName(L"Documents"));
+    victim.Add(victimName);
+    // The game's desktop shortcut is a link to another's file, made from the
+    // Unix side (under Wine such a link shows as a plain file).
+    const std::wstring linkName = tree.config.chsName + L".lnk";
+    const std::string target = "./" + base::ToUtf8(victim.Folder().substr(tree.desktop.size() + 1)) + "/" +
+                               base::ToUtf8(victimName);
+    if (testing_support::RunUnixScript("ln -s " + testing_support::ShellQuoted(target) + " " +
+                                           testing_support::ShellQuoted(base::ToUtf8(linkName)),
+                                       tree.desktop) != 0) {
+        GTEST_SKIP() << "no Unix side to make a link with";
+    }
+    ASSERT_TRUE(FileExists(tree.desktop + L"\\" + linkName));
+
+    uninstall::RemoveShortcuts(tree.config);
+
+    victim.ExpectAllStay();
+    testing_support::RunUnixScript("rm -f " + testing_support::ShellQuoted(base::ToUtf8(linkName)), tree.desktop);
 }
 
 }  // namespace

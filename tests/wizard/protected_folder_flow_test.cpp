@@ -1,6 +1,6 @@
-// The real uninst.exe started on a game that lies in a drive root or in the
-// user's profile folder: it explains in a box, removes nothing, reports
-// nothing, and ends after OK.
+// The real uninst.exe started on a game that lies in a drive root, in the
+// user's profile folder or in a folder of the system: it explains in a box,
+// removes nothing, reports nothing, and ends after OK.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -118,6 +118,11 @@ TEST_F(ProtectedFolderFlowTest, AGameInADriveRootIsRefusedAndNothingOnTheDriveGo
         SCOPED_TRACE("the drive without a separator");
         ExpectRefusal(letter.Root().substr(0, 2), letter.Root().substr(0, 2));
     }
+    // The device forms of the drive, which name the whole volume.
+    for (const std::wstring& device : {L"\\\\?\\" + letter.Root().substr(0, 2), L"\\\\.\\" + letter.Root().substr(0, 2)}) {
+        SCOPED_TRACE(base::ToUtf8(device));
+        ExpectRefusal(device, device);
+    }
     EXPECT_EQ(TreeEntries(drive), before);
     traces.ExpectUntouched();
 }
@@ -155,6 +160,34 @@ TEST_F(ProtectedFolderFlowTest, AGameInTheUsersProfileIsRefusedAndNothingOfThePr
     ::DeleteFileW(configFile.c_str());
     ::DeleteFileW(own.c_str());
     ::DeleteFileW(document.c_str());
+}
+
+TEST_F(ProtectedFolderFlowTest, AConfigurationPlantedInAFolderOfTheSystemIsRefusedAndNothingThereGoes) {
+    GameTraces traces(config);
+    wchar_t windows[MAX_PATH] = {};
+    ASSERT_GT(::GetWindowsDirectoryW(windows, MAX_PATH), 0u);
+    const std::wstring localMicrosoft = SpecialFolder(CSIDL_LOCAL_APPDATA) + L"\\Microsoft";
+    ASSERT_TRUE(testing_support::MakeDirectories(localMicrosoft));
+    // Any user may write into the Windows folder's Temp; the others stand for
+    // what another program could have planted with the rights it has.
+    for (const std::wstring& folder :
+         {std::wstring(windows) + L"\\Temp", std::wstring(windows) + L"\\Fonts", localMicrosoft}) {
+        SCOPED_TRACE(base::ToUtf8(folder));
+        ASSERT_TRUE(testing_support::MakeDirectories(folder));
+        const std::wstring configFile = folder + L"\\installedFileList.txt";
+        ASSERT_FALSE(FileExists(configFile)) << "left by an earlier run";
+        const std::wstring others = folder + L"\\" + testing_support::UniqueName(L"others") + L".dat";
+        ASSERT_TRUE(testing_support::MakeFile(others));
+        ASSERT_TRUE(testing_support::WriteUtf16File(configFile, ConfigText(config)));
+        const std::vector<std::wstring> before = TreeEntries(folder);
+
+        ExpectRefusal(folder, folder);
+
+        for (const std::wstring& entry : before) EXPECT_TRUE(FileExists(folder + L"\\" + entry)) << base::ToUtf8(entry);
+        ::DeleteFileW(configFile.c_str());
+        ::DeleteFileW(others.c_str());
+    }
+    traces.ExpectUntouched();
 }
 
 }  // namespace

@@ -1,0 +1,216 @@
+#include "machine/open_file_holders.h"
+
+#include <restartmanager.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <unordered_map>
+
+#include "base/final_path.h"
+#include "machine/in_the_way_rules.h"
+#include "machine/system_library.h"
+
+namespace machine {
+
+namespace {
+
+// The system's extended handle list (information class 64): a count and one
+// entry per open handle of every process.
+constexpr ULONG kSystemExtendedHandleInformation = 64;
+constexpr LONG kStatusInfoLengthMismatch = static_cast<LONG>(0xC0000004L);
+constexpr size_t kLargestHandleList = 256u << 20;
+
+struct SystemHandleEntry {
+    void* object;
+    ULONG_PTR processId;
+    ULONG_PTR handleValue;
+    ULONG grantedAccess;
+    USHORT creatorBackTraceIndex;
+    USHORT objectTypeIndex;
+    ULONG handleAttributes;
+    ULONG reserved;
+};
+struct SystemHandleList {
+    ULONG_PTR count;
+    ULONG_PTR reserved;
+    SystemHandleEntry entries[1];
+};
+
+using QuerySystemInformation = LONG(NTAPI*)(ULONG, void*, ULONG, ULONG*);
+
+// The whole list, grown until it fits; empty when the system refuses it.
+std::vector<ULONG_PTR> ReadHandleList() {
+    const SystemLibrary ntdll(L"ntdll.dll");
+    const auto query = ntdll.Find<QuerySystemInformation>("NtQuerySystemInformation");
+    if (query == nullptr) return {};
+    std::vector<ULONG_PTR> buffer((1u << 20) / sizeof(ULONG_PTR));
+    for (;;) {
+        ULONG needed = 0;
+        const ULONG size = static_cast<ULONG>(buffer.size() * sizeof(ULONG_PTR));
+        const LONG status = query(kSystemExtendedHandleInformation, buffer.data(), size, &needed);
+        if (status >= 0) {
+            const auto* list = reinterpret_cast<const SystemHandleList*>(buffer.data());
+            const size_t entriesFit = (size - offsetof(SystemHandleList, entries)) / sizeof(SystemHandleEntry);
+            if (list->count > entriesFit) return {};  // a list that claims more than it holds
+            return buffer;
+        }
+        if (status != kStatusInfoLengthMismatch || size >= kLargestHandleList) return {};
+        const size_t grown = std::max<size_t>(size * 2, needed + (64u << 10));
+        buffer.assign(std::min(grown, kLargestHandleList) / sizeof(ULONG_PTR), 0);
+    }
+}
+
+// The object type the list gives for file handles, learnt from a file this
+// process opens; 0 when it cannot be told (then every handle is asked).
+USHORT FileTypeIndex(const SystemHandleList& list, HANDLE ownFile) {
+    const ULONG_PTR self = ::GetCurrentProcessId();
+    for (ULONG_PTR i = 0; i < list.count; ++i) {
+        const SystemHandleEntry& entry = list.entries[i];
+        if (entry.processId == self && entry.handleValue == reinterpret_cast<ULONG_PTR>(ownFile)) {
+            return entry.objectTypeIndex;
+        }
+    }
+    return 0;
+}
+
+bool HandleIsInsideFolder(HANDLE owner, ULONG_PTR handleValue, const std::wstring& folderFinalPath) {
+    base::unique_handle copy;
+    if (!::DuplicateHandle(owner, reinterpret_cast<HANDLE>(handleValue), ::GetCurrentProcess(), copy.put(), 0, FALSE,
+                           DUPLICATE_SAME_ACCESS)) {
+        return false;
+    }
+    // Only a disk file is asked for its name: asking a pipe can block.
+    if (::GetFileType(copy.get()) != FILE_TYPE_DISK) return false;
+    const std::wstring path = base::FinalPathOf(copy.get());
+    return !path.empty() && IsPathInsideFolder(path, folderFinalPath);
+}
+
+// The files inside `folder`, links not followed, up to `limit`.
+void CollectFiles(const std::wstring& folder, size_t limit, const std::atomic<bool>& stop,
+                  std::vector<std::wstring>& files) {
+    WIN32_FIND_DATAW data;
+    const base::unique_hfind find(::FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &data,
+                                                     FindExSearchNameMatch, nullptr, 0));
+    if (!find) return;
+    do {
+        const std::wstring name = data.cFileName;
+        if (name == L"." || name == L"..") continue;
+        const std::wstring path = folder + L"\\" + name;
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) continue;
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            CollectFiles(path, limit, stop, files);
+        } else {
+            files.push_back(path);
+        }
+    } while (files.size() < limit && !stop && ::FindNextFileW(find.get(), &data));
+}
+
+// A Restart Manager session, ended with its owner.
+class RestartManagerSession {
+public:
+    explicit RestartManagerSession(const SystemLibrary& library) {
+        start_ = library.Find<decltype(&::RmStartSession)>("RmStartSession");
+        end_ = library.Find<decltype(&::RmEndSession)>("RmEndSession");
+        wchar_t key[CCH_RM_SESSION_KEY + 1] = {};
+        open_ = start_ != nullptr && end_ != nullptr && start_(&session_, 0, key) == ERROR_SUCCESS;
+    }
+    ~RestartManagerSession() {
+        if (open_) end_(session_);
+    }
+    RestartManagerSession(const RestartManagerSession&) = delete;
+    RestartManagerSession& operator=(const RestartManagerSession&) = delete;
+
+    bool open() const { return open_; }
+    DWORD id() const { return session_; }
+
+private:
+    decltype(&::RmStartSession) start_ = nullptr;
+    decltype(&::RmEndSession) end_ = nullptr;
+    DWORD session_ = 0;
+    bool open_ = false;
+};
+
+constexpr size_t kRestartManagerFileLimit = 2000;
+
+}  // namespace
+
+void FindHoldersInHandleList(const std::vector<CandidateProcess>& candidates, const std::wstring& folderFinalPath,
+                             const std::atomic<bool>& stop, const HolderFound& found) {
+    std::unordered_map<ULONG_PTR, size_t> byId;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        if (candidates[i].handle) byId.emplace(candidates[i].processId, i);
+    }
+    if (byId.empty()) return;
+
+    // A file of our own, open while the list is taken, tells which entries are files.
+    wchar_t ownPath[MAX_PATH] = {};
+    const DWORD length = ::GetModuleFileNameW(nullptr, ownPath, MAX_PATH);
+    const base::unique_hfile ownFile(
+        length == 0 || length >= MAX_PATH
+            ? INVALID_HANDLE_VALUE
+            : ::CreateFileW(ownPath, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                            0, nullptr));
+    const std::vector<ULONG_PTR> buffer = ReadHandleList();
+    if (buffer.empty()) return;
+    const auto& list = *reinterpret_cast<const SystemHandleList*>(buffer.data());
+    const USHORT fileType = ownFile ? FileTypeIndex(list, ownFile.get()) : 0;
+
+    std::vector<bool> holder(candidates.size(), false);
+    for (ULONG_PTR i = 0; i < list.count && !stop; ++i) {
+        const SystemHandleEntry& entry = list.entries[i];
+        if (fileType != 0 && entry.objectTypeIndex != fileType) continue;
+        const auto candidate = byId.find(entry.processId);
+        if (candidate == byId.end() || holder[candidate->second]) continue;
+        if (HandleIsInsideFolder(candidates[candidate->second].handle.get(), entry.handleValue, folderFinalPath)) {
+            holder[candidate->second] = true;
+            found(candidate->second);
+        }
+    }
+}
+
+void FindHoldersByRestartManager(const std::vector<CandidateProcess>& candidates, const std::wstring& folder,
+                                 const std::atomic<bool>& stop, const HolderFound& found) {
+    // Loaded for each search, not kept: a search cut off by its deadline may
+    // still run while the program exits.
+    const SystemLibrary library(L"rstrtmgr.dll");
+    const auto registerResources = library.Find<decltype(&::RmRegisterResources)>("RmRegisterResources");
+    const auto getList = library.Find<decltype(&::RmGetList)>("RmGetList");
+    if (registerResources == nullptr || getList == nullptr) return;
+    const RestartManagerSession session(library);
+    if (!session.open()) return;
+
+    std::vector<std::wstring> files;
+    CollectFiles(folder, kRestartManagerFileLimit, stop, files);
+    if (files.empty() || stop) return;
+    std::vector<LPCWSTR> names;
+    names.reserve(files.size());
+    for (const std::wstring& file : files) names.push_back(file.c_str());
+    if (registerResources(session.id(), static_cast<UINT>(names.size()), names.data(), 0, nullptr, 0, nullptr) !=
+        ERROR_SUCCESS) {
+        return;
+    }
+
+    std::vector<RM_PROCESS_INFO> users;
+    for (int attempt = 0; attempt < 4 && !stop; ++attempt) {
+        UINT needed = 0;
+        UINT count = static_cast<UINT>(users.size());
+        DWORD reasons = 0;
+        const DWORD result = getList(session.id(), &needed, &count, users.empty() ? nullptr : users.data(), &reasons);
+        if (result == ERROR_MORE_DATA) {
+            users.resize(needed + 4);
+            continue;
+        }
+        if (result != ERROR_SUCCESS) return;
+        users.resize(count);
+        break;
+    }
+    for (const RM_PROCESS_INFO& user : users) {
+        const std::uint64_t started = (static_cast<std::uint64_t>(user.Process.ProcessStartTime.dwHighDateTime) << 32) |
+                                      user.Process.ProcessStartTime.dwLowDateTime;
+        for (size_t i = 0; i < candidates.size(); ++i) {
+            if (candidates[i].processId == user.Process.dwProcessId && candidates[i].startTime == started) found(i);
+        }
+    }
+}
+
+}  // namespace machine

@@ -1,0 +1,159 @@
+#include "machine/programs_in_the_way.h"
+
+#include <tlhelp32.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "machine/open_file_holders.h"
+#include "machine/process_identity.h"
+
+namespace machine {
+
+namespace {
+
+// Shared by the caller and the search thread; the lock guards `programs` and
+// `finished`. The caller may stop waiting before the search ends: the thread
+// owns its share and lets it go when done.
+struct SearchState {
+    std::mutex lock;
+    std::condition_variable done;
+    std::vector<ProgramInTheWay> programs;
+    bool finished = false;
+    std::atomic<bool> stop{false};
+
+    void Add(const ProgramInTheWay& program) {
+        const std::lock_guard<std::mutex> hold(lock);
+        MergeProgram(programs, program);
+    }
+};
+
+struct ListedProcess {
+    DWORD processId = 0;
+    DWORD parentId = 0;
+    std::wstring fileName;  // the system's short name for it, when its image cannot be read
+};
+
+std::vector<ListedProcess> ListProcesses() {
+    std::vector<ListedProcess> processes;
+    const base::unique_hfile snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot) return processes;
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more; more = ::Process32NextW(snapshot.get(), &entry)) {
+        processes.push_back({entry.th32ProcessID, entry.th32ParentProcessID, entry.szExeFile});
+    }
+    return processes;
+}
+
+// This process and, when its parent is the first uninstaller, that parent.
+SearchingProcess Self(const std::vector<ListedProcess>& processes) {
+    SearchingProcess self;
+    self.processId = ::GetCurrentProcessId();
+    DWORD parentId = 0;
+    for (const ListedProcess& process : processes) {
+        if (process.processId == self.processId) parentId = process.parentId;
+    }
+    if (parentId == 0) return self;
+    const base::unique_handle parent(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, parentId));
+    if (!parent) return self;
+    const std::wstring ownImage = ProcessImagePath(::GetCurrentProcess());
+    if (ParentIsFirstUninstaller(ProcessImagePath(parent.get()), ownImage, ProcessStartTime(parent.get()),
+                                 ProcessStartTime(::GetCurrentProcess()))) {
+        self.parentId = parentId;
+    }
+    return self;
+}
+
+ProgramInTheWay Describe(const CandidateProcess& candidate, const std::wstring& imagePath) {
+    ProgramInTheWay program;
+    program.processId = candidate.processId;
+    program.startTime = candidate.startTime;
+    program.imagePath = imagePath;
+    // A bare file name is not looked up: it would be read from wherever the search happens to stand.
+    const bool fullPath = imagePath.find(L'\\') != std::wstring::npos;
+    program.name = ProgramName(fullPath ? FileDescriptionOf(imagePath) : std::wstring(), imagePath);
+    return program;
+}
+
+void Search(const std::wstring& folder, SearchState& state) {
+    const std::wstring folderFinalPath = FinalPathOfName(folder);
+    const std::vector<ListedProcess> processes = ListProcesses();
+    const SearchingProcess self = Self(processes);
+
+    std::vector<CandidateProcess> candidates;
+    std::vector<std::wstring> images;
+    for (const ListedProcess& listed : processes) {
+        if (state.stop) return;
+        ProcessFacts facts;
+        facts.processId = listed.processId;
+        if (!::ProcessIdToSessionId(listed.processId, &facts.sessionId)) continue;
+        if (!MayBeListed(facts, self)) continue;  // the session and ids first: no need to open the process
+        CandidateProcess candidate;
+        candidate.processId = listed.processId;
+        candidate.handle.reset(
+            ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_DUP_HANDLE, FALSE, listed.processId));
+        if (!candidate.handle) {
+            candidate.handle.reset(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, listed.processId));
+        }
+        if (!candidate.handle) continue;  // nothing can be told of it, nor done with it
+        facts.systemAccount = RunsAsSystemAccount(candidate.handle.get());
+        candidate.startTime = ProcessStartTime(candidate.handle.get());
+        if (!MayBeListed(facts, self) || candidate.startTime == 0) continue;
+        const std::wstring readImage = ProcessImagePath(candidate.handle.get());
+        const std::wstring& image = readImage.empty() ? listed.fileName : readImage;
+        if (!readImage.empty() && IsPathInsideFolder(FinalPathOfName(readImage), folderFinalPath)) {
+            ProgramInTheWay program = Describe(candidate, image);
+            program.runsFromFolder = true;
+            state.Add(program);
+        }
+        candidates.push_back(std::move(candidate));
+        images.push_back(image);
+    }
+
+    const HolderFound holds = [&](size_t i) {
+        ProgramInTheWay program = Describe(candidates[i], images[i]);
+        program.holdsFile = true;
+        state.Add(program);
+    };
+    // The handle list first: it answers everywhere; the Restart Manager adds
+    // what it alone can tell, where it answers at all.
+    FindHoldersInHandleList(candidates, folderFinalPath, state.stop, holds);
+    FindHoldersByRestartManager(candidates, folder, state.stop, holds);
+}
+
+}  // namespace
+
+ProgramsInTheWay FindProgramsInTheWay(const std::wstring& folder, std::chrono::milliseconds deadline) {
+    const auto state = std::make_shared<SearchState>();
+    try {
+        // The search thread: lists the processes and their open files, then
+        // ends; it may outlive the wait below, never the state it shares.
+        std::thread([state, folder] {
+            try {
+                Search(folder, *state);
+            } catch (...) {
+                // Out of memory: what was found stands, marked incomplete below.
+                state->stop = true;
+            }
+            const std::lock_guard<std::mutex> hold(state->lock);
+            state->finished = true;
+            state->done.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        return {{}, false};
+    }
+
+    std::unique_lock<std::mutex> hold(state->lock);
+    const bool finished = state->done.wait_for(hold, deadline, [&] { return state->finished; });
+    if (!finished) state->stop = true;
+    ProgramsInTheWay result;
+    result.programs = state->programs;
+    result.complete = finished && !state->stop;
+    return result;
+}
+
+}  // namespace machine
