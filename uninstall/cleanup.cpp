@@ -194,7 +194,7 @@ std::wstring PlainPathOf(HANDLE folder) {
 // open its target; only the name the system gives the handle tells.
 bool IsEntryItself(HANDLE parent, std::wstring_view name, HANDLE child) {
     HandleFacts facts;
-    if (!ReadHandleFacts(child, facts) || (facts.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return false;
+    if (ReadHandleFacts(child, facts) != 0 || (facts.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return false;
     std::wstring expected = PlainPathOf(parent);
     if (expected.empty()) return false;
     if (expected.back() != L'\\') expected += L'\\';
