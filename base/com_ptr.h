@@ -7,6 +7,7 @@
 #include <objbase.h>
 #include <oleauto.h>
 
+#include <string>
 #include <utility>
 
 namespace base {
@@ -65,16 +66,38 @@ private:
     Interface* pointer_ = nullptr;
 };
 
+// A BSTR we free. put() is the out-parameter of a call that returns one
+// (get_accName, get_accValue ...); whatever was held is freed first.
 class ScopedBstr {
 public:
+    ScopedBstr() = default;
     explicit ScopedBstr(const wchar_t* text) : value_(::SysAllocString(text)) {}
-    ~ScopedBstr() { ::SysFreeString(value_); }
+    ~ScopedBstr() { reset(); }
     ScopedBstr(const ScopedBstr&) = delete;
     ScopedBstr& operator=(const ScopedBstr&) = delete;
+    ScopedBstr(ScopedBstr&& other) noexcept : value_(other.release()) {}
+    ScopedBstr& operator=(ScopedBstr&& other) noexcept {
+        if (this != &other) reset(other.release());
+        return *this;
+    }
+
     BSTR get() const { return value_; }
+    explicit operator bool() const { return value_ != nullptr; }
+    // The text, which may hold embedded nulls; empty for no BSTR.
+    std::wstring text() const { return std::wstring(value_ != nullptr ? value_ : L"", ::SysStringLen(value_)); }
+
+    void reset(BSTR adopted = nullptr) {
+        if (value_ != nullptr) ::SysFreeString(value_);
+        value_ = adopted;
+    }
+    BSTR release() { return std::exchange(value_, nullptr); }
+    BSTR* put() {
+        reset();
+        return &value_;
+    }
 
 private:
-    BSTR value_;
+    BSTR value_ = nullptr;
 };
 
 class ScopedVariant {

@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "base/unique_handle.h"
 #include "uikit/dpi_scale.h"
 #include "uikit/image_resample.h"
 #include "uikit/resources.h"
@@ -20,19 +21,20 @@
 namespace uikit {
 
 namespace {
-struct StbPixels {
-    unsigned char* pixels = nullptr;
-    ~StbPixels() { stbi_image_free(pixels); }
+// Pixels stb_image decoded for us, freed by stb_image.
+struct StbPixelsTraits {
+    static stbi_uc* invalid() { return nullptr; }
+    static void close(stbi_uc* pixels) { stbi_image_free(pixels); }
 };
+using unique_stb_pixels = base::UniqueHandle<stbi_uc*, StbPixelsTraits>;
 }  // namespace
 
 std::unique_ptr<DecodedImage> DecodedImage::Decode(const std::string& bytes) {
     if (bytes.empty() || bytes.size() > 0x7FFFFFFF) return nullptr;
     int width = 0, height = 0, channels = 0;
-    StbPixels rgba;
-    rgba.pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
-                                        &width, &height, &channels, 4);
-    if (rgba.pixels == nullptr || width <= 0 || height <= 0 || width > 16384 || height > 16384) return nullptr;
+    const unique_stb_pixels rgba(stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                                       static_cast<int>(bytes.size()), &width, &height, &channels, 4));
+    if (!rgba || width <= 0 || height <= 0 || width > 16384 || height > 16384) return nullptr;
 
     std::unique_ptr<DecodedImage> image(new DecodedImage());
     image->width_ = width;
@@ -40,7 +42,7 @@ std::unique_ptr<DecodedImage> DecodedImage::Decode(const std::string& bytes) {
     if (!image->canvas_.Create(width, height)) return nullptr;
 
     // RGBA to premultiplied BGRA, the form AC_SRC_ALPHA blending expects.
-    const unsigned char* source = rgba.pixels;
+    const unsigned char* source = rgba.get();
     auto* target = reinterpret_cast<unsigned char*>(image->canvas_.Pixels());
     const size_t count = size_t(width) * size_t(height);
     for (size_t i = 0; i < count; ++i, source += 4, target += 4) {

@@ -57,6 +57,8 @@ void CLabelUI::SetAttribute(std::wstring_view name, std::wstring_view value) {
         textPadding_ = ParseRect(value);
     } else if (name == L"showhtml") {
         showHtml_ = ParseBool(value);
+    } else if (name == L"underline") {
+        underline_ = ParseBool(value);
     } else if (name == L"multiline") {
         textStyle_ = ParseBool(value) ? (textStyle_ & ~DT_SINGLELINE) | DT_WORDBREAK
                                       : (textStyle_ & ~DT_WORDBREAK) | DT_SINGLELINE;
@@ -80,7 +82,8 @@ void CLabelUI::PaintText(HDC dc) {
     if (showHtml_) {
         DrawHtmlText(dc, *GetManager(), area, text_, CurrentTextColor(), font_, textStyle_);
     } else {
-        DrawPlainText(dc, area, text_, CurrentTextColor(), GetManager()->GetFont(font_), textStyle_);
+        HFONT font = underline_ ? GetManager()->GetUnderlinedFont(font_) : GetManager()->GetFont(font_);
+        DrawPlainText(dc, area, text_, CurrentTextColor(), font, textStyle_);
     }
 }
 

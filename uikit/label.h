@@ -1,5 +1,6 @@
 // Text controls: one line, by default left-aligned and vertically centred;
-// multiline="true" wraps the text at word breaks. CTextUI is the label the
+// multiline="true" wraps the text at word breaks; underline="true" draws it
+// underlined in its font (a text link). CTextUI is the label the
 // window's hit test treats as content (never as caption background).
 #pragma once
 
@@ -35,6 +36,7 @@ private:
     UINT textStyle_ = DT_LEFT | DT_VCENTER | DT_SINGLELINE;
     RECT textPadding_ = {};
     bool showHtml_ = false;
+    bool underline_ = false;
 };
 
 class CTextUI : public CLabelUI {

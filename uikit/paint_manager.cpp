@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "uikit/message_origin.h"
 #include "uikit/resources.h"
 #include "uikit/rich_edit.h"
 #include "uikit/window_dpi.h"
@@ -13,9 +14,6 @@ namespace uikit {
 namespace {
 constexpr UINT_PTR kToolTipTimer = 0x7551;
 constexpr UINT kToolTipDelayMs = 400;
-// WM_DPICHANGED (Windows 8.1 and later): the new dpi in the low word of
-// wParam, the rectangle the system suggests at that scale in lParam.
-constexpr UINT kDpiChangedMessage = 0x02E0;
 
 int CALLBACK NoteFaceFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
     *reinterpret_cast<bool*>(found) = true;
@@ -54,12 +52,20 @@ void CPaintManagerUI::SetDpi(int dpi) {
     NeedUpdate();
 }
 
+// The message came from the window's own thread (the window procedure saw
+// to that), where the system builds its rectangle; its values are still
+// checked, a scale and a size the window could really take.
 void CPaintManagerUI::OnDpiChanged(int dpi, const RECT* suggested) {
+    if (suggested == nullptr) return;
+    const RECT rect = *suggested;
+    const SIZE layoutSize = DpiScale(dpi).Scale(initSize_);
+    const int screenSide = std::max(::GetSystemMetrics(SM_CXVIRTUALSCREEN), ::GetSystemMetrics(SM_CYVIRTUALSCREEN));
+    const int largestSide =
+        2 * std::max({screenSide, static_cast<int>(layoutSize.cx), static_cast<int>(layoutSize.cy)});
+    if (!IsUsableDpiChange(dpi, rect, largestSide)) return;
     SetDpi(dpi);
-    if (suggested != nullptr) {
-        ::SetWindowPos(window_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                       suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    ::SetWindowPos(window_, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 bool CPaintManagerUI::AttachDialog(std::unique_ptr<CControlUI> root) {
@@ -189,6 +195,13 @@ HFONT CPaintManagerUI::GetStyledFont(int index, bool bold, bool italic, bool und
     auto& font = styledFonts_[key];
     if (!font) font = CreateFontOf(entry, bold, italic, underline);
     return font.get();
+}
+
+HFONT CPaintManagerUI::GetUnderlinedFont(int index) {
+    const int resolved = (index >= 0 && index < GetFontCount()) ? index : defaultFont_;
+    if (resolved < 0) return GetFont(index);
+    const FontEntry& entry = fonts_[static_cast<size_t>(resolved)];
+    return GetStyledFont(resolved, entry.bold, entry.italic, true);
 }
 
 std::wstring CPaintManagerUI::GetFontFace(int index) const {
@@ -395,6 +408,7 @@ bool CPaintManagerUI::MessageHandler(UINT message, WPARAM wParam, LPARAM lParam,
         return false;
     case WM_GETMINMAXINFO: {
         auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+        if (info == nullptr) return false;
         const SIZE minimum = GetMinInfo(), maximum = GetMaxInfo();
         if (minimum.cx > 0) info->ptMinTrackSize.x = minimum.cx;
         if (minimum.cy > 0) info->ptMinTrackSize.y = minimum.cy;

@@ -86,6 +86,8 @@ public:
     // The font of that index, or the default font for any other index.
     HFONT GetFont(int index);
     HFONT GetStyledFont(int index, bool bold, bool italic, bool underline);
+    // The font of that index (or the default font), underlined.
+    HFONT GetUnderlinedFont(int index);
     // The face the font of that index is really drawn with.
     std::wstring GetFontFace(int index) const;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/unique_handle.h"
+#include "base/window_subclass.h"
 #include "uikit/attribute_values.h"
 #include "uikit/paint_manager.h"
 #include "uikit/render.h"
@@ -14,44 +15,30 @@ CRichEditUI::CRichEditUI() {
     SetTabStop(true);
 }
 
-CRichEditUI::~CRichEditUI() {
-    HWND edit = edit_;
-    ReleaseEditWindow();
-    if (edit != nullptr && ::IsWindow(edit)) ::DestroyWindow(edit);
-}
+CRichEditUI::~CRichEditUI() = default;
 
 // Tab and Esc belong to the host window (the focus order, the window's own
 // keys), not to the text: they are handed on, and their characters dropped.
 // Otherwise the edit window's own procedure runs first; afterwards the
 // scroll bar is brought up to date for anything that may have moved the text.
 LRESULT CALLBACK CRichEditUI::EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = reinterpret_cast<CRichEditUI*>(::GetWindowLongPtrW(edit, GWLP_USERDATA));
-    if (self == nullptr || self->editProc_ == nullptr) return ::DefWindowProcW(edit, message, wParam, lParam);
+    auto* self = base::ScopedWindowSubclass::ContextOf<CRichEditUI>(edit);
+    if (self == nullptr || !self->subclass_) return ::DefWindowProcW(edit, message, wParam, lParam);
     if ((message == WM_KEYDOWN || message == WM_KEYUP) && (wParam == VK_TAB || wParam == VK_ESCAPE)) {
         return ::SendMessageW(::GetParent(edit), message, wParam, lParam);
     }
     if (message == WM_CHAR && (wParam == L'\t' || wParam == 0x1B)) return 0;
-    const LRESULT result = ::CallWindowProcW(self->editProc_, edit, message, wParam, lParam);
+    const LRESULT result = ::CallWindowProcW(self->subclass_.previous(), edit, message, wParam, lParam);
     switch (message) {
     case WM_CHAR: case WM_KEYDOWN: case WM_MOUSEWHEEL: case WM_VSCROLL: case WM_SETTEXT: case WM_LBUTTONUP:
     case WM_MOUSEMOVE: case WM_TIMER: case WM_PASTE: case WM_CUT: case WM_CLEAR: case WM_UNDO: case WM_SIZE:
     case EM_REPLACESEL: case EM_LINESCROLL: case EM_SCROLL: case EM_SCROLLCARET: case WM_IME_COMPOSITION:
-        if (self->edit_ == edit) self->UpdateScrollBar();
+        if (self->edit_.get() == edit) self->UpdateScrollBar();
         break;
     default:
         break;
     }
     return result;
-}
-
-void CRichEditUI::ReleaseEditWindow() {
-    if (edit_ == nullptr) return;
-    if (editProc_ != nullptr) {
-        ::SetWindowLongPtrW(edit_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(editProc_));
-        ::SetWindowLongPtrW(edit_, GWLP_USERDATA, 0);
-    }
-    editProc_ = nullptr;
-    edit_ = nullptr;
 }
 
 void CRichEditUI::SetAttribute(std::wstring_view name, std::wstring_view value) {
@@ -84,42 +71,42 @@ void CRichEditUI::SetAttribute(std::wstring_view name, std::wstring_view value) 
 }
 
 std::wstring CRichEditUI::GetText() const {
-    if (edit_ == nullptr) return text_;
-    const int length = ::GetWindowTextLengthW(edit_);
+    if (!edit_) return text_;
+    const int length = ::GetWindowTextLengthW(edit_.get());
     std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    const int copied = ::GetWindowTextW(edit_, &text[0], length + 1);
+    const int copied = ::GetWindowTextW(edit_.get(), &text[0], length + 1);
     text.resize(copied > 0 ? static_cast<size_t>(copied) : 0);
     return text;
 }
 
 void CRichEditUI::SetText(std::wstring_view text) {
     text_ = text;
-    if (edit_ != nullptr) ::SetWindowTextW(edit_, text_.c_str());
+    if (edit_) ::SetWindowTextW(edit_.get(), text_.c_str());
 }
 
 void CRichEditUI::ForgetEditWindow() {
-    if (edit_ == nullptr) return;
+    if (!edit_) return;
     text_ = GetText();
-    ReleaseEditWindow();
+    subclass_.reset();
+    edit_.release();  // the host window destroys it
 }
 
 void CRichEditUI::SetEnabled(bool enabled) {
     CLabelUI::SetEnabled(enabled);
-    if (edit_ != nullptr) ::EnableWindow(edit_, enabled ? TRUE : FALSE);
+    if (edit_) ::EnableWindow(edit_.get(), enabled ? TRUE : FALSE);
 }
 
 void CRichEditUI::SetLimitText(int characters) {
     limit_ = characters;
-    if (edit_ != nullptr) ::SendMessageW(edit_, EM_SETLIMITTEXT, static_cast<WPARAM>(limit_ > 0 ? limit_ : 0), 0);
+    if (edit_) ::SendMessageW(edit_.get(), EM_SETLIMITTEXT, static_cast<WPARAM>(limit_ > 0 ? limit_ : 0), 0);
 }
 
 void CRichEditUI::SetManager(CPaintManagerUI* manager, CControlUI* parent) {
-    if (manager != GetManager() && edit_ != nullptr) {
+    if (manager != GetManager() && edit_) {
         text_ = GetText();
-        if (GetManager() != nullptr) GetManager()->UnregisterEditWindow(edit_);
-        HWND edit = edit_;
-        ReleaseEditWindow();
-        ::DestroyWindow(edit);
+        if (GetManager() != nullptr) GetManager()->UnregisterEditWindow(edit_.get());
+        subclass_.reset();
+        edit_.reset();
     }
     CLabelUI::SetManager(manager, parent);
     if (vscrollbar_ && manager != nullptr && !scrollBar_) {
@@ -128,7 +115,7 @@ void CRichEditUI::SetManager(CPaintManagerUI* manager, CControlUI* parent) {
         scrollBar_->SetOnScroll([this](int line) { ScrollToLine(line); });
     }
     if (scrollBar_) scrollBar_->SetManager(manager, this);
-    if (manager != nullptr && manager->GetPaintWindow() != nullptr && edit_ == nullptr) CreateEditWindow();
+    if (manager != nullptr && manager->GetPaintWindow() != nullptr && !edit_) CreateEditWindow();
 }
 
 void CRichEditUI::CreateEditWindow() {
@@ -142,25 +129,23 @@ void CRichEditUI::CreateEditWindow() {
     if (autoHScroll_ || !multiline_) style |= ES_AUTOHSCROLL;
     if (readOnly_) style |= ES_READONLY;
     if (!IsEnabled()) style |= WS_DISABLED;
-    edit_ = ::CreateWindowExW(0, L"EDIT", text_.c_str(), style, 0, 0, 0, 0, manager->GetPaintWindow(),
-                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(manager->NextChildWindowId())),
-                              reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(manager->GetPaintWindow(), GWLP_HINSTANCE)),
-                              nullptr);
-    if (edit_ == nullptr) return;
-    manager->RegisterEditWindow(edit_, this);
+    edit_.reset(::CreateWindowExW(
+        0, L"EDIT", text_.c_str(), style, 0, 0, 0, 0, manager->GetPaintWindow(),
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(manager->NextChildWindowId())),
+        reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(manager->GetPaintWindow(), GWLP_HINSTANCE)), nullptr));
+    if (!edit_) return;
+    manager->RegisterEditWindow(edit_.get(), this);
     ApplyEditFont();
-    if (limit_ > 0) ::SendMessageW(edit_, EM_SETLIMITTEXT, static_cast<WPARAM>(limit_), 0);
+    if (limit_ > 0) ::SendMessageW(edit_.get(), EM_SETLIMITTEXT, static_cast<WPARAM>(limit_), 0);
     background_.reset(::CreateSolidBrush(ToColorRef(EditBackground())));
-    ::SetWindowLongPtrW(edit_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    editProc_ = reinterpret_cast<WNDPROC>(
-        ::SetWindowLongPtrW(edit_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CRichEditUI::EditProc)));
+    subclass_ = base::ScopedWindowSubclass(edit_.get(), &CRichEditUI::EditProc, this);
 }
 
 void CRichEditUI::ApplyEditFont() {
     CPaintManagerUI* manager = GetManager();
-    if (edit_ == nullptr || manager == nullptr) return;
-    ::SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(manager->GetFont(GetFont())), TRUE);
-    const base::ScopedGetDC dc(edit_);
+    if (!edit_ || manager == nullptr) return;
+    ::SendMessageW(edit_.get(), WM_SETFONT, reinterpret_cast<WPARAM>(manager->GetFont(GetFont())), TRUE);
+    const base::ScopedGetDC dc(edit_.get());
     base::ScopedSelectObject selectFont(dc.get(), manager->GetFont(GetFont()));
     TEXTMETRICW metrics = {};
     if (::GetTextMetricsW(dc.get(), &metrics) && metrics.tmHeight > 0) lineHeight_ = metrics.tmHeight;
@@ -207,35 +192,35 @@ void CRichEditUI::CollectImages(std::vector<std::wstring>& files) const {
 }
 
 void CRichEditUI::UpdateScrollBar() {
-    if (!scrollBar_ || edit_ == nullptr || updatingScrollBar_) return;
+    if (!scrollBar_ || !edit_ || updatingScrollBar_) return;
     updatingScrollBar_ = true;
-    const int lines = static_cast<int>(::SendMessageW(edit_, EM_GETLINECOUNT, 0, 0));
-    const int first = static_cast<int>(::SendMessageW(edit_, EM_GETFIRSTVISIBLELINE, 0, 0));
+    const int lines = static_cast<int>(::SendMessageW(edit_.get(), EM_GETLINECOUNT, 0, 0));
+    const int first = static_cast<int>(::SendMessageW(edit_.get(), EM_GETFIRSTVISIBLELINE, 0, 0));
     RECT client = {};
-    ::GetClientRect(edit_, &client);
+    ::GetClientRect(edit_.get(), &client);
     const int page = std::max(1, static_cast<int>(client.bottom) / lineHeight_);
     scrollBar_->SetScrollState(lines - page, first, page);
     updatingScrollBar_ = false;
 }
 
 void CRichEditUI::ScrollToLine(int line) {
-    if (edit_ == nullptr) return;
-    const int first = static_cast<int>(::SendMessageW(edit_, EM_GETFIRSTVISIBLELINE, 0, 0));
-    ::SendMessageW(edit_, EM_LINESCROLL, 0, line - first);
+    if (!edit_) return;
+    const int first = static_cast<int>(::SendMessageW(edit_.get(), EM_GETFIRSTVISIBLELINE, 0, 0));
+    ::SendMessageW(edit_.get(), EM_LINESCROLL, 0, line - first);
     UpdateScrollBar();
 }
 
 DWORD CRichEditUI::EditBackground() const { return bkColor_ != 0 ? bkColor_ : 0xFFFFFFFF; }
 
 void CRichEditUI::SyncNativeWindow(bool shown) {
-    if (edit_ == nullptr) return;
+    if (!edit_) return;
     if (shown) {
         const RECT inner = EditRect();
-        ::SetWindowPos(edit_, nullptr, inner.left, inner.top, inner.right - inner.left, inner.bottom - inner.top,
+        ::SetWindowPos(edit_.get(), nullptr, inner.left, inner.top, inner.right - inner.left, inner.bottom - inner.top,
                        SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
         UpdateScrollBar();
-    } else if (::IsWindowVisible(edit_)) {
-        ::ShowWindow(edit_, SW_HIDE);
+    } else if (::IsWindowVisible(edit_.get())) {
+        ::ShowWindow(edit_.get(), SW_HIDE);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "base/unique_handle.h"
+#include "base/window_subclass.h"
 #include "uikit/label.h"
 #include "uikit/scroll_bar.h"
 
@@ -28,7 +29,7 @@ public:
     void SetLimitText(int characters);
 
     // The edit window, once the control is part of a window's tree.
-    HWND GetEditWindow() const { return edit_; }
+    HWND GetEditWindow() const { return edit_.get(); }
     // The host window is being destroyed and the edit window with it.
     void ForgetEditWindow();
 
@@ -56,7 +57,6 @@ private:
     // The edit window's place inside the inset, beside the scroll bar, in
     // layout units; EditRect is the same in device pixels.
     RECT LayoutEditRect() const;
-    void ReleaseEditWindow();
     DWORD EditBackground() const;
     RECT EditRect() const;
     // The scroll bar follows the edit window's lines and first visible line.
@@ -64,8 +64,10 @@ private:
     void ScrollToLine(int line);
     static LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
 
-    HWND edit_ = nullptr;  // destroyed with the control, or with the host window
-    WNDPROC editProc_ = nullptr;
+    // Destroyed with the control, or with the host window. The subclass is
+    // declared after it, so it is taken off before the window goes.
+    base::unique_hwnd edit_;
+    base::ScopedWindowSubclass subclass_;
     int lineHeight_ = 1;
     bool updatingScrollBar_ = false;
     std::unique_ptr<CScrollBarUI> scrollBar_;

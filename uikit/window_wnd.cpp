@@ -2,11 +2,16 @@
 
 #include <string>
 
+#include "uikit/message_origin.h"
 #include "uikit/resources.h"
 
 namespace uikit {
 
 namespace {
+// The object whose window the calling thread is creating now; windows made
+// while another is being created (a child, a tool tip) nest.
+thread_local CWindowWnd* tCreatingWindow = nullptr;
+
 // Window procedures of super-classed controls, by the new class name. Touched
 // on the UI thread only.
 struct SuperClassEntry {
@@ -60,9 +65,18 @@ bool CWindowWnd::RegisterSuperClass() {
 HWND CWindowWnd::Create(HWND parent, const wchar_t* title, DWORD style, DWORD exStyle, int x, int y, int width,
                         int height, HMENU menu) {
     const bool registered = GetSuperClassName() != nullptr ? RegisterSuperClass() : RegisterWindowClass();
-    if (!registered) return nullptr;
-    hwnd_ = ::CreateWindowExW(exStyle, GetWindowClassName(), title, style, x, y, width, height, parent, menu,
-                              Instance(), this);
+    if (!registered || hwnd_ != nullptr) return nullptr;
+    // Without the filter, posted messages still meet the window procedure's rules.
+    FilterPostedSentOnlyMessages();
+    CWindowWnd* const outer = tCreatingWindow;
+    tCreatingWindow = this;
+    creating_ = true;
+    const HWND created = ::CreateWindowExW(exStyle, GetWindowClassName(), title, style, x, y, width, height, parent,
+                                           menu, Instance(), nullptr);
+    creating_ = false;
+    tCreatingWindow = outer;
+    // A creation that failed after WM_NCCREATE has already detached the object.
+    if (created == nullptr) hwnd_ = nullptr;
     return hwnd_;
 }
 
@@ -116,17 +130,26 @@ LRESULT CWindowWnd::DefaultHandling(UINT message, WPARAM wParam, LPARAM lParam) 
     return ::CallWindowProcW(previousProc_, hwnd_, message, wParam, lParam);
 }
 
+LRESULT CWindowWnd::Refused(UINT message) {
+    // WM_NCCREATE answered FALSE would end a creation; none runs for a refused one.
+    return message == WM_NCCREATE ? TRUE : 0;
+}
+
 LRESULT CALLBACK CWindowWnd::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    CWindowWnd* self = nullptr;
-    if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        self = static_cast<CWindowWnd*>(create->lpCreateParams);
-        self->hwnd_ = hwnd;
-        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    } else {
-        self = reinterpret_cast<CWindowWnd*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    const MessageSender sender = CurrentMessageSender();
+    auto* self = reinterpret_cast<CWindowWnd*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (self == nullptr && message == WM_NCCREATE && sender == MessageSender::ThisThread) {
+        // The window this thread's Create is making: nothing in the message
+        // names the object, whoever built its parameters.
+        CWindowWnd* creating = tCreatingWindow;
+        if (creating != nullptr && creating->creating_ && creating->hwnd_ == nullptr) {
+            self = creating;
+            self->hwnd_ = hwnd;
+            ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        }
     }
     if (self == nullptr) return ::DefWindowProcW(hwnd, message, wParam, lParam);
+    if (!WindowTakesMessage(message, sender, self->creating_)) return Refused(message);
 
     if (message == WM_NCDESTROY) {
         const LRESULT result = ::CallWindowProcW(self->previousProc_, hwnd, message, wParam, lParam);

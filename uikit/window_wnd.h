@@ -1,6 +1,12 @@
 // CWindowWnd: the base of every top-level window of the kit. A derived window
 // names its class and handles messages; the base registers the class, routes
 // the window procedure to the object and runs the message loop.
+//
+// The window procedure attaches the object to the window its own Create
+// makes, and to no other: it never takes an object from a message's
+// parameters. What reaches HandleMessage has passed message_origin.h's
+// rules: the window's creation once, while Create runs; its destruction and
+// a new scale only from its own thread.
 #pragma once
 
 #include <windows.h>
@@ -49,8 +55,12 @@ private:
     bool RegisterSuperClass();
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
+    // A message the window does not take from where it came: nothing is done.
+    static LRESULT Refused(UINT message);
+
     HWND hwnd_ = nullptr;
     WNDPROC previousProc_ = ::DefWindowProcW;
+    bool creating_ = false;  // Create is running CreateWindowExW for this object
 };
 
 }  // namespace uikit

@@ -61,19 +61,29 @@ int ZCALLBACK CloseMemory(voidpf, voidpf) { return 0; }
 
 int ZCALLBACK ErrorMemory(voidpf, voidpf file) { return static_cast<MemoryStream*>(file)->failed ? 1 : 0; }
 
+// The archive's current entry, opened by unzOpenCurrentFile. Dropping the owner
+// closes it; unzCloseCurrentFile(owner.release()) closes it and reports the CRC
+// check, which means something only once the whole entry has been read.
+struct CurrentEntryTraits {
+    static unzFile invalid() { return nullptr; }
+    static void close(unzFile zip) { unzCloseCurrentFile(zip); }
+};
+using unique_current_entry = base::UniqueHandle<unzFile, CurrentEntryTraits>;
+
 // Entries larger than this are treated as damaged: no skin image comes near it,
 // and a forged size must not make us allocate gigabytes.
 constexpr unsigned long kMaxEntrySize = 64ul * 1024 * 1024;
 
 }  // namespace
 
+void ZipArchive::ZipFileTraits::close(void* zip) { unzClose(static_cast<unzFile>(zip)); }
+
 ZipArchive::ZipArchive() : stream_(std::make_unique<MemoryStream>()) {}
 
 ZipArchive::~ZipArchive() { Close(); }
 
 void ZipArchive::Close() {
-    if (handle_ != nullptr) unzClose(static_cast<unzFile>(handle_));
-    handle_ = nullptr;
+    zip_.reset();
     entries_.clear();
 }
 
@@ -103,9 +113,9 @@ bool ZipArchive::Open(const void* data, size_t size) {
     functions.zclose_file = &CloseMemory;
     functions.zerror_file = &ErrorMemory;
     functions.opaque = stream_.get();
-    unzFile zip = unzOpen2("memory", &functions);
-    if (zip == nullptr) return false;
-    handle_ = zip;
+    zip_.reset(unzOpen2("memory", &functions));
+    if (!zip_) return false;
+    unzFile zip = static_cast<unzFile>(zip_.get());
 
     // One pass over the central directory: later look-ups go straight to the entry.
     for (int status = unzGoToFirstFile(zip); status == UNZ_OK; status = unzGoToNextFile(zip)) {
@@ -124,31 +134,26 @@ bool ZipArchive::Open(const void* data, size_t size) {
 bool ZipArchive::Contains(std::wstring_view name) const { return entries_.count(NormalizeName(name)) != 0; }
 
 std::optional<std::string> ZipArchive::Read(std::wstring_view name) const {
-    if (handle_ == nullptr) return std::nullopt;
+    if (!zip_) return std::nullopt;
     auto found = entries_.find(NormalizeName(name));
     if (found == entries_.end()) return std::nullopt;
-    unzFile zip = static_cast<unzFile>(handle_);
+    unzFile zip = static_cast<unzFile>(zip_.get());
     unz_file_pos position = {found->second.directoryOffset, found->second.fileNumber};
     if (unzGoToFilePos(zip, &position) != UNZ_OK) return std::nullopt;
     unz_file_info info = {};
     if (unzGetCurrentFileInfo(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return std::nullopt;
     if (info.uncompressed_size > kMaxEntrySize) return std::nullopt;
     if (unzOpenCurrentFile(zip) != UNZ_OK) return std::nullopt;
+    unique_current_entry entry(zip);
 
     std::string bytes(info.uncompressed_size, '\0');
     unsigned long total = 0;
-    bool ok = true;
     while (total < info.uncompressed_size) {
         const int count = unzReadCurrentFile(zip, &bytes[total], static_cast<unsigned>(info.uncompressed_size - total));
-        if (count <= 0) {
-            ok = false;
-            break;
-        }
+        if (count <= 0) return std::nullopt;
         total += static_cast<unsigned long>(count);
     }
-    // Closing checks the CRC once everything has been read.
-    const int closeStatus = unzCloseCurrentFile(zip);
-    if (!ok || closeStatus != UNZ_OK) return std::nullopt;
+    if (unzCloseCurrentFile(entry.release()) != UNZ_OK) return std::nullopt;
     return bytes;
 }
 

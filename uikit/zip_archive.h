@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/unique_handle.h"
+
 namespace uikit {
 
 class ZipArchive {
@@ -22,7 +24,7 @@ public:
     // Opens the block (not copied; it must outlive the archive). False when it
     // is no readable zip archive; the archive is then empty.
     bool Open(const void* data, size_t size);
-    bool IsOpen() const { return handle_ != nullptr; }
+    bool IsOpen() const { return static_cast<bool>(zip_); }
 
     // The whole uncompressed entry, or nothing when the entry is missing or
     // cannot be inflated (a damaged entry never yields partial bytes).
@@ -35,6 +37,11 @@ public:
     struct MemoryStream;
 
 private:
+    // unzOpen2's archive (an unzFile), closed with unzClose.
+    struct ZipFileTraits {
+        static void* invalid() { return nullptr; }
+        static void close(void* zip);
+    };
     void Close();
 
     struct EntryPosition {
@@ -42,7 +49,7 @@ private:
         unsigned long fileNumber = 0;
     };
     std::unique_ptr<MemoryStream> stream_;
-    void* handle_ = nullptr;  // unzFile
+    base::UniqueHandle<void*, ZipFileTraits> zip_;
     std::map<std::string, EntryPosition> entries_;
 };
 

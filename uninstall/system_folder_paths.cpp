@@ -13,7 +13,8 @@ namespace uninstall {
 
 namespace {
 
-// Refused even when the known-folder manager cannot be reached.
+// Asked for one by one when the known-folder manager lists nothing (it lists
+// all of them otherwise, and each lookup costs the same again).
 const KNOWNFOLDERID* const kEssentialKnownFolders[] = {
     &FOLDERID_Windows,           &FOLDERID_System,          &FOLDERID_SystemX86,
     &FOLDERID_ProgramFiles,      &FOLDERID_ProgramFilesX86, &FOLDERID_ProgramFilesX64,
@@ -45,18 +46,19 @@ std::wstring KnownFolder(const KNOWNFOLDERID& id) {
 
 // Every known folder the system lists, with the path it has for the current
 // user (a common folder has the same path for all). Virtual folders have none.
-void AddListedKnownFolders(std::vector<std::wstring>& paths) {
+// False when the list could not be read.
+bool AddListedKnownFolders(std::vector<std::wstring>& paths) {
     // COM is initialised on this thread by the program's entry point; a caller
     // without it (a tool, a test) gets it for the time of the enumeration.
     const base::ScopedCoInitialize com;
     base::ComPtr<IKnownFolderManager> manager;
     if (FAILED(::CoCreateInstance(CLSID_KnownFolderManager, nullptr, CLSCTX_INPROC_SERVER, IID_IKnownFolderManager,
                                   manager.putVoid()))) {
-        return;
+        return false;
     }
     KNOWNFOLDERID* ids = nullptr;
     UINT count = 0;
-    if (FAILED(manager->GetFolderIds(&ids, &count)) || ids == nullptr) return;
+    if (FAILED(manager->GetFolderIds(&ids, &count)) || ids == nullptr) return false;
     for (UINT index = 0; index < count; ++index) {
         base::ComPtr<IKnownFolder> folder;
         if (FAILED(manager->GetFolder(ids[index], folder.put()))) continue;
@@ -64,6 +66,7 @@ void AddListedKnownFolders(std::vector<std::wstring>& paths) {
         if (SUCCEEDED(folder->GetPath(KF_FLAG_DONT_VERIFY, path.put())) && path) paths.push_back(path.get());
     }
     ::CoTaskMemFree(ids);
+    return count > 0;
 }
 
 std::wstring Expanded(const std::wstring& text) {
@@ -157,8 +160,9 @@ std::vector<std::wstring> ProfileMicrosoftFolders(const std::wstring& profile) {
 
 std::vector<std::wstring> ProtectedFolderPaths() {
     std::vector<std::wstring> paths;
-    for (const KNOWNFOLDERID* id : kEssentialKnownFolders) paths.push_back(KnownFolder(*id));
-    AddListedKnownFolders(paths);
+    if (!AddListedKnownFolders(paths)) {
+        for (const KNOWNFOLDERID* id : kEssentialKnownFolders) paths.push_back(KnownFolder(*id));
+    }
     paths.push_back(SystemFolder(::GetWindowsDirectoryW));
     paths.push_back(SystemFolder(::GetSystemWindowsDirectoryW));
     paths.push_back(SystemFolder(::GetSystemDirectoryW));

@@ -89,4 +89,12 @@ OpenRoute OpenWebAddressAsUser(HWND owner, const std::wstring& address) {
     return OpenRoute::ThisProcess;
 }
 
+bool OpenFolderAsUser(const std::wstring& folder) {
+    const DWORD attributes = ::GetFileAttributesW(folder.c_str());
+    if (folder.empty() || attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        return false;
+    }
+    return OpenThroughDesktopShell(folder);
+}
+
 }  // namespace wizard

@@ -84,6 +84,8 @@ void CUninstallerFrameWnd::OnLayoutReady() {
 
 void CUninstallerFrameWnd::InitWindow() {
     context_->SetWindowThread(::GetCurrentThreadId());
+    // Made before the survey request, whose thread publishes its outcome.
+    published_ = wizard::PublishedState(GetHWND());
     context_->SetSurveyListener(this);
     handover_ = std::make_unique<uninstall::ProgressHandover>(GetHWND());
     context_->RequestSurvey();
@@ -104,19 +106,22 @@ void CUninstallerFrameWnd::InitWindow() {
         swprintf(name, 32, L"Game%02d", k + 1);
         gameLinks_[k] = find(name);
     }
+    openFolder_ = find(wizard::kOpenInstallFolder);
     if (logo_ != nullptr) logo_->SetToolTip(context_->Config().chsName + L"官网");
     wizard::HideEmptyGameLinks(PaintManager());
     // An Enter pressed by habit must not start the uninstall.
     wizard::FocusWizardPage(PaintManager(), 1);
-    wizard::PublishPage(GetHWND(), 1);  // the layout opens on page 1
+    published_.PublishPage(1);  // the layout opens on page 1
 }
 
 LRESULT CUninstallerFrameWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCDESTROY) wizard::RemovePublishedState(GetHWND());
+    if (message == WM_NCDESTROY) published_.reset();
     switch (wizard::RouteMessage(message, wParam)) {
     case wizard::MessageRoute::Create:
-        // A window left with half its layout could never be closed through
-        // its pages: failing the creation lets the entry point say so and end.
+        // The kit hands on only the window's own creation: the skin and the
+        // hand-over are built once. A window left with half its layout could
+        // never be closed through its pages: failing the creation lets the
+        // entry point say so and end.
         try {
             return uikit::CLayoutWindow::HandleMessage(message, wParam, lParam);
         } catch (...) {
@@ -134,7 +139,8 @@ LRESULT CUninstallerFrameWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM 
     case wizard::MessageRoute::SystemCommand:
         return OnSysCommandOther(wParam, lParam);
     case wizard::MessageRoute::MinMaxInfo:
-        OnGetMinMaxInfo(*reinterpret_cast<MINMAXINFO*>(lParam));
+        // Sent by the system with its record; the kit lets no posted one through.
+        if (lParam != 0) OnGetMinMaxInfo(*reinterpret_cast<MINMAXINFO*>(lParam));
         return 0;
     case wizard::MessageRoute::NcActivate:
         if (::IsIconic(GetHWND())) return DefaultHandling(message, wParam, lParam);
@@ -182,7 +188,7 @@ void CUninstallerFrameWnd::OnSurveyArrived(const SurveyInfo& survey) {
 }
 
 void CUninstallerFrameWnd::OnNoSurvey() {
-    wizard::PublishSurveyOutcome(GetHWND(), wizard::SurveyOutcome::kNoQuestionnaire);
+    published_.PublishSurveyOutcome(wizard::SurveyOutcome::kNoQuestionnaire);
 }
 
 // Any program of the same user can post this message with any parameter:
@@ -198,8 +204,8 @@ void CUninstallerFrameWnd::OnSurveyReady(WPARAM survey) {
     wizard::FlowEvent arrived{wizard::FlowInput::SurveyArrived};
     arrived.surveyHasQuestions = !survey_.questions.empty();
     Dispatch(arrived);
-    wizard::PublishSurveyOutcome(GetHWND(), arrived.surveyHasQuestions ? wizard::SurveyOutcome::kQuestionnaire
-                                                                       : wizard::SurveyOutcome::kNoQuestionnaire);
+    published_.PublishSurveyOutcome(arrived.surveyHasQuestions ? wizard::SurveyOutcome::kQuestionnaire
+                                                               : wizard::SurveyOutcome::kNoQuestionnaire);
 }
 
 void CUninstallerFrameWnd::Notify(uikit::TNotifyUI& msg) {
@@ -220,6 +226,7 @@ std::optional<wizard::FlowEvent> CUninstallerFrameWnd::EventForControl(const uik
     if (sender == submit_) return wizard::FlowEvent{FlowInput::Submit};
     if (sender == finish_) return wizard::FlowEvent{FlowInput::Finish};
     if (sender == logo_) return wizard::FlowEvent{FlowInput::OpenWebsite};
+    if (sender == openFolder_) return wizard::FlowEvent{FlowInput::OpenInstallFolder};
     for (int k = 0; k < 4; ++k) {
         if (sender == gameLinks_[k]) return wizard::FlowEvent{FlowInput::OpenGameLink, 0, false, k + 1};
     }
@@ -250,7 +257,7 @@ void CUninstallerFrameWnd::OnFlowClick(wizard::FlowEvent event) {
         if (input == wizard::FlowInput::Continue || input == wizard::FlowInput::Submit) {
             Dispatch({wizard::FlowInput::AnswersLost});
         } else if (input != wizard::FlowInput::Minimise && input != wizard::FlowInput::OpenWebsite &&
-                   input != wizard::FlowInput::OpenGameLink) {
+                   input != wizard::FlowInput::OpenGameLink && input != wizard::FlowInput::OpenInstallFolder) {
             Dispatch({input});
         }
     }
@@ -304,6 +311,13 @@ bool CUninstallerFrameWnd::Execute(const wizard::Command& command) {
             OpenWebAddress(gameLinks_[command.link - 1]->GetUserData());
         }
         return true;
+    case wizard::CommandKind::ShowFilesLeft:
+        wizard::ShowFilesLeft(PaintManager(), command.filesLeft);
+        return true;
+    case wizard::CommandKind::OpenInstallFolder:
+        // A folder gone or swapped for a file by now opens nothing.
+        wizard::OpenFolderAsUser(context_->InstallDir());
+        return true;
     }
     return true;
 }
@@ -347,7 +361,7 @@ void CUninstallerFrameWnd::OpenWebAddress(const std::wstring& address) {
 
 void CUninstallerFrameWnd::SwitchStep(int step) {
     wizard::ShowWizardPage(PaintManager(), step);
-    wizard::PublishPage(GetHWND(), step);
+    published_.PublishPage(step);
     // Drawn with the skin's disabled image: nothing closes the wizard while
     // the uninstall runs.
     if (closeButton_ != nullptr) closeButton_->SetEnabled(step != 3);
@@ -363,9 +377,15 @@ void CUninstallerFrameWnd::SetProgress(int percent, const std::wstring& percentT
     }
 }
 
-void CUninstallerFrameWnd::ShowFinishedPage() { Dispatch({wizard::FlowInput::WorkerDone}); }
+void CUninstallerFrameWnd::ShowFinishedPage() {
+    wizard::FlowEvent done{wizard::FlowInput::WorkerDone};
+    done.filesLeft = filesLeft_.load();
+    Dispatch(done);
+}
 
 void CUninstallerFrameWnd::ReportFileNotDeleted(const std::wstring& errorText) {
+    // Counted first: page 4 tells of the file even when its report is lost.
+    ++filesLeft_;
     // GBK is what the statistics service reads, whatever the system's code page.
     const std::string text = base::ToGbk(errorText);
     context_->SendEvent(stats::kEventFileNotDeleted, nullptr, 0, text.c_str());

@@ -9,6 +9,7 @@
 // so nothing ever destroys them, not even the window's own destruction.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@
 #include "uninstall/engine_interfaces.h"
 #include "uninstall/progress_handover.h"
 #include "uninstall/uninstall_context.h"
+#include "wizard/window_state.h"
 #include "wizard/wizard_flow.h"
 
 // Answers the custom element "ComputerExamine" of the layouts; every other
@@ -100,6 +102,7 @@ private:
     std::unique_ptr<uninstall::ProgressHandover> handover_;
     base::unique_hfont_resource font_;  // the embedded font, released by the close sequence
     wizard::WizardFlow flow_;
+    wizard::PublishedState published_;  // removed in WM_NCDESTROY
 
     uikit::CControlUI* progressBar_ = nullptr;
     uikit::CControlUI* percentText_ = nullptr;
@@ -112,8 +115,13 @@ private:
     uikit::CControlUI* submit_ = nullptr;
     uikit::CControlUI* finish_ = nullptr;
     uikit::CControlUI* gameLinks_[4] = {};
+    uikit::CControlUI* openFolder_ = nullptr;
 
     SurveyInfo survey_;  // the window's copy, taken on the UI thread
     int surveyMask_ = 0;
     std::wstring otherReasonText_;
+    // Files and folders the walk reported it could not remove: counted on
+    // the worker thread, read on the UI thread once the worker has handed
+    // over the finished page.
+    std::atomic<int> filesLeft_{0};
 };

@@ -7,15 +7,17 @@ namespace {
 HANDLE AsPropertyValue(int value) { return reinterpret_cast<HANDLE>(static_cast<INT_PTR>(value)); }
 }  // namespace
 
-void PublishPage(HWND window, int page) { ::SetPropW(window, kPageProperty, AsPropertyValue(page)); }
+PublishedState::PublishedState(HWND window) : page_(window, kPageProperty), survey_(window, kSurveyProperty) {}
 
-void PublishSurveyOutcome(HWND window, SurveyOutcome outcome) {
-    ::SetPropW(window, kSurveyProperty, AsPropertyValue(static_cast<int>(outcome)));
+void PublishedState::PublishPage(int page) const { page_.Set(AsPropertyValue(page)); }
+
+void PublishedState::PublishSurveyOutcome(SurveyOutcome outcome) const {
+    survey_.Set(AsPropertyValue(static_cast<int>(outcome)));
 }
 
-void RemovePublishedState(HWND window) {
-    ::RemovePropW(window, kPageProperty);
-    ::RemovePropW(window, kSurveyProperty);
+void PublishedState::reset() {
+    page_.reset();
+    survey_.reset();
 }
 
 }  // namespace wizard

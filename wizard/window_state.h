@@ -4,10 +4,12 @@
 //   "uninst.page"   the page shown, 1 to 4
 //   "uninst.survey" absent until the survey request has an outcome; then
 //                   kNoQuestionnaire or kQuestionnaire
-// Cheap and always on; the properties go with the window.
+// Cheap and always on; the properties are removed before the window goes.
 #pragma once
 
 #include <windows.h>
+
+#include "base/window_property.h"
 
 namespace wizard {
 
@@ -19,10 +21,21 @@ enum class SurveyOutcome : int {
     kQuestionnaire = 2,    // a survey with questions: continue leads to page 2
 };
 
-void PublishPage(HWND window, int page);
-// Callable from any thread of the window's process.
-void PublishSurveyOutcome(HWND window, SurveyOutcome outcome);
-// Before the window is destroyed.
-void RemovePublishedState(HWND window);
+// The published state of one window. Resetting it (or dropping it) removes
+// the properties; do so in the window's WM_NCDESTROY at the latest.
+class PublishedState {
+public:
+    PublishedState() = default;
+    explicit PublishedState(HWND window);
+
+    void PublishPage(int page) const;
+    // Callable from any thread of the window's process.
+    void PublishSurveyOutcome(SurveyOutcome outcome) const;
+    void reset();
+
+private:
+    base::ScopedWindowProperty page_;
+    base::ScopedWindowProperty survey_;
+};
 
 }  // namespace wizard

@@ -6,7 +6,7 @@ namespace wizard {
 
 bool operator==(const Command& a, const Command& b) {
     return a.kind == b.kind && a.page == b.page && a.report == b.report && a.selfDelete == b.selfDelete &&
-           a.link == b.link;
+           a.link == b.link && a.filesLeft == b.filesLeft;
 }
 
 namespace {
@@ -122,6 +122,11 @@ std::vector<Command> WizardFlow::Handle(const FlowEvent& event) {
         surveyHasQuestions_ = event.surveyHasQuestions;
         break;
     case FlowInput::WorkerDone:
+        // The line first: page 4 appears whole.
+        if (event.filesLeft > 0) {
+            filesLeft_ = event.filesLeft;
+            commands.push_back(ShowFilesLeftCommand(filesLeft_));
+        }
         ShowPage(commands, 4);
         break;
     case FlowInput::Minimise:
@@ -132,6 +137,10 @@ std::vector<Command> WizardFlow::Handle(const FlowEvent& event) {
         break;
     case FlowInput::OpenGameLink:
         commands.push_back(OpenAddressCommand(event.link));
+        break;
+    case FlowInput::OpenInstallFolder:
+        // The link is there only on page 4, and only when files were left.
+        if (step_ == 4 && filesLeft_ > 0) commands.push_back(Command{CommandKind::OpenInstallFolder});
         break;
     case FlowInput::Escape:
         // What the page's own way out does: cancel on pages 1 and 2, finish

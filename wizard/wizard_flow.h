@@ -28,8 +28,9 @@ enum class FlowInput {
     Minimise,        // UninstallBtnMin
     OpenWebsite,     // UninstallLogo
     OpenGameLink,    // Game01..Game04, with the link's number
+    OpenInstallFolder,  // OpenInstallFolder, the link of page 4's line about the files left
     SurveyArrived,   // the window took its copy of the survey
-    WorkerDone,      // the worker handed over the switch to page 4
+    WorkerDone,      // the worker handed over the switch to page 4, with the files it left
     Escape,          // the Esc key: the cancel of the page shown (finish on page 4)
     // Hand-backs of the window:
     QuestionnaireNotBuilt,  // page 2 could not be filled
@@ -42,6 +43,7 @@ struct FlowEvent {
     std::size_t otherReasonLength = 0;  // Submit: UTF-16 units of the free text
     bool surveyHasQuestions = false;    // SurveyArrived: the copy holds at least one question
     int link = 0;                       // OpenGameLink: 1..4
+    int filesLeft = 0;                  // WorkerDone: files (and folders) the walk reported it could not remove
 };
 
 enum class ReportKind { Started, Cancelled };  // "12040000", "12050000"
@@ -59,6 +61,8 @@ enum class CommandKind {
     EndLoop,             // end the message loop and nothing else
     Minimise,            // SC_MINIMIZE to the window
     OpenAddress,         // the game's web site (`link` 0) or game link `link` in the browser
+    ShowFilesLeft,       // page 4 says that `filesLeft` files are left and links to the folder
+    OpenInstallFolder,   // the installation folder in the desktop's file manager
 };
 
 struct Command {
@@ -67,6 +71,7 @@ struct Command {
     ReportKind report = ReportKind::Started;
     SelfDelete selfDelete = SelfDelete::No;
     int link = 0;
+    int filesLeft = 0;
 };
 
 bool operator==(const Command& a, const Command& b);
@@ -77,6 +82,9 @@ inline Command CloseCommand(SelfDelete selfDelete) {
 }
 inline Command OpenAddressCommand(int link) {
     return Command{CommandKind::OpenAddress, 0, ReportKind::Started, SelfDelete::No, link};
+}
+inline Command ShowFilesLeftCommand(int filesLeft) {
+    return Command{CommandKind::ShowFilesLeft, 0, ReportKind::Started, SelfDelete::No, 0, filesLeft};
 }
 
 class WizardFlow {
@@ -102,6 +110,7 @@ private:
     bool workerStarted_ = false;
     bool closing_ = false;  // the close sequence has been ordered; nothing closes twice
     SelfDelete selfDelete_ = SelfDelete::No;
+    int filesLeft_ = 0;  // what page 4 says was left
 };
 
 }  // namespace wizard

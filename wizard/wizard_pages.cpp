@@ -38,4 +38,17 @@ void HideEmptyGameLinks(uikit::CPaintManagerUI& manager) {
     }
 }
 
+std::wstring FilesLeftText(int count) {
+    return L"有 " + std::to_wstring(count) + L" 个文件未能删除，可以手动删除。";
+}
+
+void ShowFilesLeft(uikit::CPaintManagerUI& manager, int count) {
+    uikit::CControlUI* line = manager.FindControl(kFilesLeftLine);
+    if (line == nullptr) return;
+    if (count > 0) {
+        if (uikit::CControlUI* text = manager.FindControl(kFilesLeftText)) text->SetText(FilesLeftText(count));
+    }
+    line->SetVisible(count > 0);
+}
+
 }  // namespace wizard

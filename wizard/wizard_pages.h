@@ -3,11 +3,20 @@
 // and the kit's tests show them. Needs nothing but the UI kit.
 #pragma once
 
+#include <string>
+
 #include "uikit/paint_manager.h"
 
 namespace wizard {
 
 constexpr int kPageCount = 4;
+
+// Page 4's line about what the uninstall could not remove: the layout's
+// "FilesLeft" row, with its text "FilesLeftText" and its link
+// "OpenInstallFolder" to the installation folder.
+inline constexpr wchar_t kFilesLeftLine[] = L"FilesLeft";
+inline constexpr wchar_t kFilesLeftText[] = L"FilesLeftText";
+inline constexpr wchar_t kOpenInstallFolder[] = L"OpenInstallFolder";
 
 // Shows page `page` (1..4) and hides the other three, in page order; the
 // keyboard's focus goes to the page (FocusWizardPage).
@@ -18,5 +27,10 @@ void FocusWizardPage(uikit::CPaintManagerUI& manager, int page);
 // Hides every game link "Game01".."Game04" without an address (its user
 // data) together with its spacer "Game<nn>Control".
 void HideEmptyGameLinks(uikit::CPaintManagerUI& manager);
+
+// "有 3 个文件未能删除，可以手动删除。" for 3 files left.
+std::wstring FilesLeftText(int count);
+// Shows page 4's line with the text for `count` files left; hides it for none.
+void ShowFilesLeft(uikit::CPaintManagerUI& manager, int count);
 
 }  // namespace wizard

@@ -156,4 +156,30 @@ TEST_F(ProgramsInTheWay, AProgramIgnoringWmCloseStaysUntilItIsEndedByName) {
     EXPECT_FALSE(machine::IsStillRunning(left[0]));
 }
 
+// The copy of the uninstaller searches while the first one, inside the game
+// folder, waits for it: the first is left out when it is named like the copy.
+TEST_F(ProgramsInTheWay, TheFirstUninstallerIsNotListedByItsCopy) {
+    struct Case {
+        const wchar_t* firstName;
+        bool firstListed;
+    };
+    const Case cases[] = {{L"uninst.exe", false}, {L"launcher.exe", true}};
+    const std::wstring copy = elsewhere_ / L"uninst.exe";
+    ASSERT_TRUE(::CopyFileW(FileHolderExe().c_str(), copy.c_str(), FALSE));
+    for (const Case& c : cases) {
+        const std::wstring first = game_ / c.firstName;
+        const std::wstring out = elsewhere_ / L"found.txt";
+        ASSERT_TRUE(::CopyFileW(FileHolderExe().c_str(), first.c_str(), FALSE));
+        const StartedProcess started = testing_support::StartProcess(
+            first, L"start \"" + copy + L"\" \"" + game_.Path() + L"\" \"" + out + L"\"");
+        ASSERT_TRUE(started.process);
+        ASSERT_EQ(testing_support::WaitForExit(started), 0u) << c.firstName;
+        std::string ids;
+        ASSERT_TRUE(testing_support::ReadBytes(out, ids));
+        EXPECT_EQ(ids.rfind("complete\n", 0), 0u) << ids;
+        const bool listed = ids.find("\n" + std::to_string(started.id) + "\n") != std::string::npos;
+        EXPECT_EQ(listed, c.firstListed) << c.firstName << ": " << ids;
+    }
+}
+
 }  // namespace

@@ -163,27 +163,21 @@ protected:
         g_events = nullptr;
     }
     std::wstring Name(LONG id) {
-        BSTR name = nullptr;
-        if (FAILED(object->get_accName(AccessibleChild(id), &name)) || name == nullptr) return L"";
-        std::wstring text(name, ::SysStringLen(name));
-        ::SysFreeString(name);
-        return text;
+        base::ScopedBstr name;
+        if (FAILED(object->get_accName(AccessibleChild(id), name.put())) || !name) return L"";
+        return name.text();
     }
     LONG Long(HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, VARIANT*), LONG id) {
-        VARIANT result;
-        ::VariantInit(&result);
-        if (FAILED((object.get()->*get)(AccessibleChild(id), &result)) || result.vt != VT_I4) return -1;
-        return result.lVal;
+        base::ScopedVariant result;
+        if (FAILED((object.get()->*get)(AccessibleChild(id), result.put())) || result->vt != VT_I4) return -1;
+        return result->lVal;
     }
     LONG Role(LONG id) { return Long(&IAccessible::get_accRole, id); }
     LONG State(LONG id) { return Long(&IAccessible::get_accState, id); }
     LONG FocusedChild() {
-        VARIANT focus;
-        ::VariantInit(&focus);
-        if (FAILED(object->get_accFocus(&focus))) return -1;
-        const LONG id = focus.vt == VT_I4 ? focus.lVal : (focus.vt == VT_DISPATCH ? -2 : -1);
-        ::VariantClear(&focus);
-        return id;
+        base::ScopedVariant focus;
+        if (FAILED(object->get_accFocus(focus.put()))) return -1;
+        return focus->vt == VT_I4 ? focus->lVal : (focus->vt == VT_DISPATCH ? -2 : -1);
     }
     bool HasEvent(DWORD event, LONG child) {
         return PumpUntil([&] {
@@ -207,16 +201,14 @@ protected:
             ASSERT_HRESULT_SUCCEEDED(object->accLocation(&left, &top, &width, &height, AccessibleChild(id)));
             EXPECT_EQ((RECT{left, top, left + width, top + height}), expected) << id;
 
-            VARIANT hit;
-            ::VariantInit(&hit);
-            ASSERT_EQ(object->accHitTest(left + width / 2, top + height / 2, &hit), S_OK) << id;
+            base::ScopedVariant hit;
+            ASSERT_EQ(object->accHitTest(left + width / 2, top + height / 2, hit.put()), S_OK) << id;
             if (id == 9) {
-                EXPECT_EQ(hit.vt, VT_DISPATCH) << "the edit is hit as its own object";
+                EXPECT_EQ(hit->vt, VT_DISPATCH) << "the edit is hit as its own object";
             } else {
-                EXPECT_EQ(hit.vt, VT_I4);
-                EXPECT_EQ(hit.lVal, id);
+                EXPECT_EQ(hit->vt, VT_I4);
+                EXPECT_EQ(hit->lVal, id);
             }
-            ::VariantClear(&hit);
         }
     }
 
@@ -239,13 +231,12 @@ TEST_F(AccessibleWindowTest, TheClientObjectListsTheShownControlsWithNamesAndRol
     EXPECT_EQ(Role(5), ROLE_SYSTEM_CHECKBUTTON);
     EXPECT_EQ(Name(5), L"Slow game");
     EXPECT_EQ(Role(8), ROLE_SYSTEM_PROGRESSBAR);
-    BSTR value = nullptr;
-    ASSERT_EQ(object->get_accValue(AccessibleChild(8), &value), S_OK);
-    EXPECT_EQ(std::wstring(value), L"40%");
-    ::SysFreeString(value);
+    base::ScopedBstr value;
+    ASSERT_EQ(object->get_accValue(AccessibleChild(8), value.put()), S_OK);
+    EXPECT_EQ(value.text(), L"40%");
     IDispatch* missing = nullptr;
     EXPECT_EQ(object->get_accChild(AccessibleChild(1), &missing), S_FALSE) << "a button is a simple element";
-    EXPECT_EQ(object->get_accName(AccessibleChild(count + 1), &value), E_INVALIDARG);
+    EXPECT_EQ(object->get_accName(AccessibleChild(count + 1), value.put()), E_INVALIDARG);
 
     // The hidden box appears once shown, after the controls before it.
     window.Find(L"hiddenbox")->SetVisible(true);
@@ -259,11 +250,10 @@ TEST_F(AccessibleWindowTest, TheEditIsItsEditWindowsOwnObject) {
     ASSERT_EQ(object->get_accChild(AccessibleChild(9), child.put()), S_OK);
     base::ComPtr<IAccessible> edit;
     ASSERT_HRESULT_SUCCEEDED(child->QueryInterface(IID_IAccessible, edit.putVoid()));
-    VARIANT role;
-    ::VariantInit(&role);
-    ASSERT_HRESULT_SUCCEEDED(edit->get_accRole(AccessibleChild(CHILDID_SELF), &role));
-    EXPECT_EQ(role.vt, VT_I4);
-    EXPECT_EQ(role.lVal, ROLE_SYSTEM_TEXT);
+    base::ScopedVariant role;
+    ASSERT_HRESULT_SUCCEEDED(edit->get_accRole(AccessibleChild(CHILDID_SELF), role.put()));
+    EXPECT_EQ(role->vt, VT_I4);
+    EXPECT_EQ(role->lVal, ROLE_SYSTEM_TEXT);
 }
 
 TEST_F(AccessibleWindowTest, FocusStateAndFocusEventFollowTheKeyboard) {
@@ -287,20 +277,18 @@ TEST_F(AccessibleWindowTest, FocusStateAndFocusEventFollowTheKeyboard) {
 TEST_F(AccessibleWindowTest, ValueChangesOfTheBarAreRaisedAndRead) {
     dynamic_cast<uikit::CProgressUI*>(window.Find(L"bar"))->SetValue(150);
     EXPECT_TRUE(HasEvent(EVENT_OBJECT_VALUECHANGE, 8));
-    BSTR value = nullptr;
-    ASSERT_EQ(object->get_accValue(AccessibleChild(8), &value), S_OK);
-    EXPECT_EQ(std::wstring(value), L"75%");
-    ::SysFreeString(value);
+    base::ScopedBstr value;
+    ASSERT_EQ(object->get_accValue(AccessibleChild(8), value.put()), S_OK);
+    EXPECT_EQ(value.text(), L"75%");
 }
 
 TEST_F(AccessibleWindowTest, LocationsAreScreenRectanglesAndHitTestFindsTheControlThere) {
     ExpectLocationsAndHitsAt(uikit::DpiScale());
-    VARIANT outside;
-    ::VariantInit(&outside);
+    base::ScopedVariant outside;
     RECT screen = {};
     ::GetWindowRect(window.Hwnd(), &screen);
-    EXPECT_EQ(object->accHitTest(screen.right + 5, screen.bottom + 5, &outside), S_FALSE);
-    EXPECT_EQ(outside.vt, VT_EMPTY);
+    EXPECT_EQ(object->accHitTest(screen.right + 5, screen.bottom + 5, outside.put()), S_FALSE);
+    EXPECT_EQ(outside->vt, VT_EMPTY);
 }
 
 TEST_F(AccessibleWindowTest, AtDoubleScaleLocationsAndHitTestsAreTheScaledRectangles) {
@@ -329,8 +317,8 @@ TEST_F(AccessibleWindowTest, AnObjectKeptAfterTheWindowIsGoneAnswersWithFailures
     ::DestroyWindow(window.Hwnd());
     long count = 0;
     EXPECT_HRESULT_FAILED(object->get_accChildCount(&count));
-    BSTR name = nullptr;
-    EXPECT_HRESULT_FAILED(object->get_accName(AccessibleChild(1), &name));
+    base::ScopedBstr name;
+    EXPECT_HRESULT_FAILED(object->get_accName(AccessibleChild(1), name.put()));
     EXPECT_HRESULT_FAILED(object->accDoDefaultAction(AccessibleChild(1)));
 }
 

@@ -81,6 +81,11 @@ TEST(ZipArchive, DamagedEntryDataGivesNothingNotGarbage) {
     ASSERT_TRUE(damaged.Open(skin.data(), skin.size()));
     const auto read = damaged.Read(L"image/UninstallBK.png");
     EXPECT_FALSE(read.has_value());
+    // The failed entry was closed: the archive reads on, and the damage again gives nothing.
+    const auto layout = damaged.Read(L"UninstallFrame.xml");
+    ASSERT_TRUE(layout.has_value());
+    EXPECT_EQ(layout, intact.Read(L"UninstallFrame.xml"));
+    EXPECT_FALSE(damaged.Read(L"image/UninstallBK.png").has_value());
 }
 
 }  // namespace

@@ -28,16 +28,14 @@ namespace {
 using testing_support::AccessibleChild;
 
 std::string Text(HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, BSTR*), IAccessible& object, LONG id) {
-    BSTR text = nullptr;
-    if (FAILED((object.*get)(AccessibleChild(id), &text)) || text == nullptr) return {};
-    const std::wstring wide(text, ::SysStringLen(text));
-    ::SysFreeString(text);
-    return base::ToUtf8(wide);
+    base::ScopedBstr text;
+    if (FAILED((object.*get)(AccessibleChild(id), text.put())) || !text) return {};
+    return base::ToUtf8(text.text());
 }
 
 int Number(HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, VARIANT*), IAccessible& object, LONG id) {
     base::ScopedVariant result;
-    if (FAILED((object.*get)(AccessibleChild(id), result.get())) || result->vt != VT_I4) return -1;
+    if (FAILED((object.*get)(AccessibleChild(id), result.put())) || result->vt != VT_I4) return -1;
     return static_cast<int>(result->lVal);
 }
 
@@ -86,17 +84,18 @@ int wmain(int argc, wchar_t** argv) {
     report["name"] = Text(&IAccessible::get_accName, *client.get(), CHILDID_SELF);
     {
         base::ScopedVariant focus;
-        report["focus"] = SUCCEEDED(client->get_accFocus(focus.get())) ? ChildAnswer(*focus) : Json::Value();
+        report["focus"] = SUCCEEDED(client->get_accFocus(focus.put())) ? ChildAnswer(*focus) : Json::Value();
     }
 
     long count = 0;
     if (FAILED(client->get_accChildCount(&count)) || count < 0) return 5;
-    std::vector<VARIANT> children(static_cast<size_t>(count));
-    long got = 0;
-    if (count > 0 && FAILED(::AccessibleChildren(client.get(), 0, count, children.data(), &got))) return 6;
     Json::Value list(Json::arrayValue);
-    for (long i = 0; i < got; ++i) {
-        VARIANT& child = children[static_cast<size_t>(i)];
+    for (long i = 0; i < count; ++i) {
+        base::ScopedVariant owned;
+        long got = 0;
+        if (FAILED(::AccessibleChildren(client.get(), i, 1, owned.put(), &got))) return 6;
+        if (got != 1) break;
+        const VARIANT& child = *owned;
         Json::Value entry;
         if (child.vt == VT_DISPATCH && child.pdispVal != nullptr) {
             // A child with an object of its own answers for itself.
@@ -115,10 +114,9 @@ int wmain(int argc, wchar_t** argv) {
             base::ScopedVariant hit;
             const long x = entry["left"].asInt() + entry["width"].asInt() / 2;
             const long y = entry["top"].asInt() + entry["height"].asInt() / 2;
-            entry["hit"] = SUCCEEDED(client->accHitTest(x, y, hit.get())) ? ChildAnswer(*hit) : Json::Value();
+            entry["hit"] = SUCCEEDED(client->accHitTest(x, y, hit.put())) ? ChildAnswer(*hit) : Json::Value();
         }
         list.append(entry);
-        ::VariantClear(&child);
     }
     report["children"] = list;
 

@@ -1,6 +1,7 @@
 // Web addresses go to the desktop's shell when there is one, and are opened
-// by this process otherwise. A recorder registered as the https handler
-// stands in for the browser and tells which process started it.
+// by this process otherwise; folders go to the desktop's shell only. A
+// recorder registered as the https handler (the folder handler) stands in
+// for the browser (the file manager) and tells which process started it.
 #include "wizard/desktop_shell.h"
 
 #include <gtest/gtest.h>
@@ -19,60 +20,19 @@
 #include "tests/support/test_process.h"
 #include "tests/support/test_registry.h"
 #include "tests/support/test_wait.h"
+#include "tests/wizard/link_record.h"
 
 namespace {
 
+using wizard_links::ProcessName;
+using wizard_links::ReadRecords;
+using wizard_links::Record;
+using wizard_links::RecorderCommand;
+using wizard_links::RecorderRunning;
+using wizard_links::WaitForRecord;
+
 const wchar_t kHandlerKey[] = L"Software\\Classes\\https\\shell\\open\\command";
-
-// The command that makes the link recorder the handler of https addresses,
-// writing what it was given to `recordFile`.
-std::wstring RecorderCommand(const std::wstring& recordFile) {
-    const std::wstring self = testing_support::SelfPath();
-    const std::wstring recorder = self.substr(0, self.rfind(L'\\') + 1) + L"link_recorder.exe";
-    return L"\"" + recorder + L"\" \"" + recordFile + L"\" \"%1\"";
-}
-
-struct Record {
-    DWORD parent = 0;
-    std::string address;
-};
-
-// The whole records of the recorder's file in the order written (a line
-// with the parent's id, then one with the address, each); none while the
-// file is missing.
-std::vector<Record> ReadRecords(const std::wstring& path) {
-    std::vector<Record> records;
-    std::string text;
-    if (!testing_support::ReadBytes(path, text)) return records;
-    for (size_t start = 0;;) {
-        const size_t idEnd = text.find('\n', start);
-        const size_t addressEnd = idEnd == std::string::npos ? idEnd : text.find('\n', idEnd + 1);
-        if (addressEnd == std::string::npos) return records;
-        records.push_back(Record{static_cast<DWORD>(std::stoul(text.substr(start, idEnd - start))),
-                                 text.substr(idEnd + 1, addressEnd - idEnd - 1)});
-        start = addressEnd + 1;
-    }
-}
-
-// Waits for the recorder's first record; an empty record after timeoutMs.
-Record WaitForRecord(const std::wstring& path, DWORD timeoutMs) {
-    std::vector<Record> records;
-    testing_support::WaitUntil(
-        [&] {
-            records = ReadRecords(path);
-            return !records.empty();
-        },
-        timeoutMs);
-    return records.empty() ? Record{} : records.front();
-}
-
-// Whether a link recorder, of this case or of another program's, runs.
-bool RecorderRunning() {
-    const std::vector<testing_support::RunningProcess> processes = testing_support::RunningProcesses();
-    return std::any_of(processes.begin(), processes.end(), [](const testing_support::RunningProcess& process) {
-        return process.image == L"link_recorder.exe";
-    });
-}
+const wchar_t kFolderHandlerKey[] = L"Software\\Classes\\Folder\\shell\\open\\command";
 
 // The link recorder is the handler of https addresses while a case runs;
 // the handler before it comes back afterwards.
@@ -88,14 +48,6 @@ protected:
     std::wstring recordFile = scratch / L"record.txt";
     testing_support::ScopedRegistryValue handler{HKEY_LOCAL_MACHINE, kHandlerKey, L""};
 };
-
-// The image name of a running process, lower-cased; empty when not found.
-std::wstring ProcessName(DWORD processId) {
-    for (const testing_support::RunningProcess& process : testing_support::RunningProcesses()) {
-        if (process.id == processId) return process.image;
-    }
-    return L"";
-}
 
 const std::wstring kAddress = L"https://127.0.0.1/game?id=7";
 
@@ -150,6 +102,52 @@ TEST_F(DesktopShellTest, WithoutCOMTheDesktopsShellIsNotAsked) {
         30000));
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].address, base::ToUtf8(later));
+}
+
+// Folders: the recorder stands in for the file manager.
+class DesktopShellFolderTest : public DesktopShellTest {
+protected:
+    void SetUp() override {
+        DesktopShellTest::SetUp();
+        ASSERT_TRUE(folderHandler.SetText(RecorderCommand(recordFile)));
+    }
+
+    testing_support::ScopedRegistryValue folderHandler{HKEY_LOCAL_MACHINE, kFolderHandlerKey, L""};
+};
+
+TEST_F(DesktopShellFolderTest, TheDesktopsShellOpensTheFolderInItsOwnProcess) {
+    const std::wstring folder = scratch / L"Game Folder";
+    ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
+    EXPECT_TRUE(wizard::OpenFolderAsUser(folder));
+    const Record record = WaitForRecord(recordFile, 30000);
+    EXPECT_EQ(record.address, base::ToUtf8(folder));
+    EXPECT_NE(record.parent, ::GetCurrentProcessId());
+    EXPECT_EQ(ProcessName(record.parent), L"explorer.exe");
+}
+
+TEST_F(DesktopShellFolderTest, ANameThatIsNoFolderIsNotOpened) {
+    const std::wstring file = scratch / L"Game.exe";
+    ASSERT_TRUE(testing_support::WriteBytes(file, "MZ"));
+    const struct {
+        const char* name;
+        std::wstring path;
+    } cases[] = {{"a file", file}, {"nothing", scratch / L"Gone"}, {"an empty name", L""}};
+    for (const auto& c : cases) EXPECT_FALSE(wizard::OpenFolderAsUser(c.path)) << c.name;
+}
+
+DWORD WINAPI OpenFolderWithoutCom(void* opened) {
+    *static_cast<bool*>(opened) = wizard::OpenFolderAsUser(testing_support::SelfPath().substr(0, 3));
+    return 0;
+}
+
+// A file manager this process started would run with its rights: without
+// the desktop's shell, the folder is not opened at all.
+TEST_F(DesktopShellFolderTest, WithoutTheDesktopsShellNoFolderIsOpened) {
+    bool opened = true;
+    base::unique_handle thread(::CreateThread(nullptr, 0, OpenFolderWithoutCom, &opened, 0, nullptr));
+    ASSERT_TRUE(thread);
+    ASSERT_EQ(::WaitForSingleObject(thread.get(), 60000), WAIT_OBJECT_0);
+    EXPECT_FALSE(opened);
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include "tests/support/engine_test_support.h"
 #include "tests/support/test_wait.h"
 #include "tests/support/key_input.h"
+#include "tests/support/test_registry.h"
+#include "tests/wizard/link_record.h"
 #include "tests/wizard/screen_reader.h"
 #include "tests/wizard/survey_game_test.h"
 #include "tests/wizard/wizard_session.h"
@@ -37,6 +39,7 @@ constexpr char kSurvey[] = R"({"active":true,"surveyId":7,"survey":[{"title":"A"
 const std::string kStay = "留下再战！";
 const std::string kGoOn = "真的走了";
 const std::string kFinishName = "完成";
+const std::string kOpenFolderName = "打开安装文件夹";
 
 class KeyboardFlowTest : public SurveyGameTest {
 protected:
@@ -277,8 +280,50 @@ TEST_F(KeyboardFlowTest, TheReaderFindsEachPageByItsNamesRolesAndValues) {
         EXPECT_EQ(ScreenReader::Child(page4, game)["role"].asInt(), ROLE_SYSTEM_PUSHBUTTON) << game;
     }
     EXPECT_TRUE(ScreenReader::Child(page4, "龙骑远征").isNull()) << "the hidden game link is in the tree";
+    EXPECT_TRUE(ScreenReader::Child(page4, kOpenFolderName).isNull())
+        << "nothing was left, yet the folder link shows";
     ASSERT_TRUE(PressKeys({{VK_RETURN}}));
     EXPECT_EQ(wizard->WaitForExit(kExitWaitMs), 0u);
+}
+
+// Files in use at the uninstall: page 4 says how many were left, in a line a
+// screen reader reads, and its link, reached by Tab and pressed with Enter,
+// opens the installation folder through the desktop (the link recorder
+// stands in for the file manager).
+TEST_F(KeyboardFlowTest, FilesInUseAreCountedOnPage4AndItsLinkOpensTheInstallationFolder) {
+    const std::wstring recordFile = workspace.TempDir() + L"\\folder-opened.txt";
+    testing_support::ScopedRegistryValue folderHandler{HKEY_LOCAL_MACHINE,
+                                                       L"Software\\Classes\\Folder\\shell\\open\\command", L""};
+    ASSERT_TRUE(folderHandler.SetText(wizard_links::RecorderCommand(recordFile)));
+    HeldFiles held;
+    for (int i = 0; i < 3; ++i) held.Hold(workspace.Game(L"held" + std::to_wstring(i) + L".dat"));
+    ASSERT_TRUE(held.AllOpen());
+
+    auto wizard = Start();
+    ASSERT_TRUE(wizard);
+    ASSERT_TRUE(TabUntilFocused(*wizard, kGoOn));
+    ASSERT_TRUE(PressKeys({{VK_RETURN}}));
+    WaitForPage4(*wizard);
+    const Json::Value page4 = reader.Read(wizard->Window());
+    const Json::Value line = ScreenReader::Child(page4, "有 3 个文件未能删除，可以手动删除。");
+    EXPECT_EQ(line["role"].asInt(), ROLE_SYSTEM_STATICTEXT) << "the line about the files left is not read";
+    EXPECT_EQ(ScreenReader::Child(page4, kOpenFolderName)["role"].asInt(), ROLE_SYSTEM_PUSHBUTTON);
+
+    ASSERT_TRUE(TabUntilFocused(*wizard, kOpenFolderName));
+    ASSERT_TRUE(PressKeys({{VK_RETURN}}));
+    const wizard_links::Record opened = wizard_links::WaitForRecord(recordFile, 60000);
+    EXPECT_EQ(opened.address, base::ToUtf8(workspace.GameDir()));
+    EXPECT_EQ(wizard_links::ProcessName(opened.parent), L"explorer.exe") << "not opened by the desktop's shell";
+    EXPECT_EQ(wizard->Page(), 4) << "the link left page 4";
+
+    // The file manager has the foreground now: the reader presses finish.
+    const int finish = ScreenReader::Child(reader.Read(wizard->Window()), kFinishName)["id"].asInt();
+    ASSERT_GT(finish, 0);
+    EXPECT_TRUE(reader.Read(wizard->Window(), finish)["pressed"].asBool());
+    EXPECT_EQ(wizard->WaitForExit(kExitWaitMs), 0u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(testing_support::FileExists(workspace.Game(L"held" + std::to_wstring(i) + L".dat")));
+    }
 }
 
 }  // namespace

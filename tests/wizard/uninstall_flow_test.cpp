@@ -254,8 +254,9 @@ INSTANTIATE_TEST_SUITE_P(Closes, CancelOnPage1Test,
                                            ClickCase("CancelButton", kCancelOnPage1), CloseMessageCase()),
                          CaseName);
 
-// A close while the files are being removed: sent, so that the test knows
-// the window has handled it; true when it did.
+// A close while the files are being removed, or other messages that must
+// not end the walk either: sent, so that the test knows the window has
+// handled it; true when it did.
 struct CloseDuringWalkCase {
     const char* name;
     std::function<bool(const Wizard&)> close;
@@ -294,13 +295,68 @@ TEST_P(CloseDuringTheWalkTest, DoesNothingAndTheWalkRemovesEveryFileAndReachesPa
     EXPECT_EQ(workspace.DumpFiles(), std::vector<std::wstring>{});
 }
 
+// Another program's messages during the walk, with parameters of its own
+// making: the creation sent and posted again, a new scale posted and sent
+// with bad pointers, the destruction and the size messages. The test
+// program is that other program. True when the window outlived them all
+// (the sends have been handled; the posts are ahead of the walk's hand-over
+// to page 4 in the window's queue).
+bool DeliverMessagesOfAnotherProgram(const Wizard& wizard) {
+    constexpr UINT kDpiChanged = 0x02E0;  // WM_DPICHANGED
+    const LPARAM bad = 0x1234;
+    static CREATESTRUCTW creation = [] {
+        CREATESTRUCTW c = {};
+        c.lpCreateParams = reinterpret_cast<void*>(0x1234);  // nothing of the window's
+        c.lpszName = L"another program";
+        c.lpszClass = L"UIMainFrame";
+        c.cx = 800;
+        c.cy = 495;
+        return c;
+    }();
+    const LPARAM created = reinterpret_cast<LPARAM>(&creation);
+    // The system refuses to post some of these at all (their parameters carry
+    // pointers), or to carry a send; what it delivers arrives as it is.
+    const struct {
+        bool post;
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    } messages[] = {
+        {false, WM_NCCREATE, 0, created},
+        {false, WM_CREATE, 0, created},
+        {true, WM_CREATE, 0, bad},
+        {true, WM_CREATE, 0, 0},
+        {true, kDpiChanged, MAKEWPARAM(192, 192), bad},
+        {true, kDpiChanged, MAKEWPARAM(144, 144), 0},
+        {false, kDpiChanged, MAKEWPARAM(192, 192), bad},
+        {true, WM_GETMINMAXINFO, 0, bad},
+        {true, WM_WINDOWPOSCHANGING, 0, bad},
+        {true, WM_NCCALCSIZE, TRUE, bad},
+        {true, WM_GETOBJECT, 0, static_cast<LPARAM>(OBJID_CLIENT)},
+        {true, WM_DESTROY, 0, 0},
+        {true, WM_NCDESTROY, 0, 0},
+        {false, WM_DESTROY, 0, bad},
+        {false, WM_NCDESTROY, 0, bad},
+    };
+    for (const auto& m : messages) {
+        if (m.post) {
+            ::PostMessageW(wizard.Window(), m.message, m.wParam, m.lParam);
+        } else {
+            wizard.SendAndWait(m.message, m.wParam, m.lParam);
+        }
+        if (!::IsWindow(wizard.Window())) return false;  // the program ended
+    }
+    return true;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Closes, CloseDuringTheWalkTest,
     ::testing::Values(
         CloseDuringWalkCase{"CloseButton", [](const Wizard& wizard) { return wizard.ClickAndWait(kCloseButton); }},
         CloseDuringWalkCase{"CloseMessage", [](const Wizard& wizard) { return wizard.SendAndWait(WM_CLOSE, 0, 0); }},
         CloseDuringWalkCase{"SystemClose",
-                            [](const Wizard& wizard) { return wizard.SendAndWait(WM_SYSCOMMAND, SC_CLOSE, 0); }}),
+                            [](const Wizard& wizard) { return wizard.SendAndWait(WM_SYSCOMMAND, SC_CLOSE, 0); }},
+        CloseDuringWalkCase{"MessagesOfAnotherProgram", DeliverMessagesOfAnotherProgram}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UninstallFlowTest, SystemCloseOnPage1EndsWithoutReport) {

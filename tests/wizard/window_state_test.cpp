@@ -18,15 +18,30 @@ TEST(WindowState, PageAndSurveyOutcomeAreReadableUnderTheirNamesUntilRemoved) {
     EXPECT_EQ(Property(window.get(), L"uninst.page"), 0);
     EXPECT_EQ(Property(window.get(), L"uninst.survey"), 0) << "an outcome before the survey request had one";
 
-    wizard::PublishPage(window.get(), 1);
-    wizard::PublishPage(window.get(), 3);
+    wizard::PublishedState published(window.get());
+    published.PublishPage(1);
+    published.PublishPage(3);
     EXPECT_EQ(Property(window.get(), L"uninst.page"), 3);
-    wizard::PublishSurveyOutcome(window.get(), wizard::SurveyOutcome::kNoQuestionnaire);
+    published.PublishSurveyOutcome(wizard::SurveyOutcome::kNoQuestionnaire);
     EXPECT_EQ(Property(window.get(), L"uninst.survey"), 1);
-    wizard::PublishSurveyOutcome(window.get(), wizard::SurveyOutcome::kQuestionnaire);
+    published.PublishSurveyOutcome(wizard::SurveyOutcome::kQuestionnaire);
     EXPECT_EQ(Property(window.get(), L"uninst.survey"), 2);
 
-    wizard::RemovePublishedState(window.get());
+    published.reset();
+    EXPECT_EQ(::GetPropW(window.get(), L"uninst.page"), nullptr);
+    EXPECT_EQ(::GetPropW(window.get(), L"uninst.survey"), nullptr);
+}
+
+TEST(WindowState, DroppingThePublishedStateRemovesIt) {
+    const base::unique_hwnd window(
+        ::CreateWindowExW(0, L"Static", L"", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(window);
+    {
+        const wizard::PublishedState published(window.get());
+        published.PublishPage(2);
+        published.PublishSurveyOutcome(wizard::SurveyOutcome::kQuestionnaire);
+        EXPECT_EQ(Property(window.get(), L"uninst.page"), 2);
+    }
     EXPECT_EQ(::GetPropW(window.get(), L"uninst.page"), nullptr);
     EXPECT_EQ(::GetPropW(window.get(), L"uninst.survey"), nullptr);
 }

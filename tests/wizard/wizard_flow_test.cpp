@@ -21,6 +21,8 @@ void PrintTo(const Command& command, std::ostream* out) {
         case CommandKind::EndLoop: *out << "EndLoop"; break;
         case CommandKind::Minimise: *out << "Minimise"; break;
         case CommandKind::OpenAddress: *out << "OpenAddress"; break;
+        case CommandKind::ShowFilesLeft: *out << "ShowFilesLeft"; break;
+        case CommandKind::OpenInstallFolder: *out << "OpenInstallFolder"; break;
         default: *out << "CommandKind(" << static_cast<int>(command.kind) << ")"; break;  // one added since
     }
     if (command.kind == CommandKind::ShowPage) *out << "(" << command.page << ")";
@@ -28,6 +30,7 @@ void PrintTo(const Command& command, std::ostream* out) {
         *out << (command.report == ReportKind::Started ? "(started)" : "(cancelled)");
     }
     if (command.kind == CommandKind::OpenAddress) *out << "(" << command.link << ")";
+    if (command.kind == CommandKind::ShowFilesLeft) *out << "(" << command.filesLeft << ")";
     if (command.kind == CommandKind::Close) {
         *out << (command.selfDelete == SelfDelete::Yes ? "(self-delete)" : "(no self-delete)");
     }
@@ -49,6 +52,11 @@ FlowEvent In(FlowInput input) { return FlowEvent{input}; }
 FlowEvent Survey(bool hasQuestions) { return FlowEvent{FlowInput::SurveyArrived, 0, hasQuestions}; }
 FlowEvent Submit(std::size_t otherReasonLength) { return FlowEvent{FlowInput::Submit, otherReasonLength}; }
 Command Page(int page) { return wizard::ShowPageCommand(page); }
+FlowEvent WorkerDone(int filesLeft) {
+    FlowEvent done{FlowInput::WorkerDone};
+    done.filesLeft = filesLeft;
+    return done;
+}
 
 const Command kBuild{CommandKind::BuildQuestionnaire};
 const Command kStartWorker{CommandKind::StartWorker};
@@ -57,6 +65,7 @@ const Command kForget{CommandKind::ForgetAnswers};
 const Command kTellNotStarted{CommandKind::TellNotStarted};
 const Command kEndLoop{CommandKind::EndLoop};
 const Command kMinimise{CommandKind::Minimise};
+const Command kOpenFolder{CommandKind::OpenInstallFolder};
 const Command kStarted = wizard::ReportCommand(ReportKind::Started);
 const Command kCancelled = wizard::ReportCommand(ReportKind::Cancelled);
 const Command kClose = wizard::CloseCommand(SelfDelete::No);
@@ -69,6 +78,7 @@ const std::vector<FlowEvent> kOnQuestionnaire = {Survey(true), In(FlowInput::Con
 const std::vector<FlowEvent> kOnProgress = {In(FlowInput::Continue)};
 const std::vector<FlowEvent> kOnProgressAfterQuestionnaire = {Survey(true), In(FlowInput::Continue), Submit(0)};
 const std::vector<FlowEvent> kOnFinished = {In(FlowInput::Continue), In(FlowInput::WorkerDone)};
+const std::vector<FlowEvent> kOnFinishedWithFilesLeft = {In(FlowInput::Continue), WorkerDone(3)};
 
 struct Row {
     const char* behaviour;
@@ -133,6 +143,14 @@ const Row kRows[] = {
     {"the worker's hand-over shows the finished page", kOnProgress, In(FlowInput::WorkerDone), {Page(4)}, 4, false},
     {"the worker's hand-over after the questionnaire shows the finished page", kOnProgressAfterQuestionnaire,
      In(FlowInput::WorkerDone), {Page(4)}, 4, false},
+    {"files left: the finished page comes with its line about them", kOnProgress, WorkerDone(3),
+     {wizard::ShowFilesLeftCommand(3), Page(4)}, 4, false},
+    {"the folder link of the finished page opens the installation folder", kOnFinishedWithFilesLeft,
+     In(FlowInput::OpenInstallFolder), {kOpenFolder}, 4, false},
+    {"without files left there is no folder to open", kOnFinished, In(FlowInput::OpenInstallFolder), {}, 4, false},
+    {"the folder link does nothing before page 4", kOnProgress, In(FlowInput::OpenInstallFolder), {}, 3, false},
+    {"finish with files left still deletes the program", kOnFinishedWithFilesLeft, In(FlowInput::Finish),
+     {kCloseAndDelete}, 4, true},
 
     // States: what leaves each page, and what is never done twice.
     {"the close sequence runs once: a second close button does nothing", {In(FlowInput::CloseButton)},

@@ -8,6 +8,8 @@
 // With a dpi other than the screen's, the window is told that it moved to
 // a screen of that scale (WM_DPICHANGED), as a window dragged to another
 // monitor is, and the files are named UninstallStep_NN_<percent>.png/.json.
+// Page 4 is pictured twice: as after a clean uninstall, and with its line
+// about files left behind (UninstallStep_04_FilesLeft, three files).
 // The skin (ZIPRES 101) and the font (FONTRES 103) are taken from the given
 // program, normally uninst.exe; with --archive the skin is that zip archive
 // instead (a publisher's skin, built from its folder). Game links without an
@@ -99,15 +101,24 @@ int wmain(int argc, wchar_t** argv) {
     window.ShowWindow(SW_SHOWNORMAL);
 
     int failures = 0;
-    for (int page = 1; page <= wizard::kPageCount; ++page) {
-        wizard::ShowWizardPage(manager, page);
+    struct Picture {
+        int page;
+        int filesLeft;
+        const wchar_t* name;
+    };
+    const Picture pictures[] = {{1, 0, L"UninstallStep_01"},
+                                {2, 0, L"UninstallStep_02"},
+                                {3, 0, L"UninstallStep_03"},
+                                {4, 0, L"UninstallStep_04"},
+                                {4, 3, L"UninstallStep_04_FilesLeft"}};
+    for (const Picture& picture : pictures) {
+        wizard::ShowFilesLeft(manager, picture.filesLeft);
+        wizard::ShowWizardPage(manager, picture.page);
         manager.UpdateLayout();
         ::RedrawWindow(window.GetHWND(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         PumpPendingMessages();
-        wchar_t base[64];
-        swprintf(base, 64, L"UninstallStep_%02d", page);
-        const std::wstring png = outputFolder + base + suffix + L".png";
-        const std::wstring json = outputFolder + base + suffix + L".json";
+        const std::wstring png = outputFolder + picture.name + suffix + L".png";
+        const std::wstring json = outputFolder + picture.name + suffix + L".json";
         const bool saved = tools::SaveClientAreaPng(window.GetHWND(), png) && uikit::WriteControlReport(manager, json);
         std::fwprintf(saved ? stdout : stderr, L"%ls %ls\n", saved ? L"wrote" : L"failed", png.c_str());
         if (!saved) ++failures;
