@@ -14,7 +14,7 @@ std::atomic<bool> wmiReady{false};
 
 std::atomic<long> setUpCount{0};
 std::atomic<long> closeCount{0};
-std::atomic<long> coInitializeOkCount{0};
+std::atomic<long> coInitializeSucceededCount{0};
 std::atomic<long> coUninitializeCount{0};
 
 int ConnectToCimv2(WmiConnection& connection) {
@@ -45,9 +45,9 @@ int ConnectToCimv2(WmiConnection& connection) {
 int ConnectWmi(WmiConnection& connection, WmiConnectMode mode) {
     if (wmiReady && mode != WmiConnectMode::Force) return kWmiAlreadySetUp;
     ++setUpCount;
-    connection.coInitializeResult = ::CoInitialize(nullptr);
-    if (connection.coInitializeResult == S_OK) ++coInitializeOkCount;
-    if (FAILED(connection.coInitializeResult)) return kWmiConnectFailed;
+    connection.com.emplace();
+    if (!connection.com->succeeded()) return kWmiConnectFailed;
+    ++coInitializeSucceededCount;
     return ConnectToCimv2(connection);
 }
 
@@ -55,11 +55,8 @@ int DisconnectWmi(WmiConnection& connection) {
     ++closeCount;
     connection.services.reset();
     connection.locator.reset();
-    if (connection.coInitializeResult == S_OK) {
-        ::CoUninitialize();
-        ++coUninitializeCount;
-        connection.coInitializeResult = -1;  // a repeated close must not uninitialise again
-    }
+    if (connection.com && connection.com->succeeded()) ++coUninitializeCount;
+    connection.com.reset();  // a repeated close finds nothing to undo
     return 1;
 }
 
@@ -69,7 +66,7 @@ WmiActivityCounts GetWmiActivityCounts() {
     WmiActivityCounts counts;
     counts.setUps = setUpCount;
     counts.closes = closeCount;
-    counts.coInitializeOk = coInitializeOkCount;
+    counts.coInitializeSucceeded = coInitializeSucceededCount;
     counts.coUninitializeCalls = coUninitializeCount;
     return counts;
 }

@@ -6,14 +6,18 @@
 #include <windows.h>
 #include <wbemidl.h>
 
+#include <optional>
+
 #include "base/com_ptr.h"
 
 namespace machine {
 
 struct WmiConnection {
+    // The set-up's COM initialisation of the thread; empty until a set-up ran.
+    // First, so that the pointers below are released before it is undone.
+    std::optional<base::ScopedCoInitialize> com;
     base::ComPtr<IWbemServices> services;  // null when not connected
     base::ComPtr<IWbemLocator> locator;
-    HRESULT coInitializeResult = -1;  // -1 until a set-up stores CoInitialize's result
 };
 
 // Results of ConnectWmi.
@@ -30,8 +34,10 @@ enum class WmiConnectMode { IfNotSetUp, Force };
 // DisconnectWmi on the same thread.
 int ConnectWmi(WmiConnection& connection, WmiConnectMode mode);
 
-// Releases the pointers; CoUninitialize only when this connection's
-// CoInitialize returned S_OK. The process-wide flag stays. Returns 1.
+// Releases the pointers, then undoes this connection's CoInitialize when it
+// succeeded (S_OK or S_FALSE: each success is balanced, as everywhere in the
+// program). A repeated close does nothing more. The process-wide flag stays.
+// Returns 1.
 int DisconnectWmi(WmiConnection& connection);
 
 // True once a ConnectWmi of this process succeeded; never cleared.
@@ -39,12 +45,13 @@ bool IsWmiReady();
 
 // Process-wide tallies, so that callers can check that every set-up is
 // closed: setUps counts ConnectWmi calls that did not return 17, closes
-// counts DisconnectWmi calls; coInitializeOk and coUninitializeCalls count
-// CoInitialize results of S_OK and the CoUninitialize calls made here.
+// counts DisconnectWmi calls; coInitializeSucceeded and coUninitializeCalls
+// count the CoInitialize calls that succeeded and the CoUninitialize calls
+// made here.
 struct WmiActivityCounts {
     long setUps = 0;
     long closes = 0;
-    long coInitializeOk = 0;
+    long coInitializeSucceeded = 0;
     long coUninitializeCalls = 0;
 };
 WmiActivityCounts GetWmiActivityCounts();

@@ -29,6 +29,25 @@ bool IsDeviceReportCode(const std::wstring& code) {
     return ::CompareStringW(::GetThreadLocale(), 0, code.c_str(), -1, L"0", -1) == CSTR_EQUAL;
 }
 
+// One event's part of the submission: its record from `facts`.
+Submission SingleEvent(const wchar_t* section, const std::wstring& code, const std::wstring& info,
+                       int hardwareFlags, const std::string& sessionId, MachineFacts& facts) {
+    Submission event;
+    event.section = section;
+    event.info = info;
+    event.inputMissing = kEventInputMissing;
+    event.submitMissing = kEventSubmitMissing;
+    event.readFacts = [&facts, hardwareFlags](machine::WmiConnection& connection) {
+        facts = CollectMachineFacts(connection, hardwareFlags);
+        return static_cast<int>(kDone);
+    };
+    event.buildBody = [&facts, &code, &info, &sessionId, hardwareFlags](const SubmitSection& config) {
+        const std::wstring recordText = BuildRecordText(facts, hardwareFlags, sessionId, info);
+        return BuildEventRecord(code, recordText, config.submitKeywords);
+    };
+    return event;
+}
+
 }  // namespace
 
 int SubmitEvent(EventSection section, const std::wstring& code, const std::wstring& info, int hardwareFlags,
@@ -49,20 +68,8 @@ int SubmitEvent(EventSection section, const std::wstring& code, const std::wstri
     }
 
     MachineFacts facts;
-    Submission event;
-    event.section = SectionName(section);
-    event.info = info;
-    event.inputMissing = kEventInputMissing;
-    event.submitMissing = kEventSubmitMissing;
-    event.readFacts = [&](machine::WmiConnection& connection) {
-        facts = CollectMachineFacts(connection, hardwareFlags);
-        return kDone;
-    };
-    event.buildBody = [&](const SubmitSection& config) {
-        const std::wstring recordText = BuildRecordText(facts, hardwareFlags, state.sessionId, info);
-        return BuildEventRecord(code, recordText, config.submitKeywords);
-    };
-    return SubmitToServers(state.serverListPath, *hardware, event);
+    return SubmitToServers(state.serverListPath, *hardware,
+                           SingleEvent(SectionName(section), code, info, hardwareFlags, state.sessionId, facts));
 }
 
 }  // namespace stats

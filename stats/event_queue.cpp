@@ -36,6 +36,23 @@ int EventQueue::Add(const wchar_t* code, const wchar_t* info, const int* hardwar
     return kDone;
 }
 
+Submission EventQueue::ListSubmission(int flagsOfAll, const std::string& sessionId, MachineFacts& facts) {
+    Submission list;
+    list.section = kListSection;  // through the path the queue requests resolved
+    list.submitMissing = kEventSubmitMissing;
+    list.readFacts = [&facts, flagsOfAll](machine::WmiConnection& connection) {
+        facts = CollectMachineFacts(connection, flagsOfAll);
+        return static_cast<int>(kDone);
+    };
+    list.buildBody = [this, &facts, &sessionId](const SubmitSection&) -> std::optional<std::string> {
+        const EventList built = BuildEventList(queuedEvents, facts, sessionId, sequenceCounter, submitKeywords);
+        sequenceCounter += built.elementCount;
+        if (built.elementCount == 0) return std::nullopt;
+        return built.body;
+    };
+    return list;
+}
+
 int EventQueue::Submit(const std::wstring& serverListPath, const std::string& sessionId) {
     const std::lock_guard<std::mutex> hold(queueLock);
     std::atomic<int>& pendingEventCount = PendingEventCountOfProcess();
@@ -48,20 +65,7 @@ int EventQueue::Submit(const std::wstring& serverListPath, const std::string& se
     HardwareReading hardware(flagsOfAll, WmiRefresh::Never);
 
     MachineFacts facts;
-    Submission list;
-    list.section = kListSection;  // through the path the queue requests resolved
-    list.submitMissing = kEventSubmitMissing;
-    list.readFacts = [&](machine::WmiConnection& connection) {
-        facts = CollectMachineFacts(connection, flagsOfAll);
-        return static_cast<int>(kDone);
-    };
-    list.buildBody = [&](const SubmitSection&) -> std::optional<std::string> {
-        const EventList built = BuildEventList(queuedEvents, facts, sessionId, sequenceCounter, submitKeywords);
-        sequenceCounter += built.elementCount;
-        if (built.elementCount == 0) return std::nullopt;
-        return built.body;
-    };
-    const int result = SubmitToServers(serverListPath, hardware, list);
+    const int result = SubmitToServers(serverListPath, hardware, ListSubmission(flagsOfAll, sessionId, facts));
     // Gone whatever the servers said, like an unaccepted single event.
     pendingEventCount = 0;
     queuedEvents.clear();

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "stats/event_list.h"
+#include "stats/event_record.h"
+#include "stats/submission.h"
 
 namespace stats {
 
@@ -36,6 +38,10 @@ public:
     int Submit(const std::wstring& serverListPath, const std::string& sessionId);
 
 private:
+    // The list's part of the submission: the queued events' records from
+    // `facts`; called under the queue lock.
+    Submission ListSubmission(int flagsOfAll, const std::string& sessionId, MachineFacts& facts);
+
     // Held for the whole of Add and Submit, posts included, so that a queue
     // request waits while a list is on its way. Guards every member below and
     // the changes of the process's count made through this queue.

@@ -77,13 +77,14 @@ TEST_F(WmiTest, FirstSetUpConnectsAndALaterOneDoesNothing) {
     ASSERT_EQ(machine::ConnectWmi(first, WmiConnectMode::IfNotSetUp), machine::kWmiConnected);
     EXPECT_TRUE(first.services);
     EXPECT_TRUE(first.locator);
-    EXPECT_EQ(first.coInitializeResult, S_OK);
+    ASSERT_TRUE(first.com.has_value());
+    EXPECT_EQ(first.com->result(), S_OK);
     EXPECT_TRUE(machine::IsWmiReady());
 
     WmiConnection later;
     EXPECT_EQ(machine::ConnectWmi(later, WmiConnectMode::IfNotSetUp), machine::kWmiAlreadySetUp);
     EXPECT_FALSE(later.services);
-    EXPECT_EQ(later.coInitializeResult, -1);
+    EXPECT_FALSE(later.com.has_value());
 
     EXPECT_EQ(machine::DisconnectWmi(first), 1);
     EXPECT_FALSE(first.services);
@@ -93,7 +94,7 @@ TEST_F(WmiTest, FirstSetUpConnectsAndALaterOneDoesNothing) {
     const machine::WmiActivityCounts after = machine::GetWmiActivityCounts();
     EXPECT_EQ(after.setUps - before.setUps, 1);
     EXPECT_EQ(after.closes - before.closes, 1);
-    EXPECT_EQ(after.coInitializeOk - before.coInitializeOk, 1);
+    EXPECT_EQ(after.coInitializeSucceeded - before.coInitializeSucceeded, 1);
     EXPECT_EQ(after.coUninitializeCalls - before.coUninitializeCalls, 1);
 }
 
@@ -107,21 +108,24 @@ TEST_F(WmiTest, ForceConnectsAgainOnceSetUp) {
     machine::DisconnectWmi(forced);
 }
 
-TEST_F(WmiTest, CoUninitializeOnlyAfterThisConnectionsOwnSOk) {
+TEST_F(WmiTest, AConnectionUndoesExactlyItsOwnComInitialisation) {
     // COM already initialised on this thread: the set-up's CoInitialize says
-    // S_FALSE, and its close must leave the thread's COM alone.
+    // S_FALSE, which is still one more initialisation to undo; the close
+    // undoes that one and leaves the thread's own.
     ASSERT_EQ(::CoInitialize(nullptr), S_OK);
     const machine::WmiActivityCounts before = machine::GetWmiActivityCounts();
     WmiConnection connection;
     EXPECT_EQ(machine::ConnectWmi(connection, WmiConnectMode::IfNotSetUp), machine::kWmiConnected);
-    EXPECT_EQ(connection.coInitializeResult, S_FALSE);
+    ASSERT_TRUE(connection.com.has_value());
+    EXPECT_EQ(connection.com->result(), S_FALSE);
     machine::DisconnectWmi(connection);
-    machine::DisconnectWmi(connection);  // a second close uninitialises nothing either
-    EXPECT_EQ(machine::GetWmiActivityCounts().coUninitializeCalls, before.coUninitializeCalls);
+    machine::DisconnectWmi(connection);  // a second close uninitialises nothing more
+    EXPECT_EQ(machine::GetWmiActivityCounts().coUninitializeCalls, before.coUninitializeCalls + 1);
     // The thread's own initialisation is still there: a new one says S_FALSE.
     EXPECT_EQ(::CoInitialize(nullptr), S_FALSE);
-    // Undo the check's, the set-up's (left by design) and the test's own.
-    for (int i = 0; i < 3; ++i) ::CoUninitialize();
+    ::CoUninitialize();  // the check's
+    ::CoUninitialize();  // the test's own
+    // Nothing is left over: a fresh initialisation is the thread's first again.
     EXPECT_EQ(::CoInitialize(nullptr), S_OK);
     ::CoUninitialize();
 }

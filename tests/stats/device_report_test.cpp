@@ -410,7 +410,7 @@ TEST_F(DeviceReportTest, EveryReportClosesTheConnectionItForced) {
     EXPECT_EQ(after.setUps - before.setUps, 2);
     EXPECT_EQ(after.closes - before.closes, 2);
     EXPECT_EQ(after.coUninitializeCalls - before.coUninitializeCalls,
-              after.coInitializeOk - before.coInitializeOk);
+              after.coInitializeSucceeded - before.coInitializeSucceeded);
 }
 
 }  // namespace

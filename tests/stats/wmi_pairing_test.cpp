@@ -25,11 +25,11 @@ using testing_support::HttpReply;
 using testing_support::HttpTestServer;
 
 struct Delta {
-    long setUps, closes, coInitializeOk, coUninitializeCalls;
+    long setUps, closes, coInitializeSucceeded, coUninitializeCalls;
 };
 
 Delta operator-(const machine::WmiActivityCounts& a, const machine::WmiActivityCounts& b) {
-    return {a.setUps - b.setUps, a.closes - b.closes, a.coInitializeOk - b.coInitializeOk,
+    return {a.setUps - b.setUps, a.closes - b.closes, a.coInitializeSucceeded - b.coInitializeSucceeded,
             a.coUninitializeCalls - b.coUninitializeCalls};
 }
 
@@ -70,7 +70,7 @@ TEST_F(WmiPairingTest, TheFirstFlowOfTheProcessSetsUpAndClosesOnce) {
     EXPECT_EQ(result, stats::kDone);
     EXPECT_EQ(delta.setUps, 1);
     EXPECT_EQ(delta.closes, 1);
-    EXPECT_EQ(delta.coInitializeOk, 1);
+    EXPECT_EQ(delta.coInitializeSucceeded, 1);
     EXPECT_EQ(delta.coUninitializeCalls, 1);
     EXPECT_TRUE(machine::IsWmiReady());
 }
@@ -111,7 +111,7 @@ TEST_F(WmiPairingTest, AfterAFileReportSetUpWmiFirstTheNextUninstallEventStillRe
     const Delta started = OnFreshThread([&] { EXPECT_EQ(Inst(), stats::kDone); });
     EXPECT_EQ(started.setUps, 1);
     EXPECT_EQ(started.closes, 1);
-    EXPECT_EQ(started.coUninitializeCalls, started.coInitializeOk);
+    EXPECT_EQ(started.coUninitializeCalls, started.coInitializeSucceeded);
     const Delta finished = OnFreshThread([&] { EXPECT_EQ(Inst(), stats::kDone); });  // from the caches now
     EXPECT_EQ(finished.setUps, 0);
 
@@ -143,7 +143,7 @@ TEST_P(WmiEarlyEndTest, AFlowEndingEarlyClosesWhatItOpened) {
     EXPECT_EQ(result, GetParam().result);
     EXPECT_EQ(delta.setUps, GetParam().setUps);
     EXPECT_EQ(delta.closes, GetParam().setUps);
-    EXPECT_EQ(delta.coUninitializeCalls, delta.coInitializeOk);
+    EXPECT_EQ(delta.coUninitializeCalls, delta.coInitializeSucceeded);
     EXPECT_EQ(server.RequestCount(), 0u);
 }
 
