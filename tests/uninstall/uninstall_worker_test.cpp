@@ -290,6 +290,37 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReplacedInstallationTest,
                                            ReplacedInstallationCase{"ByAUnixLink", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A game's configuration in `install`, its list entry, maker key and desktop
+// shortcut; the keys and the shortcut are removed again on destruction.
+class GameTraces {
+public:
+    GameTraces(const std::wstring& install, const wchar_t* stem)
+        : enName_(testing_support::UniqueName(stem)),
+          chsName_(testing_support::UniqueName(stem)),
+          listKey_(Installation::kListKey + enName_),
+          makerKey_(Installation::kMakerKey + enName_),
+          shortcut_(CommonFolder(CSIDL_COMMON_DESKTOPDIRECTORY) + L"\\" + chsName_ + L".lnk") {
+        written_ = testing_support::WriteUtf16File(
+                       install + L"\\installedFileList.txt",
+                       L"[game]\r\nchsName=" + chsName_ + L"\r\nenName=" + enName_ +
+                           L"\r\nGameid=1\r\n[survey]\r\nsurveytoken=t\r\nsurveyurl=http://127.0.0.1:9/\r\n") &&
+                   CreateKey(listKey_) && CreateKey(makerKey_) && MakeFile(shortcut_);
+    }
+    ~GameTraces() {
+        ::DeleteFileW(shortcut_.c_str());
+        testing_support::DeleteKeyTree(HKEY_LOCAL_MACHINE, listKey_);
+        testing_support::DeleteKeyTree(HKEY_LOCAL_MACHINE, makerKey_);
+    }
+    bool Written() const { return written_; }
+    const std::wstring& ListKey() const { return listKey_; }
+    const std::wstring& MakerKey() const { return makerKey_; }
+    const std::wstring& Shortcut() const { return shortcut_; }
+
+private:
+    std::wstring enName_, chsName_, listKey_, makerKey_, shortcut_;
+    bool written_ = false;
+};
+
 // Records at each file reached what of the installation is still there.
 class OrderRecorder : public uninstall::IUninstallProgress, public uninstall::IUninstallReporter {
 public:
@@ -332,34 +363,22 @@ TEST(RunUninstallTest, ListEntryGoesAfterTheWalkAndTheUninstallerAndConfiguratio
     for (const wchar_t* name : {L"\\uninst.exe", L"\\a.dat", L"\\Data\\b.dat", L"\\Data\\c.dat"}) {
         ASSERT_TRUE(MakeFile(install + name));
     }
-    const std::wstring enName = testing_support::UniqueName(L"OrderGame");
-    const std::wstring chsName = testing_support::UniqueName(L"顺序");
-    ASSERT_TRUE(testing_support::WriteUtf16File(
-        install + L"\\installedFileList.txt",
-        L"[game]\r\nchsName=" + chsName + L"\r\nenName=" + enName +
-            L"\r\nGameid=1\r\n[survey]\r\nsurveytoken=t\r\nsurveyurl=http://127.0.0.1:9/\r\n"));
-    const std::wstring listKey = Installation::kListKey + enName;
-    const std::wstring makerKey = Installation::kMakerKey + enName;
-    CreateKey(listKey);
-    CreateKey(makerKey);
-    const std::wstring shortcut = CommonFolder(CSIDL_COMMON_DESKTOPDIRECTORY) + L"\\" + chsName + L".lnk";
-    ASSERT_TRUE(MakeFile(shortcut));
+    const GameTraces traces(install, L"OrderGame");
+    ASSERT_TRUE(traces.Written());
     CUninstallContext context(install);
     ASSERT_TRUE(context.ConfigRead());
-    OrderRecorder recorder(listKey, makerKey, shortcut, install + L"\\uninst.exe",
+    OrderRecorder recorder(traces.ListKey(), traces.MakerKey(), traces.Shortcut(), install + L"\\uninst.exe",
                            install + L"\\installedFileList.txt");
     uninstall::RunUninstall({&context, &recorder, &recorder});
     // After each file went: the list entry stays to the end, the uninstaller
     // and then the configuration go last.
     EXPECT_EQ(recorder.states, (std::vector<std::wstring>{L"L--UC", L"L--UC", L"L--UC", L"L---C", L"L----"}));
-    EXPECT_FALSE(KeyExists(listKey));
-    EXPECT_FALSE(KeyExists(makerKey));
+    EXPECT_FALSE(KeyExists(traces.ListKey()));
+    EXPECT_FALSE(KeyExists(traces.MakerKey()));
     EXPECT_FALSE(FileExists(install));
     EXPECT_TRUE(recorder.errors.empty());
     EXPECT_EQ(recorder.finished, 1);
     EXPECT_EQ(recorder.outcomes, std::vector<uninstall::UninstallOutcome>{uninstall::UninstallOutcome::Finished});
-    testing_support::DeleteKeyTree(HKEY_LOCAL_MACHINE, listKey);
-    testing_support::DeleteKeyTree(HKEY_LOCAL_MACHINE, makerKey);
 }
 
 // An installation folder whose name ends in a blank, as installers that
@@ -394,31 +413,18 @@ TEST(RunUninstallTest, InstallationFolderGoneAfterStartUpRemovesNothingAtAll) {
     ScratchDir root(L"Gone");
     const std::wstring install = root / L"Game";
     ASSERT_TRUE(MakeDirectories(install));
-    const std::wstring enName = testing_support::UniqueName(L"GoneGame");
-    const std::wstring chsName = testing_support::UniqueName(L"消失");
-    ASSERT_TRUE(testing_support::WriteUtf16File(
-        install + L"\\installedFileList.txt",
-        L"[game]\r\nchsName=" + chsName + L"\r\nenName=" + enName +
-            L"\r\nGameid=1\r\n[survey]\r\nsurveytoken=t\r\nsurveyurl=http://127.0.0.1:9/\r\n"));
-    const std::wstring listKey = Installation::kListKey + enName;
-    const std::wstring makerKey = Installation::kMakerKey + enName;
-    CreateKey(listKey);
-    CreateKey(makerKey);
-    const std::wstring shortcut = CommonFolder(CSIDL_COMMON_DESKTOPDIRECTORY) + L"\\" + chsName + L".lnk";
-    ASSERT_TRUE(MakeFile(shortcut));
+    const GameTraces traces(install, L"GoneGame");
+    ASSERT_TRUE(traces.Written());
     CUninstallContext context(install);
     ASSERT_TRUE(context.ConfigRead());
     ASSERT_TRUE(::MoveFileW(install.c_str(), (root / L"Moved").c_str()));
     SequenceRecorder recorder;
     uninstall::RunUninstall({&context, &recorder, &recorder});
     EXPECT_EQ(recorder.Log(), (std::vector<std::wstring>{L"nothing removed"}));
-    EXPECT_TRUE(KeyExists(listKey));
-    EXPECT_TRUE(KeyExists(makerKey));
-    EXPECT_TRUE(FileExists(shortcut));
+    EXPECT_TRUE(KeyExists(traces.ListKey()));
+    EXPECT_TRUE(KeyExists(traces.MakerKey()));
+    EXPECT_TRUE(FileExists(traces.Shortcut()));
     EXPECT_TRUE(FileExists(root / L"Moved\\installedFileList.txt"));
-    ::DeleteFileW(shortcut.c_str());
-    testing_support::DeleteKeyTree(HKEY_LOCAL_MACHINE, listKey);
-    testing_support::DeleteKeyTree(HKEY_LOCAL_MACHINE, makerKey);
 }
 
 // A [SkipFile] value longer than MAX_PATH, a save file deep in the game's
