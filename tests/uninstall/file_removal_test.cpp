@@ -745,17 +745,7 @@ std::wstring UnixPath(std::wstring path) {
 }
 
 // The names in a folder as a listing shows them.
-std::vector<std::wstring> ListedNames(const std::wstring& folder) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW data;
-    base::unique_hfind find(::FindFirstFileW((folder + L"\\*").c_str(), &data));
-    if (!find) return names;
-    do {
-        const std::wstring name = data.cFileName;
-        if (name != L"." && name != L"..") names.push_back(name);
-    } while (::FindNextFileW(find.get(), &data));
-    return names;
-}
+std::vector<std::wstring> ListedNames(const std::wstring& folder) { return testing_support::NamesIn(folder, L"*"); }
 
 TEST(RemoveTreeTest, UnixNameThatClimbsOutOfItsFolderIsLeftAndReportedAndNothingOutsideIsTouched) {
     ScratchDir root(L"Climb");
