@@ -353,9 +353,10 @@ def main():
     print(f"removed from the installation ({len(removed)}): {describe(removed)}")
     print(f"stayed in the installation: {describe(stayed)}")
     link = install / "SharedAssets"
-    if link.is_symlink():
+    link_stayed = link.is_symlink()
+    if link_stayed:
         print("  (SharedAssets is still the link: Wine cannot remove a Unix link to a folder through Win32;"
-              " it was not entered)")
+              " it was not entered, and it is reported as left)")
     print(f"folder outside the installation, reached by the link: "
           f"{'untouched' if (outside / 'shared.txt').exists() else 'DAMAGED'}")
     print(f"registry {UNINSTALL_KEY}: {registry_summary(UNINSTALL_KEY)}")
@@ -380,8 +381,12 @@ def main():
     print("screenshots:")
     for shot in shots:
         print(f"  {shot}")
+    # What stays is told to the servers: the link Wine cannot remove, and nothing else.
+    left_reports = [info for code, info in events if code == "12990201"]
+    expected_left = 1 if link_stayed else 0
     ok = (first.returncode == 0 and finished and closed and deleted and
-          sorted(code for code, _ in events) == ["12040000", "12060000"])
+          sorted(code for code, _ in events if code != "12990201") == ["12040000", "12060000"] and
+          len(left_reports) == expected_left and all("sharedassets," in info for info in left_reports))
     print("demo " + ("completed" if ok else "FAILED"))
     return 0 if ok else 1
 
