@@ -12,4 +12,4 @@ build=${UNINST_BUILD_DIR:-build}
 # the code it measures or pictures.
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-mingw.cmake \
     -DUNINST_BUILD_BENCHES=ON -DUNINST_BUILD_TOOLS=ON >/dev/null
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "${UNINST_BUILD_JOBS:-$(nproc)}"
