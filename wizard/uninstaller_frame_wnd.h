@@ -6,8 +6,8 @@
 //
 // The object, the context and the event reporting it owns live until the
 // process ends: the worker, the event threads and the data-send client use
-// them up to the last moment,
-// so nothing ever destroys them, not even the window's own destruction.
+// them up to the last moment, so nothing ever destroys them, not even the
+// window's own destruction.
 #pragma once
 
 #include <atomic>
