@@ -490,8 +490,7 @@ bool CPaintManagerUI::MessageHandler(UINT message, WPARAM wParam, LPARAM lParam,
         accessible_.Disconnect();
         toolTipTimer_.reset();
         toolTip_.reset();
-        captured_ = nullptr;
-        capture_.reset();
+        capture_.reset();  // a pressed control hears of it as a lost capture
         // The edit windows go with the window; their controls must not touch them.
         for (auto& [edit, control] : edits_) control->ForgetEditWindow();
         edits_.clear();

@@ -130,9 +130,11 @@ TEST_F(KitWindow, MovingOffBeforeReleaseNotifiesNothing) {
     Mouse(WM_MOUSEMOVE, button);
     Mouse(WM_LBUTTONDOWN, button);
     EXPECT_TRUE(dynamic_cast<uikit::CButtonUI*>(Find(L"UninstallNextStep"))->IsPushed());
+    EXPECT_EQ(::GetCapture(), Hwnd()) << "the press holds the mouse until the release";
     Mouse(WM_MOUSEMOVE, POINT{600, 420});
     EXPECT_FALSE(dynamic_cast<uikit::CButtonUI*>(Find(L"UninstallNextStep"))->IsPushed());
     Mouse(WM_LBUTTONUP, POINT{600, 420});
+    EXPECT_EQ(::GetCapture(), nullptr);
     // Pressed on one button, released on another.
     Mouse(WM_LBUTTONDOWN, button);
     Mouse(WM_MOUSEMOVE, Center(L"CloseUnistall01"));
@@ -360,17 +362,6 @@ TEST_F(KitWindow, RemovingTheHoveredControlDisarmsItsToolTip) {
     ASSERT_NE(Manager().GetHotControl(), nullptr);
     ASSERT_TRUE(Manager().GetHotControl()->GetToolTip().empty());
     EXPECT_FALSE(Manager().IsToolTipPending());
-}
-
-TEST_F(KitWindow, APressHoldsTheMouseUntilTheRelease) {
-    Open(L"UninstallFrame.xml");
-    const POINT button = Center(L"UninstallNextStep");
-    Mouse(WM_MOUSEMOVE, button);
-    Mouse(WM_LBUTTONDOWN, button);
-    EXPECT_EQ(::GetCapture(), Hwnd());
-    Mouse(WM_LBUTTONUP, button);
-    EXPECT_EQ(::GetCapture(), nullptr);
-    EXPECT_EQ(recorder.Count(L"click", L"UninstallNextStep"), 1);
 }
 
 TEST_F(KitWindow, ControlReportListsNamedControlsWithPlaceAndVisibility) {
