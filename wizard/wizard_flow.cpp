@@ -6,7 +6,7 @@ namespace wizard {
 
 bool operator==(const Command& a, const Command& b) {
     return a.kind == b.kind && a.page == b.page && a.report == b.report && a.selfDelete == b.selfDelete &&
-           a.link == b.link && a.filesLeft == b.filesLeft;
+           a.link == b.link && a.filesLeft == b.filesLeft && a.endChoices == b.endChoices && a.program == b.program;
 }
 
 namespace {
@@ -47,10 +47,60 @@ void WizardFlow::Close(std::vector<Command>& commands) {
     commands.push_back(CloseCommand(selfDelete_));
 }
 
+void WizardFlow::FindPrograms(std::vector<Command>& commands, StartReport order) {
+    startOrder_ = order;
+    task_ = ProgramsTask::Search;
+    commands.push_back(Command{CommandKind::FindPrograms});
+}
+
+void WizardFlow::AfterProgramsTask(std::vector<Command>& commands, std::size_t programsLeft, EndChoices endChoices) {
+    task_ = ProgramsTask::None;
+    if (programsLeft == 0) {
+        BeginUninstall(commands, startOrder_);
+        return;
+    }
+    endChoices_ = endChoices;
+    commands.push_back(ShowProgramsCommand(endChoices));
+    if (step_ != kProgramsPage) {
+        returnStep_ = step_;
+        ShowPage(commands, kProgramsPage);
+    }
+}
+
+// The choices of the page of programs in the way; none acts while the
+// programs are being closed or ended, nor once the wizard closes.
+void WizardFlow::ProgramsChoice(std::vector<Command>& commands, const FlowEvent& event) {
+    if (step_ != kProgramsPage || task_ != ProgramsTask::None || closing_) return;
+    switch (event.input) {
+    case FlowInput::ClosePrograms:
+        task_ = ProgramsTask::Close;
+        commands.push_back(Command{CommandKind::ClosePrograms});
+        break;
+    case FlowInput::GoOnWithPrograms:
+        BeginUninstall(commands, startOrder_);
+        break;
+    case FlowInput::Back:
+        endChoices_ = EndChoices::No;
+        ShowPage(commands, 1);
+        break;
+    case FlowInput::EndProgram:
+        // Only a program the player chose, and only once closing it failed.
+        if (endChoices_ != EndChoices::Yes) break;
+        task_ = ProgramsTask::End;
+        commands.push_back(EndProgramCommand(event.program));
+        break;
+    default:
+        break;
+    }
+}
+
 std::vector<Command> WizardFlow::CloseRequest(FlowInput source) {
     std::vector<Command> commands;
     if (closing_) return commands;
-    switch (ActionForClose(step_, SourceOf(source))) {
+    // The programs page stands between its page and the uninstall: a close
+    // there does what it does on the page it came from.
+    const int closeStep = step_ == kProgramsPage ? returnStep_ : step_;
+    switch (ActionForClose(closeStep, SourceOf(source))) {
     case CloseAction::Ignore:
         break;
     case CloseAction::QuitAtOnce:
@@ -71,12 +121,14 @@ std::vector<Command> WizardFlow::Handle(const FlowEvent& event) {
     std::vector<Command> commands;
     switch (event.input) {
     case FlowInput::Continue:
+        // A search under way is not started again.
+        if (task_ != ProgramsTask::None || closing_) break;
         // Only a survey copy present at this moment leads to page 2.
         if (surveyHasQuestions_) {
             commands.push_back(Command{CommandKind::BuildQuestionnaire});
             ShowPage(commands, 2);
         } else {
-            BeginUninstall(commands, StartReport::BeforeWorker);
+            FindPrograms(commands, StartReport::BeforeWorker);
         }
         break;
     case FlowInput::QuestionnaireNotBuilt:
@@ -84,11 +136,31 @@ std::vector<Command> WizardFlow::Handle(const FlowEvent& event) {
         BeginUninstall(commands, StartReport::BeforeWorker);
         break;
     case FlowInput::Submit:
+        if (task_ != ProgramsTask::None || closing_) break;
         if (event.otherReasonLength > kOtherReasonLimit) {
             commands.push_back(Command{CommandKind::WarnFreeText});
         } else {
-            BeginUninstall(commands, StartReport::AfterWorker);
+            FindPrograms(commands, StartReport::AfterWorker);
         }
+        break;
+    case FlowInput::ProgramsFound:
+        if (task_ != ProgramsTask::Search || closing_) break;
+        AfterProgramsTask(commands, event.programs, EndChoices::No);
+        break;
+    case FlowInput::ProgramsClosed:
+        // Those that did not end are listed again, each with a way to end it.
+        if (task_ != ProgramsTask::Close || closing_) break;
+        AfterProgramsTask(commands, event.programs, EndChoices::Yes);
+        break;
+    case FlowInput::ProgramEnded:
+        if (task_ != ProgramsTask::End || closing_) break;
+        AfterProgramsTask(commands, event.programs, EndChoices::Yes);
+        break;
+    case FlowInput::ClosePrograms:
+    case FlowInput::GoOnWithPrograms:
+    case FlowInput::Back:
+    case FlowInput::EndProgram:
+        ProgramsChoice(commands, event);
         break;
     case FlowInput::AnswersLost:
         // The way on still leads to the uninstall, without the answers;
@@ -152,7 +224,9 @@ std::vector<Command> WizardFlow::Handle(const FlowEvent& event) {
     case FlowInput::Escape:
         // What the page's own way out does: cancel on pages 1 and 2, finish
         // on page 4; the uninstall itself cannot be cancelled.
+        // and back on the page of programs in the way.
         if (step_ == 3) break;
+        if (step_ == kProgramsPage) return Handle({FlowInput::Back});
         return Handle({step_ == 4 ? FlowInput::Finish : FlowInput::Cancel});
     }
     return commands;
