@@ -261,14 +261,11 @@ std::optional<wizard::FlowEvent> CUninstallerFrameWnd::EventForControl(const uik
     return std::nullopt;
 }
 
-// A click whose handling failed (out of memory, most likely) still does what
-// the user asked for where that can be done: the way on leads to the
-// uninstall without the questionnaire, whose answers are optional, and every
-// way out closes. Only a link that did not open stays without effect.
+// A click whose handling throws (out of memory, most likely) is handed back
+// to the flow, which says what still follows.
 void CUninstallerFrameWnd::OnFlowClick(wizard::FlowEvent event) {
-    const wizard::FlowInput input = event.input;
     try {
-        if (input == wizard::FlowInput::Submit) {
+        if (event.input == wizard::FlowInput::Submit) {
             wizard::QuestionnaireAnswers answers;
             try {
                 answers = wizard::CollectAnswers(PaintManager(), survey_);
@@ -282,19 +279,21 @@ void CUninstallerFrameWnd::OnFlowClick(wizard::FlowEvent event) {
         }
         Dispatch(event);
     } catch (...) {
-        if (input == wizard::FlowInput::Continue || input == wizard::FlowInput::Submit) {
-            Dispatch({wizard::FlowInput::AnswersLost});
-        } else if (input != wizard::FlowInput::Minimise && input != wizard::FlowInput::OpenWebsite &&
-                   input != wizard::FlowInput::OpenGameLink && input != wizard::FlowInput::OpenInstallFolder) {
-            Dispatch({input});
-        }
+        Dispatch(wizard::InputFailedEvent(event.input));
     }
 }
 
 void CUninstallerFrameWnd::Dispatch(const wizard::FlowEvent& event) {
-    for (const wizard::Command& command : flow_.Handle(event)) {
-        if (!Execute(command)) return;
+    std::optional<wizard::CommandKind> failed = ExecuteUntilFailure(flow_.Handle(event));
+    while (failed) failed = ExecuteUntilFailure(flow_.Handle(wizard::CommandFailedEvent(*failed)));
+}
+
+std::optional<wizard::CommandKind> CUninstallerFrameWnd::ExecuteUntilFailure(
+    const std::vector<wizard::Command>& commands) {
+    for (const wizard::Command& command : commands) {
+        if (!Execute(command)) return command.kind;
     }
+    return std::nullopt;
 }
 
 bool CUninstallerFrameWnd::Execute(const wizard::Command& command) {
@@ -303,16 +302,12 @@ bool CUninstallerFrameWnd::Execute(const wizard::Command& command) {
         SwitchStep(command.page);
         return true;
     case wizard::CommandKind::BuildQuestionnaire:
-        if (BuildQuestionnaire()) return true;
-        Dispatch({wizard::FlowInput::QuestionnaireNotBuilt});
-        return false;
+        return BuildQuestionnaire();
     case wizard::CommandKind::Report:
         ReportCode(command.report == wizard::ReportKind::Started ? stats::kEventStarted : stats::kEventCancelled);
         return true;
     case wizard::CommandKind::StartWorker:
-        if (StartUninstall()) return true;
-        Dispatch({wizard::FlowInput::WorkerNotStarted});
-        return false;
+        return StartUninstall();
     case wizard::CommandKind::WarnFreeText:
         ::MessageBoxW(GetHWND(), L"其它原因中输入的字数请勿超过140", L"warning", MB_OK);
         return true;
@@ -355,22 +350,14 @@ bool CUninstallerFrameWnd::Execute(const wizard::Command& command) {
         wizard::OpenFolderAsUser(context_->InstallDir());
         return true;
     case wizard::CommandKind::FindPrograms:
-        if (FindPrograms()) return true;
-        // Without a search nothing is known to be in the way: the uninstall
-        // goes on as it would have, and the walk reports what it cannot remove.
-        Dispatch(ProgramsEvent(wizard::FlowInput::ProgramsFound, 0));
-        return false;
+        return FindPrograms();
     case wizard::CommandKind::ShowPrograms:
         ShowPrograms(command.endChoices);
         return true;
     case wizard::CommandKind::ClosePrograms:
-        if (ClosePrograms()) return true;
-        Dispatch(ProgramsEvent(wizard::FlowInput::ProgramsClosed, programsInTheWay_.size()));
-        return false;
+        return ClosePrograms();
     case wizard::CommandKind::EndProgram:
-        if (EndProgram(command.program)) return true;
-        Dispatch(ProgramsEvent(wizard::FlowInput::ProgramEnded, programsInTheWay_.size()));
-        return false;
+        return EndProgram(command.program);
     }
     return true;
 }
@@ -444,11 +431,23 @@ void CUninstallerFrameWnd::OnProgramsTask() {
     }
     std::optional<wizard::ProgramsTaskOutcome> outcome = programsTasks_->TakeOutcome();
     if (!outcome) return;
-    programsInTheWay_ = std::move(outcome->programs);
     wizard::FlowInput input = wizard::FlowInput::ProgramsFound;
-    if (outcome->kind == wizard::ProgramsTaskKind::Close) input = wizard::FlowInput::ProgramsClosed;
-    if (outcome->kind == wizard::ProgramsTaskKind::End) input = wizard::FlowInput::ProgramEnded;
-    Dispatch(ProgramsEvent(input, programsInTheWay_.size()));
+    wizard::CommandKind task = wizard::CommandKind::FindPrograms;
+    if (outcome->kind == wizard::ProgramsTaskKind::Close) {
+        input = wizard::FlowInput::ProgramsClosed;
+        task = wizard::CommandKind::ClosePrograms;
+    } else if (outcome->kind == wizard::ProgramsTaskKind::End) {
+        input = wizard::FlowInput::ProgramEnded;
+        task = wizard::CommandKind::EndProgram;
+    }
+    // Handling it may fail (out of memory): then the flow goes on as after
+    // a task that could not start.
+    try {
+        programsInTheWay_ = std::move(outcome->programs);
+        Dispatch(ProgramsEvent(input, programsInTheWay_.size()));
+    } catch (...) {
+        Dispatch(wizard::CommandFailedEvent(task));
+    }
 }
 
 void CUninstallerFrameWnd::OpenWebAddress(const std::wstring& address) {

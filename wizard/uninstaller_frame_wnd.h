@@ -76,9 +76,12 @@ private:
     // The flow's input for a click on `sender`; none for a control of no meaning.
     std::optional<wizard::FlowEvent> EventForControl(const uikit::CControlUI* sender) const;
     void OnFlowClick(wizard::FlowEvent event);
-    // Hands an input to the flow and carries out its commands in order.
+    // Hands an input to the flow and carries out its commands in order; a
+    // command that fails ends its list, and the flow is told which one.
     void Dispatch(const wizard::FlowEvent& event);
-    // False when the command failed; its failure has been handed back.
+    // The first command that failed, the rest not carried out; none when all ran.
+    std::optional<wizard::CommandKind> ExecuteUntilFailure(const std::vector<wizard::Command>& commands);
+    // False when the command failed.
     bool Execute(const wizard::Command& command);
 
     // The commands.

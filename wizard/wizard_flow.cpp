@@ -24,12 +24,26 @@ CloseSource SourceOf(FlowInput input) {
 
 }  // namespace
 
+FlowEvent CommandFailedEvent(CommandKind command) {
+    FlowEvent failed{FlowInput::Failed};
+    failed.failedCommand = command;
+    return failed;
+}
+
+FlowEvent InputFailedEvent(FlowInput input) {
+    FlowEvent failed{FlowInput::Failed};
+    failed.failedInput = input;
+    return failed;
+}
+
 void WizardFlow::ShowPage(std::vector<Command>& commands, int page) {
     commands.push_back(ShowPageCommand(page));
     step_ = page;
 }
 
 void WizardFlow::BeginUninstall(std::vector<Command>& commands, StartReport order) {
+    // A search or close still under way is of no account any more.
+    task_ = ProgramsTask::None;
     if (order == StartReport::BeforeWorker) commands.push_back(ReportCommand(ReportKind::Started));
     ShowPage(commands, 3);
     // A worker that runs already is not started twice.
@@ -131,10 +145,6 @@ std::vector<Command> WizardFlow::Handle(const FlowEvent& event) {
             FindPrograms(commands, StartReport::BeforeWorker);
         }
         break;
-    case FlowInput::QuestionnaireNotBuilt:
-        // The answers are optional, the uninstall is not.
-        BeginUninstall(commands, StartReport::BeforeWorker);
-        break;
     case FlowInput::Submit:
         if (task_ != ProgramsTask::None || closing_) break;
         if (event.otherReasonLength > kOtherReasonLimit) {
@@ -161,20 +171,6 @@ std::vector<Command> WizardFlow::Handle(const FlowEvent& event) {
     case FlowInput::Back:
     case FlowInput::EndProgram:
         ProgramsChoice(commands, event);
-        break;
-    case FlowInput::AnswersLost:
-        // The way on still leads to the uninstall, without the answers;
-        // once the worker runs, at most an event was lost.
-        if (workerStarted_) break;
-        commands.push_back(Command{CommandKind::ForgetAnswers});
-        BeginUninstall(commands, StartReport::BeforeWorker);
-        break;
-    case FlowInput::WorkerNotStarted:
-        // Nothing has been removed (the worker removes everything and never
-        // ran): say so and end rather than wait on page 3 forever.
-        workerStarted_ = false;
-        commands.push_back(Command{CommandKind::TellNotStarted});
-        Close(commands);
         break;
     case FlowInput::Cancel:
         if (closing_) break;
@@ -228,6 +224,75 @@ std::vector<Command> WizardFlow::Handle(const FlowEvent& event) {
         if (step_ == 3) break;
         if (step_ == kProgramsPage) return Handle({FlowInput::Back});
         return Handle({step_ == 4 ? FlowInput::Finish : FlowInput::Cancel});
+    case FlowInput::Failed:
+        return event.failedCommand ? AfterFailedCommand(*event.failedCommand) : AfterFailedInput(event.failedInput);
+    }
+    return commands;
+}
+
+std::vector<Command> WizardFlow::AfterFailedCommand(CommandKind failed) {
+    std::vector<Command> commands;
+    switch (failed) {
+    case CommandKind::BuildQuestionnaire:
+        // The answers are optional, the uninstall is not.
+        BeginUninstall(commands, StartReport::BeforeWorker);
+        break;
+    case CommandKind::StartWorker:
+        // Nothing has been removed (the worker removes everything and never
+        // ran): say so and end rather than wait on page 3 forever.
+        workerStarted_ = false;
+        commands.push_back(Command{CommandKind::TellNotStarted});
+        Close(commands);
+        break;
+    case CommandKind::FindPrograms:
+        // Without a search nothing is known to be in the way: the uninstall
+        // goes on as it would have, and the walk reports what it cannot remove.
+        if (task_ == ProgramsTask::Search && !closing_) AfterProgramsTask(commands, 0, EndChoices::No);
+        break;
+    case CommandKind::ClosePrograms:
+    case CommandKind::EndProgram:
+        // Nothing was closed or ended: the same list, to choose again.
+        if (task_ == ProgramsTask::None || closing_) break;
+        task_ = ProgramsTask::None;
+        commands.push_back(ShowProgramsCommand(endChoices_));
+        break;
+    default:
+        break;  // no other command reports a failure
+    }
+    return commands;
+}
+
+// An input whose handling failed still does what the user asked for where
+// that can be done: the way on leads to the uninstall without the answers,
+// which are optional, and every way out is taken again. A minimise or a link
+// that did not happen stays without effect.
+std::vector<Command> WizardFlow::AfterFailedInput(FlowInput failed) {
+    std::vector<Command> commands;
+    switch (failed) {
+    case FlowInput::Continue:
+    case FlowInput::Submit:
+        // Once the worker runs, at most an event was lost.
+        if (workerStarted_) break;
+        commands.push_back(Command{CommandKind::ForgetAnswers});
+        BeginUninstall(commands, StartReport::BeforeWorker);
+        break;
+    case FlowInput::GoOnWithPrograms:
+        if (!workerStarted_) BeginUninstall(commands, startOrder_);
+        break;
+    case FlowInput::ClosePrograms:
+    case FlowInput::EndProgram:
+        // Whether or not its thread started, the player may choose again; a
+        // late outcome of it is ignored.
+        return AfterFailedCommand(CommandKind::ClosePrograms);
+    case FlowInput::Cancel:
+    case FlowInput::CloseButton:
+    case FlowInput::CloseMessage:
+    case FlowInput::SystemClose:
+    case FlowInput::Finish:
+    case FlowInput::Escape:
+        return Handle({failed});
+    default:
+        break;
     }
     return commands;
 }
