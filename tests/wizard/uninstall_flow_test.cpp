@@ -466,6 +466,7 @@ TEST_F(UninstallFlowTest, ClosesWhileEventsAreStillBeingSentEndCleanly) {
     Wizard wizard(workspace);
     ASSERT_TRUE(wizard.HasWindow());
     wizard.Click(kContinue);
+    ASSERT_TRUE(wizard.GoOnPastProgramsInTheWay(kEventWaitMs)) << "the test holding files is not in the way";
     DWORD exitCode = STILL_ACTIVE;
     testing_support::WaitUntil(
         [&] {
@@ -491,6 +492,7 @@ TEST_F(UninstallFlowTest, AFileHeldOpenIsReportedWithItsLowerCasedNameAndTheShar
     Wizard wizard(workspace);
     ASSERT_TRUE(wizard.HasWindow());
     wizard.Click(kContinue);
+    ASSERT_TRUE(wizard.GoOnPastProgramsInTheWay(kEventWaitMs)) << "the test holding the file is not in the way";
     ASSERT_TRUE(stats.WaitForCode("12060000", kEventWaitMs));
     ASSERT_TRUE(stats.WaitForEvents(3, kEventWaitMs));
     wizard.Click(kFinish);
@@ -522,6 +524,7 @@ TEST_F(UninstallFlowTest, WithFortyFilesInUseAndASlowServerTheFinishIsSentAtOnce
     std::unique_ptr<Wizard> started = StartAndContinue();
     ASSERT_TRUE(started);
     Wizard& wizard = *started;
+    ASSERT_TRUE(wizard.GoOnPastProgramsInTheWay(kEventWaitMs)) << "the test holding files is not in the way";
     ASSERT_TRUE(stats.WaitForCode("12990201", kEventWaitMs));
     const DWORD firstReport = ::GetTickCount();
     ASSERT_TRUE(stats.WaitForCode("12060000", kEventWaitMs)) << "page 4 never reached";
@@ -566,6 +569,9 @@ TEST_F(UninstallFlowTest, FiveThousandFilesHeldOpenGiveFiveThousandEventsAndPage
     Wizard wizard(workspace);
     ASSERT_TRUE(wizard.HasWindow());
     wizard.Click(kContinue);
+    // The test holds the files: it is in the way, unless the search for the
+    // programs in the way met its deadline among so many handles first.
+    if (wizard.WaitForPageAfter(1, kEventWaitMs) == kProgramsPage) ASSERT_TRUE(wizard.ClickAndWait(kGoOnWithPrograms));
     // The finish goes out at once; the close waits for the file reports only
     // 10 s, so finish is clicked when every one of them is in.
     ASSERT_TRUE(stats.WaitForCode("12060000", kEventWaitMs)) << "page 4 never reached";
