@@ -218,9 +218,9 @@ std::vector<Command> WizardFlow::Handle(const FlowEvent& event) {
         if (step_ == 4 && filesLeft_ > 0) commands.push_back(Command{CommandKind::OpenInstallFolder});
         break;
     case FlowInput::Escape:
-        // What the page's own way out does: cancel on pages 1 and 2, finish
-        // on page 4; the uninstall itself cannot be cancelled.
-        // and back on the page of programs in the way.
+        // What the page's own way out does: cancel on pages 1 and 2, back on
+        // the page of programs in the way, finish on page 4; the uninstall
+        // itself cannot be cancelled.
         if (step_ == 3) break;
         if (step_ == kProgramsPage) return Handle({FlowInput::Back});
         return Handle({step_ == 4 ? FlowInput::Finish : FlowInput::Cancel});

@@ -281,6 +281,9 @@ TEST_P(CloseDuringTheWalkTest, DoesNothingAndTheWalkRemovesEveryFileAndReachesPa
     PagePicture page1;
     ASSERT_TRUE(page1.Take(wizard.Window()));
     wizard.Click(kContinue);
+    // Listed only once the uninstall has begun: a test listing the folder
+    // while the wizard looks for programs in the way would be one of them.
+    ASSERT_EQ(wizard.WaitForPageAfter(1, kEventWaitMs), 3);
     ASSERT_TRUE(WaitUntilFewerEntries(workspace.GameDir(), entries, kEventWaitMs)) << "the walk never began";
     PagePicture page3;
     ASSERT_TRUE(page3.Take(wizard.Window()));

@@ -142,7 +142,7 @@ public:
     // it was not handled within timeoutMs (or the window is gone).
     bool SendAndWait(UINT message, WPARAM wParam, LPARAM lParam, DWORD timeoutMs = 30000) const;
     // The page the window says it shows (its property "uninst.page"), 1 to
-    // 4; 0 when the window says nothing.
+    // 4, or kProgramsPage; 0 when the window says nothing.
     int Page() const;
     // Waits until the window shows a page other than `page`; that page, or
     // `page` after timeoutMs.
@@ -204,7 +204,8 @@ std::wstring MessageBoxText(HWND box);
 
 using testing_support::WaitUntilGone;
 // Waits until fewer than `count` files and folders are left below `root`
-// (the walk has begun); false after timeoutMs.
+// (the walk has begun); false after timeoutMs. It lists the folder: call it
+// once the wizard has left page 1, or the test is a program in the way.
 bool WaitUntilFewerEntries(const std::wstring& root, size_t count, DWORD timeoutMs);
 
 // The game's registry keys live below these keys of HKEY_LOCAL_MACHINE.
