@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "machine/open_file_holders.h"
+#include "machine/parallel_work.h"
 #include "machine/process_identity.h"
 
 namespace machine {
@@ -119,10 +120,11 @@ void Search(const std::wstring& folder, SearchState& state) {
         program.holdsFile = true;
         state.Add(program);
     };
-    // The handle list first: it answers everywhere; the Restart Manager adds
-    // what it alone can tell, where it answers at all.
-    FindHoldersInHandleList(candidates, folderFinalPath, state.stop, holds);
-    FindHoldersByRestartManager(candidates, folder, state.stop, holds);
+    // The handle list answers everywhere; the Restart Manager adds what it
+    // alone can tell, where it answers at all. Each asks the system in its
+    // own way, so they ask at the same time.
+    RunTogether({[&] { FindHoldersByRestartManager(candidates, folder, state.stop, holds); },
+                 [&] { FindHoldersInHandleList(candidates, folderFinalPath, state.stop, holds); }});
 }
 
 }  // namespace
