@@ -131,6 +131,14 @@ std::wstring ObjectNameOf(HANDLE handle) {
 }
 
 FolderObjectNames FolderObjectNamesOf(const std::wstring& folderFinalPath) {
+    // A share's files may be named by the redirector's own prefix (a mapped
+    // drive's, for one): there the final path of each file is asked instead.
+    const std::wstring drivePrefix = L"\\\\?\\";
+    if (folderFinalPath.compare(0, drivePrefix.size(), drivePrefix) != 0 || folderFinalPath.size() < 7 ||
+        folderFinalPath[5] != L':' || folderFinalPath[6] != L'\\') {
+        return {};
+    }
+    if (::GetDriveTypeW(folderFinalPath.substr(4, 3).c_str()) == DRIVE_REMOTE) return {};
     // No access is asked for: only names are wanted.
     const base::unique_hfile folder(::CreateFileW(folderFinalPath.c_str(), 0,
                                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,

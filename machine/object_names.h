@@ -41,7 +41,8 @@ bool ObjectNameIsInsideFolder(const std::wstring& objectName, const FolderObject
 std::wstring ObjectNameOf(HANDLE handle);
 
 // The folder's names, read from the folder itself (`folderFinalPath` is its
-// final path, "\\?\C:\Games\X"); an empty volume when it cannot be read.
+// final path, "\\?\C:\Games\X"); an empty volume when it cannot be read,
+// or when the folder lies on a share.
 FolderObjectNames FolderObjectNamesOf(const std::wstring& folderFinalPath);
 
 }  // namespace machine

@@ -195,7 +195,6 @@ private:
 
 constexpr size_t kRestartManagerFileLimit = 2000;
 
-
 }  // namespace
 
 void FindHoldersInHandleList(const std::vector<CandidateProcess>& candidates, const std::wstring& folderFinalPath,
