@@ -11,6 +11,7 @@
 #include "uikit/progress.h"
 #include "uikit/resources.h"
 #include "uninstall/survey_reply.h"
+#include "uninstall/survey_request.h"
 #include "uninstall/uninstall_worker.h"
 #include "wizard/desktop_shell.h"
 #include "wizard/questionnaire_page.h"
@@ -50,6 +51,7 @@ std::unique_ptr<uikit::CControlUI> CDialogBuilderCallbackEx::CreateControl(std::
 CUninstallerFrameWnd::CUninstallerFrameWnd(const std::wstring& installDir)
     : uikit::CLayoutWindow(L"UninstallFrame.xml", &builderCallback_) {
     context_ = std::make_unique<CUninstallContext>(installDir);
+    events_ = std::make_unique<uninstall::EventReporting>(*context_);
     if (StartRefused()) return;  // no window follows; the entry point explains
     // The font travels inside the executable so that the skin's texts render
     // on systems that lack the layouts' face.
@@ -85,12 +87,12 @@ void CUninstallerFrameWnd::OnLayoutReady() {
 }
 
 void CUninstallerFrameWnd::InitWindow() {
-    context_->SetWindowThread(::GetCurrentThreadId());
+    events_->SetWindowThread(::GetCurrentThreadId());
     // Made before the survey request, whose thread publishes its outcome.
     published_ = wizard::PublishedState(GetHWND());
-    context_->SetSurveyListener(this);
+    context_->Survey().SetListener(this);
     handover_ = std::make_unique<uninstall::ProgressHandover>(GetHWND());
-    context_->RequestSurvey();
+    uninstall::RequestSurvey(context_->Config());
 
     auto find = [this](const wchar_t* name) { return PaintManager().FindControl(name); };
     progressBar_ = find(L"UninstallProgressBar");
@@ -196,9 +198,10 @@ void CUninstallerFrameWnd::OnNoSurvey() {
 // Any program of the same user can post this message with any parameter:
 // the survey is taken from the context, and only once the context has it.
 void CUninstallerFrameWnd::OnSurveyReady(WPARAM survey) {
-    if (survey != reinterpret_cast<WPARAM>(&context_->Survey()) || !context_->SurveyArrived()) return;
+    const uninstall::SurveyHandover& handover = context_->Survey();
+    if (survey != reinterpret_cast<WPARAM>(&handover.Record()) || !handover.Arrived()) return;
     try {
-        SurveyInfo copy = context_->Survey();
+        SurveyInfo copy = handover.Record();
         survey_ = std::move(copy);
     } catch (...) {
         // Too large to copy: no questionnaire, as when none had arrived.
@@ -235,14 +238,11 @@ std::optional<wizard::FlowEvent> CUninstallerFrameWnd::EventForControl(const uik
     return std::nullopt;
 }
 
-// A click whose handling failed (out of memory, most likely) still does what
-// the user asked for where that can be done: the way on leads to the
-// uninstall without the questionnaire, whose answers are optional, and every
-// way out closes. Only a link that did not open stays without effect.
+// A click whose handling throws (out of memory, most likely) is handed back
+// to the flow, which says what still follows.
 void CUninstallerFrameWnd::OnFlowClick(wizard::FlowEvent event) {
-    const wizard::FlowInput input = event.input;
     try {
-        if (input == wizard::FlowInput::Submit) {
+        if (event.input == wizard::FlowInput::Submit) {
             wizard::QuestionnaireAnswers answers;
             try {
                 answers = wizard::CollectAnswers(PaintManager(), survey_);
@@ -256,19 +256,21 @@ void CUninstallerFrameWnd::OnFlowClick(wizard::FlowEvent event) {
         }
         Dispatch(event);
     } catch (...) {
-        if (input == wizard::FlowInput::Continue || input == wizard::FlowInput::Submit) {
-            Dispatch({wizard::FlowInput::AnswersLost});
-        } else if (input != wizard::FlowInput::Minimise && input != wizard::FlowInput::OpenWebsite &&
-                   input != wizard::FlowInput::OpenGameLink && input != wizard::FlowInput::OpenInstallFolder) {
-            Dispatch({input});
-        }
+        Dispatch(wizard::InputFailedEvent(event.input));
     }
 }
 
 void CUninstallerFrameWnd::Dispatch(const wizard::FlowEvent& event) {
-    for (const wizard::Command& command : flow_.Handle(event)) {
-        if (!Execute(command)) return;
+    std::optional<wizard::CommandKind> failed = ExecuteUntilFailure(flow_.Handle(event));
+    while (failed) failed = ExecuteUntilFailure(flow_.Handle(wizard::CommandFailedEvent(*failed)));
+}
+
+std::optional<wizard::CommandKind> CUninstallerFrameWnd::ExecuteUntilFailure(
+    const std::vector<wizard::Command>& commands) {
+    for (const wizard::Command& command : commands) {
+        if (!Execute(command)) return command.kind;
     }
+    return std::nullopt;
 }
 
 bool CUninstallerFrameWnd::Execute(const wizard::Command& command) {
@@ -277,16 +279,12 @@ bool CUninstallerFrameWnd::Execute(const wizard::Command& command) {
         SwitchStep(command.page);
         return true;
     case wizard::CommandKind::BuildQuestionnaire:
-        if (BuildQuestionnaire()) return true;
-        Dispatch({wizard::FlowInput::QuestionnaireNotBuilt});
-        return false;
+        return BuildQuestionnaire();
     case wizard::CommandKind::Report:
         ReportCode(command.report == wizard::ReportKind::Started ? stats::kEventStarted : stats::kEventCancelled);
         return true;
     case wizard::CommandKind::StartWorker:
-        if (StartUninstall()) return true;
-        Dispatch({wizard::FlowInput::WorkerNotStarted});
-        return false;
+        return StartUninstall();
     case wizard::CommandKind::WarnFreeText:
         ::MessageBoxW(GetHWND(), L"其它原因中输入的字数请勿超过140", L"warning", MB_OK);
         return true;
@@ -340,7 +338,7 @@ bool CUninstallerFrameWnd::BuildQuestionnaire() {
 // An event that cannot even be queued is lost; the flow goes on.
 void CUninstallerFrameWnd::ReportCode(const char* code) {
     try {
-        context_->SendEvent(code, nullptr, 0, nullptr);
+        events_->SendEvent(code, nullptr, 0, nullptr);
     } catch (...) {
     }
 }
@@ -395,12 +393,12 @@ void CUninstallerFrameWnd::ReportFileNotDeleted(const std::wstring& errorText) {
     ++filesLeft_;
     // GBK is what the statistics service reads, whatever the system's code page.
     const std::string text = base::ToGbk(errorText);
-    context_->SendEvent(stats::kEventFileNotDeleted, nullptr, 0, text.c_str());
+    events_->SendEvent(stats::kEventFileNotDeleted, nullptr, 0, text.c_str());
 }
 
 void CUninstallerFrameWnd::ReportUninstallFinished() {
     otherReasonText_ = uninstall::NormalizeOtherReason(otherReasonText_);
-    context_->SendFinishEvent(surveyMask_, otherReasonText_);
+    events_->SendFinishEvent(surveyMask_, otherReasonText_);
 }
 
 // Runs once (the flow orders it once); it always ends the message loop. The
@@ -411,7 +409,7 @@ void CUninstallerFrameWnd::CloseWizard() {
     font_.reset();
     // Whatever fails on the way, the loop ends: a hidden window never stays.
     try {
-        context_->WaitEventThreads(closeStarted);
+        events_->WaitEventThreads(closeStarted);
     } catch (...) {
     }
     ::PostQuitMessage(0);

@@ -4,9 +4,10 @@
 // inputs of the wizard's flow (wizard_flow.h) and carries out the commands
 // the flow returns: pages, events, the worker, the close sequence.
 //
-// The object and the context it owns live until the process ends: the worker,
-// the event threads and the data-send client use them up to the last moment,
-// so nothing ever destroys them, not even the window's own destruction.
+// The object, the context and the event reporting it owns live until the
+// process ends: the worker, the event threads and the data-send client use
+// them up to the last moment, so nothing ever destroys them, not even the
+// window's own destruction.
 #pragma once
 
 #include <atomic>
@@ -19,6 +20,7 @@
 #include "uikit/layout_window.h"
 #include "uikit/notify.h"
 #include "uninstall/engine_interfaces.h"
+#include "uninstall/event_reporting.h"
 #include "uninstall/progress_handover.h"
 #include "uninstall/uninstall_context.h"
 #include "wizard/window_state.h"
@@ -74,9 +76,12 @@ private:
     // The flow's input for a click on `sender`; none for a control of no meaning.
     std::optional<wizard::FlowEvent> EventForControl(const uikit::CControlUI* sender) const;
     void OnFlowClick(wizard::FlowEvent event);
-    // Hands an input to the flow and carries out its commands in order.
+    // Hands an input to the flow and carries out its commands in order; a
+    // command that fails ends its list, and the flow is told which one.
     void Dispatch(const wizard::FlowEvent& event);
-    // False when the command failed; its failure has been handed back.
+    // The first command that failed, the rest not carried out; none when all ran.
+    std::optional<wizard::CommandKind> ExecuteUntilFailure(const std::vector<wizard::Command>& commands);
+    // False when the command failed.
     bool Execute(const wizard::Command& command);
 
     // The commands.
@@ -100,6 +105,7 @@ private:
 
     CDialogBuilderCallbackEx builderCallback_;
     std::unique_ptr<CUninstallContext> context_;
+    std::unique_ptr<uninstall::EventReporting> events_;  // reads the context
     std::unique_ptr<uninstall::ProgressHandover> handover_;
     base::unique_hfont_resource font_;  // the embedded font, released by the close sequence
     wizard::WizardFlow flow_;

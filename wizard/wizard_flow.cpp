@@ -24,6 +24,18 @@ CloseSource SourceOf(FlowInput input) {
 
 }  // namespace
 
+FlowEvent CommandFailedEvent(CommandKind command) {
+    FlowEvent failed{FlowInput::Failed};
+    failed.failedCommand = command;
+    return failed;
+}
+
+FlowEvent InputFailedEvent(FlowInput input) {
+    FlowEvent failed{FlowInput::Failed};
+    failed.failedInput = input;
+    return failed;
+}
+
 void WizardFlow::ShowPage(std::vector<Command>& commands, int page) {
     commands.push_back(ShowPageCommand(page));
     step_ = page;
@@ -79,30 +91,12 @@ std::vector<Command> WizardFlow::Handle(const FlowEvent& event) {
             BeginUninstall(commands, StartReport::BeforeWorker);
         }
         break;
-    case FlowInput::QuestionnaireNotBuilt:
-        // The answers are optional, the uninstall is not.
-        BeginUninstall(commands, StartReport::BeforeWorker);
-        break;
     case FlowInput::Submit:
         if (event.otherReasonLength > kOtherReasonLimit) {
             commands.push_back(Command{CommandKind::WarnFreeText});
         } else {
             BeginUninstall(commands, StartReport::AfterWorker);
         }
-        break;
-    case FlowInput::AnswersLost:
-        // The way on still leads to the uninstall, without the answers;
-        // once the worker runs, at most an event was lost.
-        if (workerStarted_) break;
-        commands.push_back(Command{CommandKind::ForgetAnswers});
-        BeginUninstall(commands, StartReport::BeforeWorker);
-        break;
-    case FlowInput::WorkerNotStarted:
-        // Nothing has been removed (the worker removes everything and never
-        // ran): say so and end rather than wait on page 3 forever.
-        workerStarted_ = false;
-        commands.push_back(Command{CommandKind::TellNotStarted});
-        Close(commands);
         break;
     case FlowInput::Cancel:
         if (closing_) break;
@@ -154,6 +148,55 @@ std::vector<Command> WizardFlow::Handle(const FlowEvent& event) {
         // on page 4; the uninstall itself cannot be cancelled.
         if (step_ == 3) break;
         return Handle({step_ == 4 ? FlowInput::Finish : FlowInput::Cancel});
+    case FlowInput::Failed:
+        return event.failedCommand ? AfterFailedCommand(*event.failedCommand) : AfterFailedInput(event.failedInput);
+    }
+    return commands;
+}
+
+std::vector<Command> WizardFlow::AfterFailedCommand(CommandKind failed) {
+    std::vector<Command> commands;
+    switch (failed) {
+    case CommandKind::BuildQuestionnaire:
+        // The answers are optional, the uninstall is not.
+        BeginUninstall(commands, StartReport::BeforeWorker);
+        break;
+    case CommandKind::StartWorker:
+        // Nothing has been removed (the worker removes everything and never
+        // ran): say so and end rather than wait on page 3 forever.
+        workerStarted_ = false;
+        commands.push_back(Command{CommandKind::TellNotStarted});
+        Close(commands);
+        break;
+    default:
+        break;  // no other command reports a failure
+    }
+    return commands;
+}
+
+// An input whose handling failed still does what the user asked for where
+// that can be done: the way on leads to the uninstall without the answers,
+// which are optional, and every way out is taken again. A minimise or a link
+// that did not happen stays without effect.
+std::vector<Command> WizardFlow::AfterFailedInput(FlowInput failed) {
+    std::vector<Command> commands;
+    switch (failed) {
+    case FlowInput::Continue:
+    case FlowInput::Submit:
+        // Once the worker runs, at most an event was lost.
+        if (workerStarted_) break;
+        commands.push_back(Command{CommandKind::ForgetAnswers});
+        BeginUninstall(commands, StartReport::BeforeWorker);
+        break;
+    case FlowInput::Cancel:
+    case FlowInput::CloseButton:
+    case FlowInput::CloseMessage:
+    case FlowInput::SystemClose:
+    case FlowInput::Finish:
+    case FlowInput::Escape:
+        return Handle({failed});
+    default:
+        break;
     }
     return commands;
 }

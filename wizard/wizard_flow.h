@@ -4,12 +4,15 @@
 // out the commands the flow returns, in order. Every case is a table entry
 // of a unit test, not a run of the whole program.
 //
-// Commands that can fail (building the questionnaire page, starting the
-// worker) end their list when they do; the window then hands the failure
-// back as an input of its own, and the flow says how to go on.
+// What follows a failure is the flow's too. A command that fails (building
+// the questionnaire page, starting the worker) ends its list, and a click
+// whose handling throws part-way ends wherever it was; either way the window
+// hands the flow one Failed event naming what failed, carries out the
+// commands that come back, and keeps no recovery of its own.
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 namespace wizard {
@@ -33,22 +36,8 @@ enum class FlowInput {
     WorkerDone,      // the worker handed over the switch to page 4, with the files it left
     NothingRemoved,  // the worker ended without removing anything (no installation folder to empty)
     Escape,          // the Esc key: the cancel of the page shown (finish on page 4)
-    // Hand-backs of the window:
-    QuestionnaireNotBuilt,  // page 2 could not be filled
-    WorkerNotStarted,       // the uninstall thread could not be started
-    AnswersLost,            // handling continue or submit failed part-way
+    Failed,          // the window's hand-back: a command failed, or an input's handling threw
 };
-
-struct FlowEvent {
-    FlowInput input;
-    std::size_t otherReasonLength = 0;  // Submit: UTF-16 units of the free text
-    bool surveyHasQuestions = false;    // SurveyArrived: the copy holds at least one question
-    int link = 0;                       // OpenGameLink: 1..4
-    int filesLeft = 0;                  // WorkerDone: files (and folders) the walk reported it could not remove
-};
-
-enum class ReportKind { Started, Cancelled };  // "12040000", "12050000"
-enum class SelfDelete { No, Yes };
 
 enum class CommandKind {
     ShowPage,            // `page` shown, the other three hidden; the step is `page`
@@ -66,6 +55,27 @@ enum class CommandKind {
     ShowFilesLeft,       // page 4 says that `filesLeft` files are left and links to the folder
     OpenInstallFolder,   // the installation folder in the desktop's file manager
 };
+
+enum class ReportKind { Started, Cancelled };  // "12040000", "12050000"
+enum class SelfDelete { No, Yes };
+
+struct FlowEvent {
+    FlowInput input;
+    std::size_t otherReasonLength = 0;  // Submit: UTF-16 units of the free text
+    bool surveyHasQuestions = false;    // SurveyArrived: the copy holds at least one question
+    int link = 0;                       // OpenGameLink: 1..4
+    int filesLeft = 0;                  // WorkerDone: files (and folders) the walk reported it could not remove
+    // Failed: the command that could not be carried out, or none when the
+    // handling of `failedInput` threw part-way.
+    std::optional<CommandKind> failedCommand = std::nullopt;
+    FlowInput failedInput = FlowInput::Failed;
+};
+
+// The window could not carry out `command`; the rest of its list was dropped.
+FlowEvent CommandFailedEvent(CommandKind command);
+// The handling of `input` threw part-way (out of memory, most likely): what
+// it had done stands, the rest did not happen.
+FlowEvent InputFailedEvent(FlowInput input);
 
 struct Command {
     CommandKind kind;
@@ -106,6 +116,8 @@ private:
     void BeginUninstall(std::vector<Command>& commands, StartReport order);
     void Close(std::vector<Command>& commands);
     std::vector<Command> CloseRequest(FlowInput source);
+    std::vector<Command> AfterFailedCommand(CommandKind failed);
+    std::vector<Command> AfterFailedInput(FlowInput failed);
 
     int step_ = 0;
     bool surveyHasQuestions_ = false;

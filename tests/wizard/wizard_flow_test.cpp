@@ -177,13 +177,7 @@ const Row kRows[] = {
     {"the close sequence runs once: Esc after finish closes once",
      {In(FlowInput::Continue), In(FlowInput::WorkerDone), In(FlowInput::Finish)}, In(FlowInput::Escape), {}, 4, true},
 
-    // Failures the window hands back.
-    {"a questionnaire that cannot be built leads to the uninstall without it", {Survey(true), In(FlowInput::Continue)},
-     In(FlowInput::QuestionnaireNotBuilt), {kStarted, Page(3), kStartWorker}, 3, false},
-    {"a worker that cannot start is explained and the wizard closes", kOnProgress, In(FlowInput::WorkerNotStarted),
-     {kTellNotStarted, kClose}, 3, false},
-    {"a worker that cannot start after the questionnaire closes without deleting", kOnProgressAfterQuestionnaire,
-     In(FlowInput::WorkerNotStarted), {kTellNotStarted, kClose}, 3, false},
+    // What the worker hands over when it removed nothing.
     {"a worker that removed nothing is explained and the wizard closes without deleting the program", kOnProgress,
      In(FlowInput::NothingRemoved), {kTellNothingRemoved, kClose}, 3, false},
     {"a worker that removed nothing after the questionnaire closes without deleting",
@@ -191,22 +185,95 @@ const Row kRows[] = {
     {"nothing removed never follows the finished page", kOnFinished, In(FlowInput::NothingRemoved), {}, 4, false},
     {"the close sequence runs once: finish after nothing was removed does nothing",
      {In(FlowInput::Continue), In(FlowInput::NothingRemoved)}, In(FlowInput::Finish), {}, 3, false},
-    {"a failed continue starts the uninstall without answers", kOnFarewell, In(FlowInput::AnswersLost),
-     {kForget, kStarted, Page(3), kStartWorker}, 3, false},
-    {"a failed submit starts the uninstall without answers", kOnQuestionnaire, In(FlowInput::AnswersLost),
-     {kForget, kStarted, Page(3), kStartWorker}, 3, false},
-    {"a failure once the worker runs changes nothing", kOnProgress, In(FlowInput::AnswersLost), {}, 3, false},
 };
 
+FlowEvent FailedCommand(CommandKind kind) { return wizard::CommandFailedEvent(kind); }
+FlowEvent FailedInput(FlowInput input) { return wizard::InputFailedEvent(input); }
+
+// What follows when the window could not carry out a command, or when the
+// handling of a click threw part-way: the failure, the page at the time, what
+// the flow orders instead.
+const Row kFailureRows[] = {
+    // Commands that failed.
+    {"a questionnaire that cannot be built leads to the uninstall without it", {Survey(true), In(FlowInput::Continue)},
+     FailedCommand(CommandKind::BuildQuestionnaire), {kStarted, Page(3), kStartWorker}, 3, false},
+    {"a worker that cannot start is explained and the wizard closes", kOnProgress,
+     FailedCommand(CommandKind::StartWorker), {kTellNotStarted, kClose}, 3, false},
+    {"a worker that cannot start after the questionnaire closes without deleting", kOnProgressAfterQuestionnaire,
+     FailedCommand(CommandKind::StartWorker), {kTellNotStarted, kClose}, 3, false},
+    {"a worker that cannot start after the questionnaire failed to build closes without deleting",
+     {Survey(true), In(FlowInput::Continue), FailedCommand(CommandKind::BuildQuestionnaire)},
+     FailedCommand(CommandKind::StartWorker), {kTellNotStarted, kClose}, 3, false},
+    {"a worker that cannot start after the answers were lost closes without deleting",
+     {FailedInput(FlowInput::Continue)}, FailedCommand(CommandKind::StartWorker), {kTellNotStarted, kClose}, 3,
+     false},
+    {"a command that reports no failure changes nothing when named", kOnFarewell,
+     FailedCommand(CommandKind::ShowPage), {}, 0, false},
+
+    // The way on: the uninstall without the answers, unless it runs already.
+    {"a failed continue starts the uninstall without answers", kOnFarewell, FailedInput(FlowInput::Continue),
+     {kForget, kStarted, Page(3), kStartWorker}, 3, false},
+    {"a failed continue with a survey skips the questionnaire", kOnFarewellWithSurvey,
+     FailedInput(FlowInput::Continue), {kForget, kStarted, Page(3), kStartWorker}, 3, false},
+    {"a failed submit starts the uninstall without answers", kOnQuestionnaire, FailedInput(FlowInput::Submit),
+     {kForget, kStarted, Page(3), kStartWorker}, 3, false},
+    {"a failed continue once the worker runs changes nothing", kOnProgress, FailedInput(FlowInput::Continue), {}, 3,
+     false},
+    {"a failed submit once the worker runs changes nothing", kOnProgressAfterQuestionnaire,
+     FailedInput(FlowInput::Submit), {}, 3, false},
+
+    // The ways out: taken again, as on the page at the time.
+    {"a failed cancel on the farewell page reports the cancel, then closes", kOnFarewell,
+     FailedInput(FlowInput::Cancel), {kCancelled, kClose}, 0, false},
+    {"a failed cancel on the questionnaire reports the cancel, then closes", kOnQuestionnaire,
+     FailedInput(FlowInput::Cancel), {kCancelled, kClose}, 2, false},
+    {"a failed close button on the farewell page reports the cancel, then closes", kOnFarewell,
+     FailedInput(FlowInput::CloseButton), {kCancelled, kClose}, 0, false},
+    {"a failed close button on the questionnaire closes without a report", kOnQuestionnaire,
+     FailedInput(FlowInput::CloseButton), {kClose}, 2, false},
+    {"a failed close button while the uninstall runs does nothing", kOnProgress, FailedInput(FlowInput::CloseButton),
+     {}, 3, false},
+    {"a failed close button on the finished page closes and deletes the program", kOnFinished,
+     FailedInput(FlowInput::CloseButton), {kCloseAndDelete}, 4, true},
+    {"a failed finish closes and deletes the program", kOnFinished, FailedInput(FlowInput::Finish),
+     {kCloseAndDelete}, 4, true},
+    {"a failed WM_CLOSE on the questionnaire acts as its close button", kOnQuestionnaire,
+     FailedInput(FlowInput::CloseMessage), {kClose}, 2, false},
+    {"a failed SC_CLOSE on the farewell page only ends the loop", kOnFarewell, FailedInput(FlowInput::SystemClose),
+     {kEndLoop}, 0, false},
+    {"a failed Esc on the finished page acts as finish", kOnFinished, FailedInput(FlowInput::Escape),
+     {kCloseAndDelete}, 4, true},
+    {"a way out that failed after the close was ordered closes nothing twice", {In(FlowInput::CloseButton)},
+     FailedInput(FlowInput::CloseButton), {}, 0, false},
+
+    // The rest: not repeated.
+    {"a failed minimise on the farewell page is not repeated", kOnFarewell, FailedInput(FlowInput::Minimise), {}, 0,
+     false},
+    {"a failed minimise while the uninstall runs is not repeated", kOnProgress, FailedInput(FlowInput::Minimise), {},
+     3, false},
+    {"a logo that failed to open is not opened again", kOnFarewell, FailedInput(FlowInput::OpenWebsite), {}, 0,
+     false},
+    {"a game link that failed to open is not opened again", kOnFinished, FailedInput(FlowInput::OpenGameLink), {}, 4,
+     false},
+    {"a folder link that failed to open is not opened again", kOnFinishedWithFilesLeft,
+     FailedInput(FlowInput::OpenInstallFolder), {}, 4, false},
+};
+
+void ExpectRow(const Row& row) {
+    SCOPED_TRACE(row.behaviour);
+    wizard::WizardFlow flow;
+    for (const FlowEvent& event : row.before) flow.Handle(event);
+    EXPECT_EQ(flow.Handle(row.input), row.commands);
+    EXPECT_EQ(flow.Step(), row.stepAfter);
+    EXPECT_EQ(flow.EndsWithSelfDelete(), row.selfDeleteAfter);
+}
+
 TEST(WizardFlow, EveryPageAndEveryInput) {
-    for (const Row& row : kRows) {
-        SCOPED_TRACE(row.behaviour);
-        wizard::WizardFlow flow;
-        for (const FlowEvent& event : row.before) flow.Handle(event);
-        EXPECT_EQ(flow.Handle(row.input), row.commands);
-        EXPECT_EQ(flow.Step(), row.stepAfter);
-        EXPECT_EQ(flow.EndsWithSelfDelete(), row.selfDeleteAfter);
-    }
+    for (const Row& row : kRows) ExpectRow(row);
+}
+
+TEST(WizardFlow, WhatFollowsEveryFailure) {
+    for (const Row& row : kFailureRows) ExpectRow(row);
 }
 
 TEST(WizardFlow, StartsOnTheFarewellPageWithoutSelfDelete) {
