@@ -11,6 +11,7 @@
 #include "uikit/progress.h"
 #include "uikit/resources.h"
 #include "uninstall/survey_reply.h"
+#include "uninstall/survey_request.h"
 #include "uninstall/uninstall_worker.h"
 #include "wizard/desktop_shell.h"
 #include "wizard/programs_page.h"
@@ -59,6 +60,7 @@ std::unique_ptr<uikit::CControlUI> CDialogBuilderCallbackEx::CreateControl(std::
 CUninstallerFrameWnd::CUninstallerFrameWnd(const std::wstring& installDir)
     : uikit::CLayoutWindow(L"UninstallFrame.xml", &builderCallback_) {
     context_ = std::make_unique<CUninstallContext>(installDir);
+    events_ = std::make_unique<uninstall::EventReporting>(*context_);
     if (StartRefused()) return;  // no window follows; the entry point explains
     // The font travels inside the executable so that the skin's texts render
     // on systems that lack the layouts' face.
@@ -94,13 +96,13 @@ void CUninstallerFrameWnd::OnLayoutReady() {
 }
 
 void CUninstallerFrameWnd::InitWindow() {
-    context_->SetWindowThread(::GetCurrentThreadId());
+    events_->SetWindowThread(::GetCurrentThreadId());
     // Made before the survey request, whose thread publishes its outcome.
     published_ = wizard::PublishedState(GetHWND());
-    context_->SetSurveyListener(this);
+    context_->Survey().SetListener(this);
     handover_ = std::make_unique<uninstall::ProgressHandover>(GetHWND());
     programsTasks_ = std::make_unique<wizard::ProgramsInTheWayTasks>(GetHWND());
-    context_->RequestSurvey();
+    uninstall::RequestSurvey(context_->Config());
 
     auto find = [this](const wchar_t* name) { return PaintManager().FindControl(name); };
     progressBar_ = find(L"UninstallProgressBar");
@@ -212,9 +214,10 @@ void CUninstallerFrameWnd::OnNoSurvey() {
 // Any program of the same user can post this message with any parameter:
 // the survey is taken from the context, and only once the context has it.
 void CUninstallerFrameWnd::OnSurveyReady(WPARAM survey) {
-    if (survey != reinterpret_cast<WPARAM>(&context_->Survey()) || !context_->SurveyArrived()) return;
+    const uninstall::SurveyHandover& handover = context_->Survey();
+    if (survey != reinterpret_cast<WPARAM>(&handover.Record()) || !handover.Arrived()) return;
     try {
-        SurveyInfo copy = context_->Survey();
+        SurveyInfo copy = handover.Record();
         survey_ = std::move(copy);
     } catch (...) {
         // Too large to copy: no questionnaire, as when none had arrived.
@@ -375,7 +378,7 @@ bool CUninstallerFrameWnd::BuildQuestionnaire() {
 // An event that cannot even be queued is lost; the flow goes on.
 void CUninstallerFrameWnd::ReportCode(const char* code) {
     try {
-        context_->SendEvent(code, nullptr, 0, nullptr);
+        events_->SendEvent(code, nullptr, 0, nullptr);
     } catch (...) {
     }
 }
@@ -487,12 +490,12 @@ void CUninstallerFrameWnd::ReportFileNotDeleted(const std::wstring& errorText) {
     ++filesLeft_;
     // GBK is what the statistics service reads, whatever the system's code page.
     const std::string text = base::ToGbk(errorText);
-    context_->SendEvent(stats::kEventFileNotDeleted, nullptr, 0, text.c_str());
+    events_->SendEvent(stats::kEventFileNotDeleted, nullptr, 0, text.c_str());
 }
 
 void CUninstallerFrameWnd::ReportUninstallFinished() {
     otherReasonText_ = uninstall::NormalizeOtherReason(otherReasonText_);
-    context_->SendFinishEvent(surveyMask_, otherReasonText_);
+    events_->SendFinishEvent(surveyMask_, otherReasonText_);
 }
 
 // Runs once (the flow orders it once); it always ends the message loop. The
@@ -503,7 +506,7 @@ void CUninstallerFrameWnd::CloseWizard() {
     font_.reset();
     // Whatever fails on the way, the loop ends: a hidden window never stays.
     try {
-        context_->WaitEventThreads(closeStarted);
+        events_->WaitEventThreads(closeStarted);
     } catch (...) {
     }
     ::PostQuitMessage(0);

@@ -4,9 +4,10 @@
 // inputs of the wizard's flow (wizard_flow.h) and carries out the commands
 // the flow returns: pages, events, the worker, the close sequence.
 //
-// The object and the context it owns live until the process ends: the worker,
-// the event threads and the data-send client use them up to the last moment,
-// so nothing ever destroys them, not even the window's own destruction.
+// The object, the context and the event reporting it owns live until the
+// process ends: the worker, the event threads and the data-send client use
+// them up to the last moment, so nothing ever destroys them, not even the
+// window's own destruction.
 #pragma once
 
 #include <atomic>
@@ -19,6 +20,7 @@
 #include "uikit/layout_window.h"
 #include "uikit/notify.h"
 #include "uninstall/engine_interfaces.h"
+#include "uninstall/event_reporting.h"
 #include "uninstall/progress_handover.h"
 #include "uninstall/uninstall_context.h"
 #include "machine/in_the_way_rules.h"
@@ -111,6 +113,7 @@ private:
 
     CDialogBuilderCallbackEx builderCallback_;
     std::unique_ptr<CUninstallContext> context_;
+    std::unique_ptr<uninstall::EventReporting> events_;  // reads the context
     std::unique_ptr<uninstall::ProgressHandover> handover_;
     base::unique_hfont_resource font_;  // the embedded font, released by the close sequence
     wizard::WizardFlow flow_;

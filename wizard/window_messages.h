@@ -9,7 +9,8 @@
 namespace wizard {
 
 // Posted to the window when the survey has arrived; the first parameter is
-// the address of the context's SurveyInfo.
+// the address of the record of the context's SurveyHandover (which says who
+// owns it when).
 constexpr UINT kSurveyReadyMessage = WM_USER + 1;
 
 enum class MessageRoute {
