@@ -88,6 +88,13 @@ protected:
     }
 
     // Page 4 after an uninstall started from page 1 by the keyboard.
+    // From page 1 by the keyboard (Tab to continue, Enter) to the page of
+    // programs in the way, which opens on its close choice; false when not.
+    bool ContinueToProgramsPage(const Wizard& wizard) {
+        return TabUntilFocused(wizard, kGoOn) && PressKeys({{VK_RETURN}}) &&
+               reader.WaitForFocus(wizard.Window(), kClosePrograms, kReaderWaitMs);
+    }
+
     void WaitForPage4(const Wizard& wizard) {
         ASSERT_TRUE(stats.WaitForCode("12060000", kEventWaitMs)) << "page 4 never reached";
         ASSERT_TRUE(reader.WaitForFocus(wizard.Window(), kFinishName, kReaderWaitMs))
@@ -305,11 +312,8 @@ TEST_F(KeyboardFlowTest, FilesInUseAreCountedOnPage4AndItsLinkOpensTheInstallati
 
     auto wizard = Start();
     ASSERT_TRUE(wizard);
-    ASSERT_TRUE(TabUntilFocused(*wizard, kGoOn));
-    ASSERT_TRUE(PressKeys({{VK_RETURN}}));
     // The test holds them: it is in the way, and the player goes on without closing it.
-    ASSERT_TRUE(reader.WaitForFocus(wizard->Window(), kClosePrograms, kReaderWaitMs))
-        << "the page of programs in the way did not open on its close choice";
+    ASSERT_TRUE(ContinueToProgramsPage(*wizard)) << "no page of programs in the way, on its close choice";
     ASSERT_TRUE(TabUntilFocused(*wizard, kGoOnWithoutClosing));
     ASSERT_TRUE(PressKeys({{VK_RETURN}}));
     WaitForPage4(*wizard);
@@ -336,10 +340,6 @@ TEST_F(KeyboardFlowTest, FilesInUseAreCountedOnPage4AndItsLinkOpensTheInstallati
     }
 }
 
-}  // namespace
-
-namespace {
-
 // The page of programs in the way without a mouse: it opens on its close
 // choice, Tab reaches the other two in order, each named for the reader as
 // it is drawn, with the program's line read by its name; Enter on 返回 and
@@ -350,10 +350,7 @@ TEST_F(KeyboardFlowTest, ThePageOfProgramsInTheWayIsReadAndWorkedWithTheKeyboard
     testing_support::EndsWithTheTest endsHolder{holder};
     auto wizard = Start();
     ASSERT_TRUE(wizard);
-    ASSERT_TRUE(TabUntilFocused(*wizard, kGoOn));
-    ASSERT_TRUE(PressKeys({{VK_RETURN}}));
-    ASSERT_TRUE(reader.WaitForFocus(wizard->Window(), kClosePrograms, kReaderWaitMs))
-        << "the page of programs in the way did not open on its close choice";
+    ASSERT_TRUE(ContinueToProgramsPage(*wizard)) << "no page of programs in the way, on its close choice";
     const Json::Value page = reader.Read(wizard->Window());
     EXPECT_EQ(ScreenReader::Child(page, "Quorvane Test Launcher")["role"].asInt(), ROLE_SYSTEM_STATICTEXT);
     for (const std::string& choice : {kClosePrograms, kGoOnWithoutClosing, kBack}) {
@@ -368,9 +365,7 @@ TEST_F(KeyboardFlowTest, ThePageOfProgramsInTheWayIsReadAndWorkedWithTheKeyboard
     ASSERT_TRUE(reader.WaitForFocus(wizard->Window(), kStay, kReaderWaitMs)) << "返回 did not lead to page 1";
     EXPECT_EQ(wizard->Page(), 1);
 
-    ASSERT_TRUE(TabUntilFocused(*wizard, kGoOn));
-    ASSERT_TRUE(PressKeys({{VK_RETURN}}));
-    ASSERT_TRUE(reader.WaitForFocus(wizard->Window(), kClosePrograms, kReaderWaitMs));
+    ASSERT_TRUE(ContinueToProgramsPage(*wizard));
     ASSERT_TRUE(PressKeys({{VK_ESCAPE}}));
     ASSERT_TRUE(reader.WaitForFocus(wizard->Window(), kStay, kReaderWaitMs)) << "Esc did not lead to page 1";
     EXPECT_TRUE(stats.Codes().empty());
