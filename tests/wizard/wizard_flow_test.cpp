@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace wizard {
@@ -136,13 +137,6 @@ struct Row {
 
 const Row kRows[] = {
     // Clicks on the pages.
-    {"close button on the farewell page reports the cancel, then closes", kOnFarewell, In(FlowInput::CloseButton),
-     {kCancelled, kClose}, 0, false},
-    {"close button on the questionnaire closes without a report", kOnQuestionnaire, In(FlowInput::CloseButton),
-     {kClose}, 2, false},
-    {"close button while the uninstall runs does nothing", kOnProgress, In(FlowInput::CloseButton), {}, 3, false},
-    {"close button on the finished page closes and deletes the program", kOnFinished, In(FlowInput::CloseButton),
-     {kCloseAndDelete}, 4, true},
     {"cancel on the farewell page reports the cancel, then closes", kOnFarewell, In(FlowInput::Cancel),
      {kCancelled, kClose}, 0, false},
     {"cancel on the questionnaire reports the cancel, then closes", kOnQuestionnaire, In(FlowInput::Cancel),
@@ -171,21 +165,7 @@ const Row kRows[] = {
     {"a game link opens its own address", kOnFinished, FlowEvent{FlowInput::OpenGameLink, 0, false, 3},
      {wizard::OpenAddressCommand(3)}, 4, false},
 
-    // Messages.
-    {"WM_CLOSE on the farewell page acts as its close button", kOnFarewell, In(FlowInput::CloseMessage),
-     {kCancelled, kClose}, 0, false},
-    {"WM_CLOSE on the questionnaire acts as its close button", kOnQuestionnaire, In(FlowInput::CloseMessage),
-     {kClose}, 2, false},
-    {"WM_CLOSE while the uninstall runs does nothing", kOnProgress, In(FlowInput::CloseMessage), {}, 3, false},
-    {"WM_CLOSE on the finished page closes and deletes the program", kOnFinished, In(FlowInput::CloseMessage),
-     {kCloseAndDelete}, 4, true},
-    {"SC_CLOSE on the farewell page only ends the loop", kOnFarewell, In(FlowInput::SystemClose), {kEndLoop}, 0,
-     false},
-    {"SC_CLOSE on the questionnaire only ends the loop", kOnQuestionnaire, In(FlowInput::SystemClose), {kEndLoop}, 2,
-     false},
-    {"SC_CLOSE while the uninstall runs does nothing", kOnProgress, In(FlowInput::SystemClose), {}, 3, false},
-    {"SC_CLOSE on the finished page ends the loop without deleting the program", kOnFinished,
-     In(FlowInput::SystemClose), {kEndLoop}, 4, false},
+    // Hand-overs.
     {"a survey arriving on the farewell page changes no page", kOnFarewell, Survey(true), {}, 0, false},
     {"a survey arriving while the uninstall runs is never shown", kOnProgress, Survey(true), {}, 3, false},
     {"a survey arriving on the finished page is never shown", kOnFinished, Survey(true), {}, 4, false},
@@ -211,15 +191,6 @@ const Row kRows[] = {
      4, true},
     {"the close sequence runs once: SC_CLOSE after a close does nothing",
      {Survey(true), In(FlowInput::Continue), In(FlowInput::CloseButton)}, In(FlowInput::SystemClose), {}, 2, false},
-    {"Esc on the farewell page acts as its cancel: reports the cancel, then closes", kOnFarewell,
-     In(FlowInput::Escape), {kCancelled, kClose}, 0, false},
-    {"Esc on the questionnaire acts as its cancel: reports the cancel, then closes", kOnQuestionnaire,
-     In(FlowInput::Escape), {kCancelled, kClose}, 2, false},
-    {"Esc while the uninstall runs does nothing", kOnProgress, In(FlowInput::Escape), {}, 3, false},
-    {"Esc while the uninstall runs after the questionnaire does nothing", kOnProgressAfterQuestionnaire,
-     In(FlowInput::Escape), {}, 3, false},
-    {"Esc on the finished page acts as finish: closes and deletes the program", kOnFinished, In(FlowInput::Escape),
-     {kCloseAndDelete}, 4, true},
     {"the close sequence runs once: Esc after a cancel does nothing", {In(FlowInput::Cancel)},
      In(FlowInput::Escape), {}, 0, false},
     {"the close sequence runs once: Esc after finish closes once",
@@ -284,9 +255,6 @@ const Row kRows[] = {
     {"back shows page 1 and reports nothing", kOnPrograms, In(FlowInput::Back), {Page(1)}, 1, false},
     {"back after the questionnaire shows page 1", kOnProgramsAfterQuestionnaire, In(FlowInput::Back), {Page(1)}, 1,
      false},
-    {"Esc on the programs page goes back", kOnPrograms, In(FlowInput::Escape), {Page(1)}, 1, false},
-    {"Esc while the programs are being closed does nothing", kClosingPrograms, In(FlowInput::Escape), {},
-     kProgramsPage, false},
     {"back, then cancel reports the cancel as on page 1", kBackOnFarewell, In(FlowInput::Cancel),
      {kCancelled, kClose}, 1, false},
     {"back, then continue searches again", kBackOnFarewell, In(FlowInput::Continue), {kFind}, 1, false},
@@ -295,14 +263,6 @@ const Row kRows[] = {
      {kBuild, Page(2)}, 2, false},
     {"back, then a program ending starts nothing", {In(FlowInput::Continue), Found(2), In(FlowInput::ClosePrograms),
      Closed(1), In(FlowInput::Back)}, EndChoice(0), {}, 1, false},
-    {"close button on the programs page after page 1 reports the cancel, as on page 1", kOnPrograms,
-     In(FlowInput::CloseButton), {kCancelled, kClose}, kProgramsPage, false},
-    {"close button on the programs page after the questionnaire closes without a report, as on page 2",
-     kOnProgramsAfterQuestionnaire, In(FlowInput::CloseButton), {kClose}, kProgramsPage, false},
-    {"WM_CLOSE while the programs are being closed acts as the close button", kClosingPrograms,
-     In(FlowInput::CloseMessage), {kCancelled, kClose}, kProgramsPage, false},
-    {"SC_CLOSE on the programs page only ends the loop", kOnPrograms, In(FlowInput::SystemClose), {kEndLoop},
-     kProgramsPage, false},
     {"a close that ends after the wizard closed starts nothing",
      {In(FlowInput::Continue), Found(2), In(FlowInput::ClosePrograms), In(FlowInput::CloseButton)}, Closed(0), {},
      kProgramsPage, false},
@@ -349,21 +309,7 @@ const Row kFailureRows[] = {
      FailedInput(FlowInput::Cancel), {kCancelled, kClose}, 0, false},
     {"a failed cancel on the questionnaire reports the cancel, then closes", kOnQuestionnaire,
      FailedInput(FlowInput::Cancel), {kCancelled, kClose}, 2, false},
-    {"a failed close button on the farewell page reports the cancel, then closes", kOnFarewell,
-     FailedInput(FlowInput::CloseButton), {kCancelled, kClose}, 0, false},
-    {"a failed close button on the questionnaire closes without a report", kOnQuestionnaire,
-     FailedInput(FlowInput::CloseButton), {kClose}, 2, false},
-    {"a failed close button while the uninstall runs does nothing", kOnProgress, FailedInput(FlowInput::CloseButton),
-     {}, 3, false},
-    {"a failed close button on the finished page closes and deletes the program", kOnFinished,
-     FailedInput(FlowInput::CloseButton), {kCloseAndDelete}, 4, true},
     {"a failed finish closes and deletes the program", kOnFinished, FailedInput(FlowInput::Finish),
-     {kCloseAndDelete}, 4, true},
-    {"a failed WM_CLOSE on the questionnaire acts as its close button", kOnQuestionnaire,
-     FailedInput(FlowInput::CloseMessage), {kClose}, 2, false},
-    {"a failed SC_CLOSE on the farewell page only ends the loop", kOnFarewell, FailedInput(FlowInput::SystemClose),
-     {kEndLoop}, 0, false},
-    {"a failed Esc on the finished page acts as finish", kOnFinished, FailedInput(FlowInput::Escape),
      {kCloseAndDelete}, 4, true},
     {"a way out that failed after the close was ordered closes nothing twice", {In(FlowInput::CloseButton)},
      FailedInput(FlowInput::CloseButton), {}, 0, false},
@@ -407,17 +353,71 @@ const Row kFailureRows[] = {
      {In(FlowInput::Continue), Found(2), In(FlowInput::GoOnWithPrograms)}, FailedInput(FlowInput::GoOnWithPrograms),
      {}, 3, false},
     {"a failed back is not repeated", kOnPrograms, FailedInput(FlowInput::Back), {}, kProgramsPage, false},
-    {"a failed close button on the programs page acts as on page 1", kOnPrograms,
-     FailedInput(FlowInput::CloseButton), {kCancelled, kClose}, kProgramsPage, false},
 };
 
-void ExpectRow(const Row& row) {
-    SCOPED_TRACE(row.behaviour);
+// The four ways to close the window, on every page and state: its close
+// button, WM_CLOSE, SC_CLOSE and Esc. A way out whose handling failed is
+// taken again, so each cell holds for the input and for its failure.
+struct CloseRow {
+    const char* page;
+    std::vector<FlowEvent> before;
+    int step;
+    std::vector<Command> closeButton;
+    std::vector<Command> closeMessage;
+    std::vector<Command> systemClose;
+    std::vector<Command> escape;
+};
+
+const std::vector<Command> kNothing = {};
+const std::vector<Command> kReportCancelThenClose = {kCancelled, kClose};
+const std::vector<Command> kCloseWithoutReport = {kClose};
+const std::vector<Command> kCloseDeletingTheProgram = {kCloseAndDelete};
+const std::vector<Command> kOnlyEndTheLoop = {kEndLoop};
+const std::vector<Command> kBackToTheFarewellPage = {Page(1)};
+
+const CloseRow kCloseRows[] = {
+    // {page, the inputs that lead there, its step,
+    //  close button, WM_CLOSE, SC_CLOSE, Esc}
+    {"the farewell page", kOnFarewell, 0,
+     kReportCancelThenClose,   kReportCancelThenClose,   kOnlyEndTheLoop,          kReportCancelThenClose},
+    {"the farewell page while the search runs", kSearching, 0,
+     kReportCancelThenClose,   kReportCancelThenClose,   kOnlyEndTheLoop,          kReportCancelThenClose},
+    {"the farewell page after back", kBackOnFarewell, 1,
+     kReportCancelThenClose,   kReportCancelThenClose,   kOnlyEndTheLoop,          kReportCancelThenClose},
+    {"the questionnaire", kOnQuestionnaire, 2,
+     kCloseWithoutReport,      kCloseWithoutReport,      kOnlyEndTheLoop,          kReportCancelThenClose},
+    {"the questionnaire while the search runs", kSearchingAfterQuestionnaire, 2,
+     kCloseWithoutReport,      kCloseWithoutReport,      kOnlyEndTheLoop,          kReportCancelThenClose},
+    {"the programs page after the farewell page", kOnPrograms, kProgramsPage,
+     kReportCancelThenClose,   kReportCancelThenClose,   kOnlyEndTheLoop,          kBackToTheFarewellPage},
+    {"the programs page after the questionnaire", kOnProgramsAfterQuestionnaire, kProgramsPage,
+     kCloseWithoutReport,      kCloseWithoutReport,      kOnlyEndTheLoop,          kBackToTheFarewellPage},
+    {"the programs page while they are being closed", kClosingPrograms, kProgramsPage,
+     kReportCancelThenClose,   kReportCancelThenClose,   kOnlyEndTheLoop,          kNothing},
+    {"the programs page after some did not end", kOnProgramsNotClosed, kProgramsPage,
+     kReportCancelThenClose,   kReportCancelThenClose,   kOnlyEndTheLoop,          kBackToTheFarewellPage},
+    {"the programs page while one is being ended", kEndingProgram, kProgramsPage,
+     kReportCancelThenClose,   kReportCancelThenClose,   kOnlyEndTheLoop,          kNothing},
+    {"the uninstall running", kOnProgress, 3,
+     kNothing,                 kNothing,                 kNothing,                 kNothing},
+    {"the uninstall running after the questionnaire", kOnProgressAfterQuestionnaire, 3,
+     kNothing,                 kNothing,                 kNothing,                 kNothing},
+    {"the finished page", kOnFinished, 4,
+     kCloseDeletingTheProgram, kCloseDeletingTheProgram, kOnlyEndTheLoop,          kCloseDeletingTheProgram},
+};
+
+void ExpectFlow(const std::string& behaviour, const std::vector<FlowEvent>& before, const FlowEvent& input,
+                const std::vector<Command>& commands, int stepAfter, bool selfDeleteAfter) {
+    SCOPED_TRACE(behaviour);
     wizard::WizardFlow flow;
-    for (const FlowEvent& event : row.before) flow.Handle(event);
-    EXPECT_EQ(flow.Handle(row.input), row.commands);
-    EXPECT_EQ(flow.Step(), row.stepAfter);
-    EXPECT_EQ(flow.EndsWithSelfDelete(), row.selfDeleteAfter);
+    for (const FlowEvent& event : before) flow.Handle(event);
+    EXPECT_EQ(flow.Handle(input), commands);
+    EXPECT_EQ(flow.Step(), stepAfter);
+    EXPECT_EQ(flow.EndsWithSelfDelete(), selfDeleteAfter);
+}
+
+void ExpectRow(const Row& row) {
+    ExpectFlow(row.behaviour, row.before, row.input, row.commands, row.stepAfter, row.selfDeleteAfter);
 }
 
 TEST(WizardFlow, EveryPageAndEveryInput) {
@@ -426,6 +426,29 @@ TEST(WizardFlow, EveryPageAndEveryInput) {
 
 TEST(WizardFlow, WhatFollowsEveryFailure) {
     for (const Row& row : kFailureRows) ExpectRow(row);
+}
+
+TEST(WizardFlow, EveryWayToCloseOnEveryPage) {
+    struct Cell {
+        const char* name;
+        FlowInput input;
+        const std::vector<Command>& commands;
+    };
+    for (const CloseRow& row : kCloseRows) {
+        const Cell cells[] = {{"close button", FlowInput::CloseButton, row.closeButton},
+                              {"WM_CLOSE", FlowInput::CloseMessage, row.closeMessage},
+                              {"SC_CLOSE", FlowInput::SystemClose, row.systemClose},
+                              {"Esc", FlowInput::Escape, row.escape}};
+        for (const Cell& cell : cells) {
+            // Going back shows page 1; no way to close changes the page otherwise.
+            const int stepAfter = cell.commands == kBackToTheFarewellPage ? 1 : row.step;
+            const bool selfDeleteAfter = cell.commands == kCloseDeletingTheProgram;
+            const std::string behaviour = std::string(cell.name) + " on " + row.page;
+            ExpectFlow(behaviour, row.before, In(cell.input), cell.commands, stepAfter, selfDeleteAfter);
+            ExpectFlow("a failed " + behaviour, row.before, FailedInput(cell.input), cell.commands, stepAfter,
+                       selfDeleteAfter);
+        }
+    }
 }
 
 TEST(WizardFlow, StartsOnTheFarewellPageWithoutSelfDelete) {
