@@ -10,6 +10,7 @@
 #include "machine/in_the_way_rules.h"
 #include "machine/object_names.h"
 #include "machine/parallel_work.h"
+#include "machine/system_information.h"
 #include "machine/system_library.h"
 
 namespace machine {
@@ -19,7 +20,6 @@ namespace {
 // The system's extended handle list (information class 64): a count and one
 // entry per open handle of every process.
 constexpr ULONG kSystemExtendedHandleInformation = 64;
-constexpr LONG kStatusInfoLengthMismatch = static_cast<LONG>(0xC0000004L);
 constexpr size_t kLargestHandleList = 256u << 20;
 
 struct SystemHandleEntry {
@@ -38,28 +38,15 @@ struct SystemHandleList {
     SystemHandleEntry entries[1];
 };
 
-using QuerySystemInformation = LONG(NTAPI*)(ULONG, void*, ULONG, ULONG*);
-
-// The whole list, grown until it fits; empty when the system refuses it.
+// The whole list; empty when the system refuses it.
 std::vector<ULONG_PTR> ReadHandleList() {
-    const SystemLibrary ntdll(L"ntdll.dll");
-    const auto query = ntdll.Find<QuerySystemInformation>("NtQuerySystemInformation");
-    if (query == nullptr) return {};
-    std::vector<ULONG_PTR> buffer((1u << 20) / sizeof(ULONG_PTR));
-    for (;;) {
-        ULONG needed = 0;
-        const ULONG size = static_cast<ULONG>(buffer.size() * sizeof(ULONG_PTR));
-        const LONG status = query(kSystemExtendedHandleInformation, buffer.data(), size, &needed);
-        if (status >= 0) {
-            const auto* list = reinterpret_cast<const SystemHandleList*>(buffer.data());
-            const size_t entriesFit = (size - offsetof(SystemHandleList, entries)) / sizeof(SystemHandleEntry);
-            if (list->count > entriesFit) return {};  // a list that claims more than it holds
-            return buffer;
-        }
-        if (status != kStatusInfoLengthMismatch || size >= kLargestHandleList) return {};
-        const size_t grown = std::max<size_t>(size * 2, needed + (64u << 10));
-        buffer.assign(std::min(grown, kLargestHandleList) / sizeof(ULONG_PTR), 0);
-    }
+    std::vector<ULONG_PTR> buffer = QuerySystemList(kSystemExtendedHandleInformation, 1u << 20, kLargestHandleList);
+    const size_t size = buffer.size() * sizeof(ULONG_PTR);
+    if (size < sizeof(SystemHandleList)) return {};
+    const auto* list = reinterpret_cast<const SystemHandleList*>(buffer.data());
+    const size_t entriesFit = (size - offsetof(SystemHandleList, entries)) / sizeof(SystemHandleEntry);
+    if (list->count > entriesFit) return {};  // a list that claims more than it holds
+    return buffer;
 }
 
 // The object type the list gives for file handles, learnt from a file this
