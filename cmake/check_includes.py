@@ -271,8 +271,13 @@ def tied_groups(graph):
 
 
 def shortest_circle(graph, group):
-    """The shortest way from the group's first unit around and back to it, inside the group."""
-    start = group[0]
+    """The shortest circle inside the group (of those as short, the one of the first unit by name)."""
+    circles = [circle_through(graph, group, start) for start in group]
+    return min(circles, key=len)
+
+
+def circle_through(graph, group, start):
+    """The shortest way from `start` around and back to it, inside the group."""
     members = set(group)
     came_from = {start: None}
     pending = [start]

@@ -7,8 +7,10 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 #include "machine/open_file_holders.h"
+#include "machine/parallel_work.h"
 #include "machine/process_identity.h"
 
 namespace machine {
@@ -68,6 +70,25 @@ SearchingProcess Self(const std::vector<ListedProcess>& processes) {
     return self;
 }
 
+// Whether an executable lies inside the folder, asked of the file system
+// once per path: many processes run the same executable.
+class ImagesInsideFolder {
+public:
+    explicit ImagesInsideFolder(const std::wstring& folderFinalPath) : folderFinalPath_(folderFinalPath) {}
+
+    bool Contains(const std::wstring& image) {
+        const auto known = known_.find(image);
+        if (known != known_.end()) return known->second;
+        const bool inside = IsPathInsideFolder(FinalPathOfName(image), folderFinalPath_);
+        known_.emplace(image, inside);
+        return inside;
+    }
+
+private:
+    const std::wstring& folderFinalPath_;
+    std::unordered_map<std::wstring, bool> known_;
+};
+
 ProgramInTheWay Describe(const CandidateProcess& candidate, const std::wstring& imagePath) {
     ProgramInTheWay program;
     program.processId = candidate.processId;
@@ -84,6 +105,7 @@ void Search(const std::wstring& folder, SearchState& state) {
     const std::vector<ListedProcess> processes = ListProcesses();
     const SearchingProcess self = Self(processes);
 
+    ImagesInsideFolder imagesInside(folderFinalPath);
     std::vector<CandidateProcess> candidates;
     std::vector<std::wstring> images;
     for (const ListedProcess& listed : processes) {
@@ -105,7 +127,7 @@ void Search(const std::wstring& folder, SearchState& state) {
         if (!MayBeListed(facts, self) || candidate.startTime == 0) continue;
         const std::wstring readImage = ProcessImagePath(candidate.handle.get());
         const std::wstring& image = readImage.empty() ? listed.fileName : readImage;
-        if (!readImage.empty() && IsPathInsideFolder(FinalPathOfName(readImage), folderFinalPath)) {
+        if (!readImage.empty() && imagesInside.Contains(readImage)) {
             ProgramInTheWay program = Describe(candidate, image);
             program.runsFromFolder = true;
             state.Add(program);
@@ -119,10 +141,11 @@ void Search(const std::wstring& folder, SearchState& state) {
         program.holdsFile = true;
         state.Add(program);
     };
-    // The handle list first: it answers everywhere; the Restart Manager adds
-    // what it alone can tell, where it answers at all.
-    FindHoldersInHandleList(candidates, folderFinalPath, state.stop, holds);
-    FindHoldersByRestartManager(candidates, folder, state.stop, holds);
+    // The handle list answers everywhere; the Restart Manager adds what it
+    // alone can tell, where it answers at all. Each asks the system in its
+    // own way, so they ask at the same time.
+    RunTogether({[&] { FindHoldersByRestartManager(candidates, folder, state.stop, holds); },
+                 [&] { FindHoldersInHandleList(candidates, folderFinalPath, state.stop, holds); }});
 }
 
 }  // namespace
