@@ -14,6 +14,7 @@
 #include "uninstall/survey_request.h"
 #include "uninstall/uninstall_worker.h"
 #include "wizard/desktop_shell.h"
+#include "wizard/programs_page.h"
 #include "wizard/questionnaire_page.h"
 #include "wizard/web_address.h"
 #include "wizard/window_messages.h"
@@ -21,6 +22,8 @@
 #include "wizard/wizard_pages.h"
 
 namespace {
+
+static_assert(wizard::kProgramsPage == wizard::kProgramsPageNumber, "the flow's step is the frame's page");
 
 constexpr wchar_t kMessageCaption[] = L"卸载程序";
 constexpr wchar_t kUninstallNotStartedText[] = L"无法开始卸载，游戏没有被卸载。请重新运行卸载程序。";
@@ -40,6 +43,12 @@ public:
         }
     }
 };
+
+wizard::FlowEvent ProgramsEvent(wizard::FlowInput input, std::size_t programs) {
+    wizard::FlowEvent event{input};
+    event.programs = programs;
+    return event;
+}
 
 }  // namespace
 
@@ -92,6 +101,7 @@ void CUninstallerFrameWnd::InitWindow() {
     published_ = wizard::PublishedState(GetHWND());
     context_->Survey().SetListener(this);
     handover_ = std::make_unique<uninstall::ProgressHandover>(GetHWND());
+    programsTasks_ = std::make_unique<wizard::ProgramsInTheWayTasks>(GetHWND());
     uninstall::RequestSurvey(context_->Config());
 
     auto find = [this](const wchar_t* name) { return PaintManager().FindControl(name); };
@@ -111,6 +121,9 @@ void CUninstallerFrameWnd::InitWindow() {
         gameLinks_[k] = find(name);
     }
     openFolder_ = find(wizard::kOpenInstallFolder);
+    closePrograms_ = find(wizard::kCloseProgramsButton);
+    goOnWithPrograms_ = find(wizard::kGoOnWithProgramsButton);
+    backFromPrograms_ = find(wizard::kBackFromProgramsButton);
     if (logo_ != nullptr) logo_->SetToolTip(context_->Config().chsName + L"官网");
     wizard::HideEmptyGameLinks(PaintManager());
     // An Enter pressed by habit must not start the uninstall.
@@ -156,6 +169,9 @@ LRESULT CUninstallerFrameWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM 
         return 0;
     case wizard::MessageRoute::ProgressHandover:
         if (handover_) handover_->Drain(*this);
+        return 0;
+    case wizard::MessageRoute::ProgramsTask:
+        OnProgramsTask();
         return 0;
     case wizard::MessageRoute::EscapeKey:
         Dispatch({wizard::FlowInput::Escape});
@@ -232,6 +248,16 @@ std::optional<wizard::FlowEvent> CUninstallerFrameWnd::EventForControl(const uik
     if (sender == finish_) return wizard::FlowEvent{FlowInput::Finish};
     if (sender == logo_) return wizard::FlowEvent{FlowInput::OpenWebsite};
     if (sender == openFolder_) return wizard::FlowEvent{FlowInput::OpenInstallFolder};
+    if (sender == closePrograms_) return wizard::FlowEvent{FlowInput::ClosePrograms};
+    if (sender == goOnWithPrograms_) return wizard::FlowEvent{FlowInput::GoOnWithPrograms};
+    if (sender == backFromPrograms_) return wizard::FlowEvent{FlowInput::Back};
+    if (sender != nullptr) {
+        if (const std::optional<std::size_t> program = wizard::EndButtonProgram(*sender)) {
+            wizard::FlowEvent end{FlowInput::EndProgram};
+            end.program = *program;
+            return end;
+        }
+    }
     for (int k = 0; k < 4; ++k) {
         if (sender == gameLinks_[k]) return wizard::FlowEvent{FlowInput::OpenGameLink, 0, false, k + 1};
     }
@@ -314,13 +340,27 @@ bool CUninstallerFrameWnd::Execute(const wizard::Command& command) {
             OpenWebAddress(gameLinks_[command.link - 1]->GetUserData());
         }
         return true;
-    case wizard::CommandKind::ShowFilesLeft:
-        wizard::ShowFilesLeft(PaintManager(), command.filesLeft);
+    case wizard::CommandKind::ShowFilesLeft: {
+        // The programs that were in the way when the uninstall began hold
+        // what is left, as far as anyone knows.
+        std::vector<std::wstring> heldBy;
+        for (const machine::ProgramInTheWay& program : programsInTheWay_) heldBy.push_back(program.name);
+        wizard::ShowFilesLeft(PaintManager(), command.filesLeft, heldBy);
         return true;
+    }
     case wizard::CommandKind::OpenInstallFolder:
         // A folder gone or swapped for a file by now opens nothing.
         wizard::OpenFolderAsUser(context_->InstallDir());
         return true;
+    case wizard::CommandKind::FindPrograms:
+        return FindPrograms();
+    case wizard::CommandKind::ShowPrograms:
+        ShowPrograms(command.endChoices);
+        return true;
+    case wizard::CommandKind::ClosePrograms:
+        return ClosePrograms();
+    case wizard::CommandKind::EndProgram:
+        return EndProgram(command.program);
     }
     return true;
 }
@@ -353,6 +393,63 @@ bool CUninstallerFrameWnd::StartUninstall() {
         return uninstall::StartUninstallWorker(job);
     } catch (...) {
         return false;
+    }
+}
+
+bool CUninstallerFrameWnd::FindPrograms() {
+    programsInTheWay_.clear();
+    return programsTasks_ && programsTasks_->StartSearch(context_->InstallDir());
+}
+
+void CUninstallerFrameWnd::ShowPrograms(wizard::EndChoices endChoices) {
+    std::vector<std::wstring> names;
+    for (const machine::ProgramInTheWay& program : programsInTheWay_) names.push_back(program.name);
+    const bool toEnd = endChoices == wizard::EndChoices::Yes;
+    wizard::ShowPrograms(PaintManager(), names, toEnd ? wizard::EndButtons::Shown : wizard::EndButtons::Hidden);
+    wizard::ShowProgramsStatus(PaintManager(), toEnd ? wizard::NotClosedText() : std::wstring());
+    wizard::SetProgramsChoices(PaintManager(), wizard::ProgramsChoices::Enabled);
+    // Shown again after a close: the focus comes back from the buttons that were disabled.
+    if (flow_.Step() == wizard::kProgramsPage) wizard::FocusWizardPage(PaintManager(), wizard::kProgramsPageNumber);
+}
+
+bool CUninstallerFrameWnd::ClosePrograms() {
+    if (!programsTasks_ || !programsTasks_->StartClose(programsInTheWay_)) return false;
+    wizard::SetProgramsChoices(PaintManager(), wizard::ProgramsChoices::Disabled);
+    wizard::ShowProgramsStatus(PaintManager(), wizard::ClosingWaitText(0, machine::kPoliteCloseDeadlineMs));
+    return true;
+}
+
+bool CUninstallerFrameWnd::EndProgram(std::size_t program) {
+    // Only a program of the list the player sees, the one whose line was chosen.
+    if (program >= programsInTheWay_.size() || program >= wizard::kProgramLines) return false;
+    if (!programsTasks_ || !programsTasks_->StartEnd(programsInTheWay_, program)) return false;
+    wizard::SetProgramsChoices(PaintManager(), wizard::ProgramsChoices::Disabled);
+    return true;
+}
+
+void CUninstallerFrameWnd::OnProgramsTask() {
+    if (!programsTasks_) return;
+    if (std::optional<machine::ClosingProgress> progress = programsTasks_->TakeProgress()) {
+        wizard::ShowProgramsStatus(PaintManager(), wizard::ClosingWaitText(progress->elapsedMs, progress->deadlineMs));
+    }
+    std::optional<wizard::ProgramsTaskOutcome> outcome = programsTasks_->TakeOutcome();
+    if (!outcome) return;
+    wizard::FlowInput input = wizard::FlowInput::ProgramsFound;
+    wizard::CommandKind task = wizard::CommandKind::FindPrograms;
+    if (outcome->kind == wizard::ProgramsTaskKind::Close) {
+        input = wizard::FlowInput::ProgramsClosed;
+        task = wizard::CommandKind::ClosePrograms;
+    } else if (outcome->kind == wizard::ProgramsTaskKind::End) {
+        input = wizard::FlowInput::ProgramEnded;
+        task = wizard::CommandKind::EndProgram;
+    }
+    // Handling it may fail (out of memory): then the flow goes on as after
+    // a task that could not start.
+    try {
+        programsInTheWay_ = std::move(outcome->programs);
+        Dispatch(ProgramsEvent(input, programsInTheWay_.size()));
+    } catch (...) {
+        Dispatch(wizard::CommandFailedEvent(task));
     }
 }
 

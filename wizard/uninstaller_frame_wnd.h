@@ -23,6 +23,8 @@
 #include "uninstall/event_reporting.h"
 #include "uninstall/progress_handover.h"
 #include "uninstall/uninstall_context.h"
+#include "machine/in_the_way_rules.h"
+#include "wizard/programs_in_the_way_tasks.h"
 #include "wizard/window_state.h"
 #include "wizard/wizard_flow.h"
 
@@ -91,6 +93,12 @@ private:
     void ReportCode(const char* code);
     void CloseWizard();
     void OpenWebAddress(const std::wstring& address);
+    bool FindPrograms();
+    void ShowPrograms(wizard::EndChoices endChoices);
+    bool ClosePrograms();
+    bool EndProgram(std::size_t program);
+    // The news of a task for the programs in the way, on its wake-up.
+    void OnProgramsTask();
 
     // IUninstallPage, on the UI thread.
     void SetProgress(int percent, const std::wstring& percentText) override;
@@ -123,6 +131,15 @@ private:
     uikit::CControlUI* finish_ = nullptr;
     uikit::CControlUI* gameLinks_[4] = {};
     uikit::CControlUI* openFolder_ = nullptr;
+    uikit::CControlUI* closePrograms_ = nullptr;
+    uikit::CControlUI* goOnWithPrograms_ = nullptr;
+    uikit::CControlUI* backFromPrograms_ = nullptr;
+
+    // The programs in the way as the last search, close or ending left them
+    // (UI thread): those the page lists and, once the uninstall has begun,
+    // those known to hold its files.
+    std::unique_ptr<wizard::ProgramsInTheWayTasks> programsTasks_;
+    std::vector<machine::ProgramInTheWay> programsInTheWay_;
 
     SurveyInfo survey_;  // the window's copy, taken on the UI thread
     int surveyMask_ = 0;

@@ -137,6 +137,7 @@ TEST_F(QuestionnaireFlowTest, AFileInUseEarlyInTheWalkCostsTheStartAndTheFinishN
     ASSERT_TRUE(wizard);
     wizard->Click(ChoicePoint(1, 1, 2));
     wizard->Click(kSubmit);
+    ASSERT_TRUE(wizard->GoOnPastProgramsInTheWay(kEventWaitMs)) << "the test holding the file is not in the way";
     ASSERT_TRUE(stats.WaitForCode("12990201", kEventWaitMs));
     Finish(*wizard);
     const std::vector<ReceivedEvent> events = stats.Events();
