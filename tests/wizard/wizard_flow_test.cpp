@@ -145,14 +145,10 @@ const Row kRows[] = {
      In(FlowInput::Continue), {kBuild, Page(2)}, 2, false},
     {"continue without a survey first looks for programs in the way", kOnFarewell, In(FlowInput::Continue),
      {kFind}, 0, false},
-    {"nothing in the way: the start is reported before the worker starts", kSearching, Found(0),
-     {kStarted, Page(3), kStartWorker}, 3, false},
     {"continue with an active survey of no questions skips the questionnaire", {Survey(false)},
      In(FlowInput::Continue), {kFind}, 0, false},
     {"submit with 140 characters first looks for programs in the way", kOnQuestionnaire, Submit(140), {kFind}, 2,
      false},
-    {"nothing in the way after the questionnaire: the worker starts, then the start is reported",
-     kSearchingAfterQuestionnaire, Found(0), {Page(3), kStartWorker, kStarted}, 3, false},
     {"submit with 141 characters warns and stays on the questionnaire", kOnQuestionnaire, Submit(141), {kWarn}, 2,
      false},
     {"submit within the limit after a refused one proceeds", {Survey(true), In(FlowInput::Continue), Submit(141)},
@@ -221,11 +217,6 @@ const Row kRows[] = {
     {"a second hand-over of the search starts nothing", kOnProgress, Found(0), {}, 3, false},
     {"close them: they are closed politely off the window's thread", kOnPrograms, In(FlowInput::ClosePrograms),
      {kClosePrograms}, kProgramsPage, false},
-    {"all closed: the start is reported before the worker starts", kClosingPrograms, Closed(0),
-     {kStarted, Page(3), kStartWorker}, 3, false},
-    {"all closed after the questionnaire: the worker starts, then the start is reported",
-     {Survey(true), In(FlowInput::Continue), Submit(0), Found(2), In(FlowInput::ClosePrograms)}, Closed(0),
-     {Page(3), kStartWorker, kStarted}, 3, false},
     {"some did not end: they are listed again, each with a way to end it", kClosingPrograms, Closed(1),
      {kShowProgramsToEnd}, kProgramsPage, false},
     {"the choices do nothing while the programs are being closed", kClosingPrograms,
@@ -238,20 +229,12 @@ const Row kRows[] = {
      false},
     {"ending the program the player chose, once its close failed", kOnProgramsNotClosed, EndChoice(0),
      {wizard::EndProgramCommand(0)}, kProgramsPage, false},
-    {"the last program ended: the uninstall starts", kEndingProgram, Ended(0), {kStarted, Page(3), kStartWorker}, 3,
-     false},
     {"one ended, one still running: the list is shown again", kEndingProgram, Ended(1), {kShowProgramsToEnd},
      kProgramsPage, false},
     {"no second ending while one is being ended", kEndingProgram, EndChoice(0), {}, kProgramsPage, false},
     {"a close hand-over nobody asked for changes nothing", kOnPrograms, Closed(0), {}, kProgramsPage, false},
     {"close them again after some did not end", kOnProgramsNotClosed, In(FlowInput::ClosePrograms), {kClosePrograms},
      kProgramsPage, false},
-    {"go on without closing: the start is reported before the worker starts", kOnPrograms,
-     In(FlowInput::GoOnWithPrograms), {kStarted, Page(3), kStartWorker}, 3, false},
-    {"go on without closing after the questionnaire: the worker starts, then the start is reported",
-     kOnProgramsAfterQuestionnaire, In(FlowInput::GoOnWithPrograms), {Page(3), kStartWorker, kStarted}, 3, false},
-    {"go on without closing those that did not end", kOnProgramsNotClosed, In(FlowInput::GoOnWithPrograms),
-     {kStarted, Page(3), kStartWorker}, 3, false},
     {"back shows page 1 and reports nothing", kOnPrograms, In(FlowInput::Back), {Page(1)}, 1, false},
     {"back after the questionnaire shows page 1", kOnProgramsAfterQuestionnaire, In(FlowInput::Back), {Page(1)}, 1,
      false},
@@ -327,11 +310,6 @@ const Row kFailureRows[] = {
      FailedInput(FlowInput::OpenInstallFolder), {}, 4, false},
 
     // The programs in the way.
-    {"a search that could not start lets the uninstall start", kSearching, FailedCommand(CommandKind::FindPrograms),
-     {kStarted, Page(3), kStartWorker}, 3, false},
-    {"a search that could not start after the questionnaire lets the worker start, then the report",
-     kSearchingAfterQuestionnaire, FailedCommand(CommandKind::FindPrograms), {Page(3), kStartWorker, kStarted}, 3,
-     false},
     {"a search that failed after a cancel starts nothing", {In(FlowInput::Continue), In(FlowInput::Cancel)},
      FailedCommand(CommandKind::FindPrograms), {}, 0, false},
     {"a failed continue while the search runs starts the uninstall without answers", kSearching,
@@ -347,8 +325,6 @@ const Row kFailureRows[] = {
     {"the close that ends after a failed close choice starts nothing",
      {In(FlowInput::Continue), Found(2), In(FlowInput::ClosePrograms), FailedInput(FlowInput::ClosePrograms)},
      Closed(0), {}, kProgramsPage, false},
-    {"a failed go-on before the flow had it starts the uninstall", kOnPrograms,
-     FailedInput(FlowInput::GoOnWithPrograms), {kStarted, Page(3), kStartWorker}, 3, false},
     {"a failed go-on once the worker runs changes nothing",
      {In(FlowInput::Continue), Found(2), In(FlowInput::GoOnWithPrograms)}, FailedInput(FlowInput::GoOnWithPrograms),
      {}, 3, false},
@@ -406,6 +382,37 @@ const CloseRow kCloseRows[] = {
      kCloseDeletingTheProgram, kCloseDeletingTheProgram, kOnlyEndTheLoop,          kCloseDeletingTheProgram},
 };
 
+// What starts the uninstall, each reached from the farewell page (the
+// inputs start with its continue) and once more through the questionnaire:
+// from page 1 the start is reported before the worker starts, after the
+// questionnaire once it runs.
+struct StartRow {
+    const char* behaviour;
+    std::vector<FlowEvent> before;
+    FlowEvent input;
+};
+
+const std::vector<Command> kStartReportedFirst = {kStarted, Page(3), kStartWorker};
+const std::vector<Command> kWorkerStartedFirst = {Page(3), kStartWorker, kStarted};
+
+const StartRow kStartRows[] = {
+    {"nothing in the way", kSearching, Found(0)},
+    {"a search that could not start", kSearching, FailedCommand(CommandKind::FindPrograms)},
+    {"all closed", kClosingPrograms, Closed(0)},
+    {"the last program ended", kEndingProgram, Ended(0)},
+    {"go on without closing", kOnPrograms, In(FlowInput::GoOnWithPrograms)},
+    {"go on without closing those that did not end", kOnProgramsNotClosed, In(FlowInput::GoOnWithPrograms)},
+    {"a go-on whose handling failed before the flow had it", kOnPrograms, FailedInput(FlowInput::GoOnWithPrograms)},
+};
+
+// The same inputs with the questionnaire shown and submitted where page 1's
+// continue was.
+std::vector<FlowEvent> ThroughTheQuestionnaire(const std::vector<FlowEvent>& fromFarewell) {
+    std::vector<FlowEvent> through = {Survey(true), In(FlowInput::Continue), Submit(0)};
+    through.insert(through.end(), fromFarewell.begin() + 1, fromFarewell.end());
+    return through;
+}
+
 void ExpectFlow(const std::string& behaviour, const std::vector<FlowEvent>& before, const FlowEvent& input,
                 const std::vector<Command>& commands, int stepAfter, bool selfDeleteAfter) {
     SCOPED_TRACE(behaviour);
@@ -448,6 +455,17 @@ TEST(WizardFlow, EveryWayToCloseOnEveryPage) {
             ExpectFlow("a failed " + behaviour, row.before, FailedInput(cell.input), cell.commands, stepAfter,
                        selfDeleteAfter);
         }
+    }
+}
+
+TEST(WizardFlow, WhatStartsTheUninstallFromEitherPage) {
+    for (const StartRow& row : kStartRows) {
+        ASSERT_FALSE(row.before.empty());
+        ASSERT_EQ(row.before.front().input, FlowInput::Continue) << row.behaviour;
+        const std::string behaviour = row.behaviour;
+        ExpectFlow(behaviour, row.before, row.input, kStartReportedFirst, 3, false);
+        ExpectFlow(behaviour + " after the questionnaire", ThroughTheQuestionnaire(row.before), row.input,
+                   kWorkerStartedFirst, 3, false);
     }
 }
 
