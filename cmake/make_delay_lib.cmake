@@ -47,9 +47,11 @@ set(addresses "")   # the import address table: lazy stubs until resolved
 set(stubs "")       # direct stubs for callers without dllimport, and the lazy ones
 set(index 0)
 foreach(import ${imports})
-    string(REGEX REPLACE "^__imp_" "" symbol "${import}")         # _Name@8
-    string(REGEX REPLACE "^_" "" exported "${symbol}")            # Name@8
-    string(REGEX REPLACE "@[0-9]+$" "" exported "${exported}")    # Name, as the DLL exports it
+    # __imp__Name@8: the stub is _Name@8, the DLL exports Name. (Not REGEX
+    # REPLACE "^_": it would take every leading underscore, as of __WSAFDIsSet.)
+    string(SUBSTRING "${import}" 6 -1 symbol)
+    string(SUBSTRING "${symbol}" 1 -1 exported)
+    string(REGEX REPLACE "@[0-9]+$" "" exported "${exported}")
     string(APPEND names ".Lname${index}:\n\t.short 0\n\t.asciz \"${exported}\"\n")
     string(APPEND lookup "\t.rva .Lname${index}\n")
     string(APPEND addresses "\t.globl \"${import}\"\n\"${import}\":\n\t.long .Llazy${index}\n")
