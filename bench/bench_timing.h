@@ -1,5 +1,6 @@
 // Timing helpers for the benchmark programs: a millisecond clock from the
-// performance counter, the time of one piece of work, a median.
+// performance counter, the process's processor time, the time of one piece
+// of work, a median.
 #pragma once
 
 #include <windows.h>
@@ -19,6 +20,17 @@ inline double NowMs() {
     LARGE_INTEGER now;
     ::QueryPerformanceCounter(&now);
     return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// The processor time of this process (all its threads, user and kernel),
+// which the load of the machine changes less than the wall time.
+inline double ProcessorMs() {
+    FILETIME created, exited, kernel, user;
+    if (!::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
+    const auto ms = [](const FILETIME& time) {
+        return static_cast<double>((static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime) / 1e4;
+    };
+    return ms(kernel) + ms(user);
 }
 
 inline double TimeMs(const std::function<void()>& work) {

@@ -2,6 +2,7 @@
 """Holds every include of a file of the tree, and every link between its modules, to what the build declares.
 
   check_includes.py --table BUILD/include_targets.tsv --root SOURCE_DIR --layers base crash,machine,... app
+                    [--circles-allowed MODULE...]
 
 The table is written at configure time from the real targets (uninst_write_target_table in
 cmake/UninstHelpers.cmake): each target's type, folder, sources, direct dependencies (public and private)
@@ -33,6 +34,13 @@ by commas). A library or program of a module may link only libraries of its own 
 of lower layers; a link to another module of its layer, to one above it, or to a library of the tests
 is against the order, though the include rules above would let its files include what it links. A
 module library in a folder that no layer names is an error too.
+
+Inside a module's folder the files include each other in one direction too. A header and the source of the
+same name are one unit (paint_manager.h with paint_manager.cpp); a unit that includes a file of another unit
+of its folder depends on it, and no two units may depend on each other, directly or around a circle: a
+manager whose header includes the controls' header while the controls' sources include the manager's is
+such a circle. Each circle is named once, with the includes that close it. --circles-allowed names modules
+whose circles are known and not yet untied; they are not read for circles.
 
 Exits 1 and names each file, line and missing declaration when one is wrong.
 """
@@ -211,7 +219,112 @@ def check_module_order(targets, layers):
     return problems
 
 
-def check(root, targets, layers, skip_prefix=None):
+def unit_of(relative):
+    """A file's unit: the files of one folder that share a name but for the suffix (a header and its source)."""
+    return os.path.splitext(relative)[0]
+
+
+def folders_of(root, module, skip_prefix):
+    """{folder: [files]} of the code files in a module's folder and the folders below it."""
+    found = {}
+    for folder, subfolders, names in os.walk(os.path.join(root, module)):
+        relative_folder = os.path.relpath(folder, root).replace(os.sep, "/")
+        if skip_prefix and (relative_folder + "/").startswith(skip_prefix):
+            subfolders[:] = []
+            continue
+        subfolders.sort()
+        for name in sorted(names):
+            if name.endswith(CODE_SUFFIXES):
+                found.setdefault(relative_folder, []).append(relative_folder + "/" + name)
+    return found
+
+
+def tied_groups(graph):
+    """The groups of units that depend on each other (strongly connected, more than one unit), each sorted."""
+    index, low, stack, on_stack, groups = {}, {}, [], set(), []
+
+    def visit(unit):
+        index[unit] = low[unit] = len(index)
+        stack.append(unit)
+        on_stack.add(unit)
+        for other in sorted(graph[unit]):
+            if other not in index:
+                visit(other)
+                low[unit] = min(low[unit], low[other])
+            elif other in on_stack:
+                low[unit] = min(low[unit], index[other])
+        if low[unit] == index[unit]:
+            group = []
+            while True:
+                other = stack.pop()
+                on_stack.discard(other)
+                group.append(other)
+                if other == unit:
+                    break
+            if len(group) > 1:
+                groups.append(sorted(group))
+
+    for unit in sorted(graph):
+        if unit not in index:
+            visit(unit)
+    return sorted(groups)
+
+
+def shortest_circle(graph, group):
+    """The shortest circle inside the group (of those as short, the one of the first unit by name)."""
+    circles = [circle_through(graph, group, start) for start in group]
+    return min(circles, key=len)
+
+
+def circle_through(graph, group, start):
+    """The shortest way from `start` around and back to it, inside the group."""
+    members = set(group)
+    came_from = {start: None}
+    pending = [start]
+    while pending:
+        following = []
+        for unit in pending:
+            for other in sorted(graph[unit]):
+                if other == start:
+                    path = [unit]
+                    while came_from[path[-1]] is not None:
+                        path.append(came_from[path[-1]])
+                    return list(reversed(path)) + [start]
+                if other in members and other not in came_from:
+                    came_from[other] = unit
+                    following.append(other)
+        pending = following
+    return [start]
+
+
+def check_circles(root, layers, allowed, skip_prefix):
+    """A problem for each group of units of a module's folder that include each other around a circle."""
+    problems = []
+    for module in sorted(layers):
+        if module in allowed:
+            continue
+        for folder, files in sorted(folders_of(root, module, skip_prefix).items()):
+            graph = {}  # unit -> {unit it includes: the first include that says so}
+            for relative in files:
+                edges = graph.setdefault(unit_of(relative), {})
+                for number, spelled, included in includes_of(root, relative):
+                    if os.path.dirname(included) != folder or unit_of(included) == unit_of(relative):
+                        continue
+                    edges.setdefault(unit_of(included), f"{relative}:{number} includes {spelled}")
+                    graph.setdefault(unit_of(included), {})
+            for group in tied_groups(graph):
+                circle = shortest_circle(graph, group)
+                names = [os.path.basename(unit) for unit in circle]
+                closing = "; ".join(graph[a][b] for a, b in zip(circle, circle[1:]))
+                tied = ""
+                if len(group) > len(circle) - 1:
+                    tied = f"; {len(group)} units are tied: " + ", ".join(os.path.basename(u) for u in group)
+                problems.append(f"include circle inside {folder}/: {' -> '.join(names)} ({closing}){tied}; "
+                                f"one of them must know the other only through an interface of its own")
+    return problems
+
+
+def check(root, targets, layers, skip_prefix=None, circles_allowed=()):
     owners = assign_owners(root, targets, skip_prefix)
     problems = []
     notes = []
@@ -268,6 +381,7 @@ def check(root, targets, layers, skip_prefix=None):
                                  f"includes a file of it (PRIVATE would do, unless a library header outside the "
                                  f"tree needs it)")
     problems.extend(check_module_order(targets, layers))
+    problems.extend(check_circles(root, layers, set(circles_allowed), skip_prefix))
     return problems, notes
 
 
@@ -278,21 +392,24 @@ def main():
     parser.add_argument("--skip", help="a folder of the tree not to read (the build folder inside it)")
     parser.add_argument("--layers", nargs="+", required=True, metavar="LAYER",
                         help="the modules in layers, lowest first; the modules of one layer separated by commas")
+    parser.add_argument("--circles-allowed", nargs="*", default=[], metavar="MODULE",
+                        help="modules whose include circles are known and not yet untied")
     args = parser.parse_args()
     root = os.path.abspath(args.root)
     skip = None
     if args.skip:
         skip = os.path.relpath(os.path.abspath(args.skip), root).replace(os.sep, "/").rstrip("/") + "/"
-    problems, notes = check(root, read_table(args.table), read_layers(args.layers), skip)
+    problems, notes = check(root, read_table(args.table), read_layers(args.layers), skip, args.circles_allowed)
     for note in notes:
         print(note)
     for problem in problems:
         print(problem, file=sys.stderr)
     if problems:
-        print(f"{len(problems)} include(s), link(s) or target(s) against the declared dependencies or the "
-              f"module order", file=sys.stderr)
+        print(f"{len(problems)} include(s), link(s), circle(s) or target(s) against the declared dependencies, "
+              f"the module order or the one direction inside a module", file=sys.stderr)
         return 1
-    print("every include follows the declared dependencies and every link the module order")
+    print("every include follows the declared dependencies, every link the module order, and no module's "
+          "files include each other around a circle")
     return 0
 
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The include-direction check on a small planted tree: it passes as planted and fails, naming the file, the
-line and what is missing, once one wrong-way include, missing declaration or link against the module order
-is planted."""
+line and what is missing, once one wrong-way include, missing declaration, link against the module order or
+include circle inside a module is planted."""
 
 import os
 import subprocess
@@ -22,6 +22,7 @@ FILES = {
     # One folder, two libraries: the reporting one alone includes events.h.
     "uninstall/context.h": ["#pragma once", '#include "base/text.h"'],
     "uninstall/context.cpp": ['#include "uninstall/context.h"'],
+    "uninstall/settings.cpp": ['#include "uninstall/context.h"'],
     "uninstall/events.h": ["#pragma once", '#include "stats/report.h"'],
     "uninstall/events.cpp": ['#include "uninstall/events.h"', '#include "uninstall/context.h"'],
     "wizard/frame.cpp": ['#include "uninstall/context.h"', '#include "stats/report.h"'],
@@ -29,6 +30,11 @@ FILES = {
     "bench/timing.h": ["#pragma once"],
     "machine/facts.h": ["#pragma once"],
     "machine/facts.cpp": ['#include "machine/facts.h"'],
+    # Two units of one folder, one way: the probe uses the facts.
+    "machine/probe.h": ["#pragma once", '#include "machine/facts.h"'],
+    "machine/probe.cpp": ['#include "machine/probe.h"'],
+    "machine/probe_report.h": ["#pragma once", '#include "machine/probe.h"'],
+    "machine/probe_report.cpp": ['#include "machine/probe_report.h"'],
 }
 
 # The planted tree's modules, lowest layer first.
@@ -46,10 +52,10 @@ def library(folder, sources, public=(), private=()):
 TARGETS = {
     FLAGS: {"type": "INTERFACE_LIBRARY", "folder": "", "sources": [], "link": [], "interface": []},
     "uninst_base": library("base", ["text.cpp"]),
-    "uninst_machine": library("machine", ["facts.cpp"], public=["uninst_base"]),
+    "uninst_machine": library("machine", ["facts.cpp", "probe.cpp", "probe_report.cpp"], public=["uninst_base"]),
     "uninst_net": library("net", ["http.cpp"], public=["uninst_base", "CURL::libcurl"]),
     "uninst_stats": library("stats", ["report.cpp"], private=["uninst_base", "uninst_net"]),
-    "uninst_uninstall": library("uninstall", ["context.cpp"], public=["uninst_base"]),
+    "uninst_uninstall": library("uninstall", ["context.cpp", "settings.cpp"], public=["uninst_base"]),
     "uninst_uninstall_events": library("uninstall", ["events.cpp"], public=["uninst_stats", "uninst_uninstall"]),
     "uninst_wizard": library("wizard", ["frame.cpp"], private=["uninst_uninstall", "uninst_uninstall_events"]),
     "net_tests": {"type": "EXECUTABLE", "folder": "tests/net", "sources": ["http_test.cpp"],
@@ -68,7 +74,7 @@ CASES = [
     ("a header needs what only the sources declare", "stats/report.h", '#include "net/http.h"', {},
      ['stats/report.h:2: includes "net/http.h" (of uninst_net), but uninst_stats, whose header this is',
       "declare it PUBLIC in uninst_stats"]),
-    ("the folder's first library reaching the second one's header", "uninstall/context.cpp",
+    ("the folder's first library reaching the second one's header", "uninstall/settings.cpp",
      '#include "uninstall/events.h"', {},
      ['uninstall/events.h:2: includes "stats/report.h" (of uninst_stats), but uninst_uninstall']),
     ("the folder's first library against the second one's dependency", "uninstall/context.cpp",
@@ -88,7 +94,8 @@ CASES = [
      "#include <report.h>", {}, None),
     ("a quoted include from beside the file", "stats/report.cpp", '#include "report.h"', {}, None),
     ("a link to a module of a layer above", None, None,
-     {"uninst_machine": library("machine", ["facts.cpp"], public=["uninst_base"], private=["uninst_stats"])},
+     {"uninst_machine": library("machine", ["facts.cpp", "probe.cpp", "probe_report.cpp"], public=["uninst_base"],
+                                private=["uninst_stats"])},
      ["uninst_machine (machine/) links uninst_stats (stats/) against the module order: stats is in a layer "
       "above machine; a module links only modules of lower layers (base; machine, net; stats; uninstall; "
       "wizard)"]),
@@ -101,6 +108,18 @@ CASES = [
      ["uninst_base (base/) links net_tests (tests/net/) against the module order: tests/net/ is no module"]),
     ("a module the order does not name", None, None, {"uninst_extra": library("extra", [])},
      ["uninst_extra (extra/) is a module library in a folder the module order does not name"]),
+    # The knot of a manager and what it manages: a header includes the other unit's header, whose source
+    # includes the first header back.
+    ("a source including back a header that includes its own", "machine/facts.cpp", '#include "machine/probe.h"',
+     {}, ['include circle inside machine/: facts -> probe -> facts (machine/facts.cpp:2 includes "machine/probe.h"; '
+          'machine/probe.h:2 includes "machine/facts.h")']),
+    ("a circle of two headers, one found beside the file", "machine/facts.h", '#include "probe.h"', {},
+     ['include circle inside machine/: facts -> probe -> facts (machine/facts.h:2 includes "probe.h"; '
+      'machine/probe.h:2 includes "machine/facts.h")']),
+    ("a circle around three units", "machine/facts.cpp", "#include <machine/probe_report.h>",
+     {}, ['include circle inside machine/: facts -> probe_report -> probe -> facts']),
+    ("a unit whose header and source include the same other unit", "machine/probe.cpp", '#include "machine/facts.h"',
+     {}, None),
     ("the folder's second library linking its first", None, None,
      {"uninst_uninstall_events": library("uninstall", ["events.cpp"], public=["uninst_stats", "uninst_uninstall"],
                                          private=["uninst_base"])}, None),
@@ -122,6 +141,11 @@ def plant(root, targets, file, line):
     return table
 
 
+def run_check(root, table, *extra):
+    return subprocess.run([sys.executable, CHECK, "--table", table, "--root", root, "--layers", *LAYERS, *extra],
+                          capture_output=True, text=True)
+
+
 class CheckIncludesTest(unittest.TestCase):
     def test_cases(self):
         for name, file, line, changes, expected in CASES:
@@ -130,8 +154,7 @@ class CheckIncludesTest(unittest.TestCase):
                 for target, properties in changes.items():
                     targets.setdefault(target, {}).update(properties)
                 table = plant(root, targets, file, line)
-                run = subprocess.run([sys.executable, CHECK, "--table", table, "--root", root, "--layers", *LAYERS],
-                                     capture_output=True, text=True)
+                run = run_check(root, table)
                 if expected is None:
                     self.assertEqual(run.returncode, 0, run.stderr)
                     self.assertEqual(run.stderr, "")
@@ -140,6 +163,15 @@ class CheckIncludesTest(unittest.TestCase):
                     for fragment in expected:
                         self.assertIn(fragment, run.stderr)
                     self.assertEqual(len(run.stderr.strip().split("\n")), 2, run.stderr)  # one problem + total
+
+    def test_a_module_allowed_its_circle_is_not_read_for_one(self):
+        with tempfile.TemporaryDirectory() as root:
+            table = plant(root, TARGETS, "machine/facts.cpp", '#include "machine/probe.h"')
+            allowed = run_check(root, table, "--circles-allowed", "machine")
+            self.assertEqual(allowed.returncode, 0, allowed.stderr)
+            other = run_check(root, table, "--circles-allowed", "net")
+            self.assertEqual(other.returncode, 1, other.stdout + other.stderr)
+            self.assertIn("include circle inside machine/", other.stderr)
 
 
 if __name__ == "__main__":

@@ -8,6 +8,9 @@
 
 #include "base/final_path.h"
 #include "machine/in_the_way_rules.h"
+#include "machine/object_names.h"
+#include "machine/parallel_work.h"
+#include "machine/system_information.h"
 #include "machine/system_library.h"
 
 namespace machine {
@@ -17,7 +20,6 @@ namespace {
 // The system's extended handle list (information class 64): a count and one
 // entry per open handle of every process.
 constexpr ULONG kSystemExtendedHandleInformation = 64;
-constexpr LONG kStatusInfoLengthMismatch = static_cast<LONG>(0xC0000004L);
 constexpr size_t kLargestHandleList = 256u << 20;
 
 struct SystemHandleEntry {
@@ -36,28 +38,15 @@ struct SystemHandleList {
     SystemHandleEntry entries[1];
 };
 
-using QuerySystemInformation = LONG(NTAPI*)(ULONG, void*, ULONG, ULONG*);
-
-// The whole list, grown until it fits; empty when the system refuses it.
+// The whole list; empty when the system refuses it.
 std::vector<ULONG_PTR> ReadHandleList() {
-    const SystemLibrary ntdll(L"ntdll.dll");
-    const auto query = ntdll.Find<QuerySystemInformation>("NtQuerySystemInformation");
-    if (query == nullptr) return {};
-    std::vector<ULONG_PTR> buffer((1u << 20) / sizeof(ULONG_PTR));
-    for (;;) {
-        ULONG needed = 0;
-        const ULONG size = static_cast<ULONG>(buffer.size() * sizeof(ULONG_PTR));
-        const LONG status = query(kSystemExtendedHandleInformation, buffer.data(), size, &needed);
-        if (status >= 0) {
-            const auto* list = reinterpret_cast<const SystemHandleList*>(buffer.data());
-            const size_t entriesFit = (size - offsetof(SystemHandleList, entries)) / sizeof(SystemHandleEntry);
-            if (list->count > entriesFit) return {};  // a list that claims more than it holds
-            return buffer;
-        }
-        if (status != kStatusInfoLengthMismatch || size >= kLargestHandleList) return {};
-        const size_t grown = std::max<size_t>(size * 2, needed + (64u << 10));
-        buffer.assign(std::min(grown, kLargestHandleList) / sizeof(ULONG_PTR), 0);
-    }
+    std::vector<ULONG_PTR> buffer = QuerySystemList(kSystemExtendedHandleInformation, 1u << 20, kLargestHandleList);
+    const size_t size = buffer.size() * sizeof(ULONG_PTR);
+    if (size < sizeof(SystemHandleList)) return {};
+    const auto* list = reinterpret_cast<const SystemHandleList*>(buffer.data());
+    const size_t entriesFit = (size - offsetof(SystemHandleList, entries)) / sizeof(SystemHandleEntry);
+    if (list->count > entriesFit) return {};  // a list that claims more than it holds
+    return buffer;
 }
 
 // The object type the list gives for file handles, learnt from a file this
@@ -73,7 +62,15 @@ USHORT FileTypeIndex(const SystemHandleList& list, HANDLE ownFile) {
     return 0;
 }
 
-bool HandleIsInsideFolder(HANDLE owner, ULONG_PTR handleValue, const std::wstring& folderFinalPath) {
+// The folder by the two names the search may get for an open file: its
+// object name, asked first because it is one question to the system, and its
+// final path, for a handle whose object name cannot be read.
+struct FolderNames {
+    const std::wstring& finalPath;
+    FolderObjectNames objectNames;
+};
+
+bool HandleIsInsideFolder(HANDLE owner, ULONG_PTR handleValue, const FolderNames& folder) {
     base::unique_handle copy;
     if (!::DuplicateHandle(owner, reinterpret_cast<HANDLE>(handleValue), ::GetCurrentProcess(), copy.put(), 0, FALSE,
                            DUPLICATE_SAME_ACCESS)) {
@@ -81,9 +78,62 @@ bool HandleIsInsideFolder(HANDLE owner, ULONG_PTR handleValue, const std::wstrin
     }
     // Only a disk file is asked for its name: asking a pipe can block.
     if (::GetFileType(copy.get()) != FILE_TYPE_DISK) return false;
+    if (!folder.objectNames.volume.empty()) {
+        const std::wstring name = ObjectNameOf(copy.get());
+        if (!name.empty()) return ObjectNameIsInsideFolder(name, folder.objectNames);
+    }
     const std::wstring path = base::FinalPathOf(copy.get());
-    return !path.empty() && IsPathInsideFolder(path, folderFinalPath);
+    return !path.empty() && IsPathInsideFolder(path, folder.finalPath);
 }
+
+// The handle walk takes a thread more for each so many handles, up to a few:
+// the system answers several threads at once.
+constexpr size_t kHandlesPerThread = 256;
+constexpr size_t kMostSearchThreads = 4;
+
+// A file handle of a candidate, as the handle list gives it.
+struct CandidateHandle {
+    size_t candidate;
+    ULONG_PTR value;
+};
+
+// The file handles of the candidates, asked by a few threads at once: each
+// takes the next slice of the list. The first handle found inside the folder
+// reports its process; that process's other handles are then passed over.
+class HandleWalk {
+public:
+    HandleWalk(const std::vector<CandidateProcess>& candidates, const std::vector<CandidateHandle>& handles,
+               const FolderNames& folder, const std::atomic<bool>& stop, const HolderFound& found)
+        : candidates_(candidates), handles_(handles), folder_(folder), stop_(stop), found_(found),
+          reported_(candidates.size()) {}
+
+    // Runs on each of the walk's threads until the list is done or the search is stopped.
+    void Run() {
+        for (;;) {
+            const size_t first = next_.fetch_add(kHandlesPerSlice);
+            if (first >= handles_.size()) return;
+            const size_t last = std::min(first + kHandlesPerSlice, handles_.size());
+            for (size_t i = first; i < last; ++i) {
+                if (stop_) return;
+                const size_t candidate = handles_[i].candidate;
+                if (reported_[candidate]) continue;
+                if (!HandleIsInsideFolder(candidates_[candidate].handle.get(), handles_[i].value, folder_)) continue;
+                if (!reported_[candidate].exchange(true)) found_(candidate);
+            }
+        }
+    }
+
+private:
+    static constexpr size_t kHandlesPerSlice = 64;
+
+    const std::vector<CandidateProcess>& candidates_;
+    const std::vector<CandidateHandle>& handles_;
+    const FolderNames& folder_;
+    const std::atomic<bool>& stop_;
+    const HolderFound& found_;
+    std::atomic<size_t> next_{0};
+    std::vector<std::atomic<bool>> reported_;  // by candidate: found already
+};
 
 // The files inside `folder`, links not followed, up to `limit`.
 void CollectFiles(const std::wstring& folder, size_t limit, const std::atomic<bool>& stop,
@@ -141,6 +191,7 @@ void FindHoldersInHandleList(const std::vector<CandidateProcess>& candidates, co
         if (candidates[i].handle) byId.emplace(candidates[i].processId, i);
     }
     if (byId.empty()) return;
+    const FolderNames folder{folderFinalPath, FolderObjectNamesOf(folderFinalPath)};
 
     // A file of our own, open while the list is taken, tells which entries are files.
     wchar_t ownPath[MAX_PATH] = {};
@@ -150,22 +201,33 @@ void FindHoldersInHandleList(const std::vector<CandidateProcess>& candidates, co
             ? INVALID_HANDLE_VALUE
             : ::CreateFileW(ownPath, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                             0, nullptr));
-    const std::vector<ULONG_PTR> buffer = ReadHandleList();
-    if (buffer.empty()) return;
-    const auto& list = *reinterpret_cast<const SystemHandleList*>(buffer.data());
-    const USHORT fileType = ownFile ? FileTypeIndex(list, ownFile.get()) : 0;
-
-    std::vector<bool> holder(candidates.size(), false);
-    for (ULONG_PTR i = 0; i < list.count && !stop; ++i) {
-        const SystemHandleEntry& entry = list.entries[i];
-        if (fileType != 0 && entry.objectTypeIndex != fileType) continue;
-        const auto candidate = byId.find(entry.processId);
-        if (candidate == byId.end() || holder[candidate->second]) continue;
-        if (HandleIsInsideFolder(candidates[candidate->second].handle.get(), entry.handleValue, folderFinalPath)) {
-            holder[candidate->second] = true;
-            found(candidate->second);
+    std::vector<CandidateHandle> handles;
+    {
+        const std::vector<ULONG_PTR> buffer = ReadHandleList();
+        if (buffer.empty()) return;
+        const auto& list = *reinterpret_cast<const SystemHandleList*>(buffer.data());
+        const USHORT fileType = ownFile ? FileTypeIndex(list, ownFile.get()) : 0;
+        for (ULONG_PTR i = 0; i < list.count; ++i) {
+            const SystemHandleEntry& entry = list.entries[i];
+            if (fileType != 0 && entry.objectTypeIndex != fileType) continue;
+            const auto candidate = byId.find(entry.processId);
+            if (candidate != byId.end()) handles.push_back({candidate->second, entry.handleValue});
         }
     }
+    // The processes with the fewest files first: past the deadline, as many
+    // processes as possible have been asked about all of their files.
+    std::vector<size_t> filesOf(candidates.size(), 0);
+    for (const CandidateHandle& handle : handles) ++filesOf[handle.candidate];
+    std::stable_sort(handles.begin(), handles.end(), [&](const CandidateHandle& a, const CandidateHandle& b) {
+        return filesOf[a.candidate] != filesOf[b.candidate] ? filesOf[a.candidate] < filesOf[b.candidate]
+                                                            : a.candidate < b.candidate;
+    });
+
+    // The walk's threads: this one and a few more, each asking one slice of
+    // the handles at a time; all have ended when the walk returns.
+    HandleWalk walk(candidates, handles, folder, stop, found);
+    const size_t threads = std::min(kMostSearchThreads, 1 + handles.size() / kHandlesPerThread);
+    RunTogether(std::vector<std::function<void()>>(threads, [&walk] { walk.Run(); }));
 }
 
 void FindHoldersByRestartManager(const std::vector<CandidateProcess>& candidates, const std::wstring& folder,

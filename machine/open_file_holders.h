@@ -22,12 +22,14 @@ struct CandidateProcess {
     base::unique_handle handle;  // with the right to duplicate its handles, when granted
 };
 
-// Called with the index into the candidates of each holder found.
+// Called with the index into the candidates of each holder found, once per
+// holder; by the handle list from several threads at once.
 using HolderFound = std::function<void(size_t candidate)>;
 
-// Walks the extended handle list: each file handle of a candidate is
-// duplicated here and, when it is a disk file, compared by its final path
-// with `folderFinalPath`. Stops early when `stop` is set.
+// Walks the extended handle list on a few threads: each file handle of a
+// candidate is duplicated here and, when it is a disk file, compared by its
+// name with the folder (`folderFinalPath` is its final path). Stops early
+// when `stop` is set.
 void FindHoldersInHandleList(const std::vector<CandidateProcess>& candidates, const std::wstring& folderFinalPath,
                              const std::atomic<bool>& stop, const HolderFound& found);
 

@@ -1,15 +1,18 @@
 #include "machine/programs_in_the_way.h"
 
-#include <tlhelp32.h>
+#include <winternl.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 #include "machine/open_file_holders.h"
+#include "machine/parallel_work.h"
 #include "machine/process_identity.h"
+#include "machine/system_information.h"
 
 namespace machine {
 
@@ -34,17 +37,46 @@ struct SearchState {
 struct ListedProcess {
     DWORD processId = 0;
     DWORD parentId = 0;
+    DWORD sessionId = 0;
     std::wstring fileName;  // the system's short name for it, when its image cannot be read
 };
 
+// The system's list of processes (information class 5): the head of each
+// entry, as the system lays it out.
+constexpr ULONG kSystemProcessInformation = 5;
+struct SystemProcessEntry {
+    ULONG nextEntryOffset;
+    ULONG numberOfThreads;
+    LARGE_INTEGER times[6];
+    UNICODE_STRING imageName;
+    LONG basePriority;
+    HANDLE uniqueProcessId;
+    HANDLE inheritedFromUniqueProcessId;
+    ULONG handleCount;
+    ULONG sessionId;
+};
+
+// Every process with its parent, session and file name, from one question
+// to the system (a process snapshot and a question per process for its
+// session cost many more).
 std::vector<ListedProcess> ListProcesses() {
     std::vector<ListedProcess> processes;
-    const base::unique_hfile snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    if (!snapshot) return processes;
-    PROCESSENTRY32W entry = {};
-    entry.dwSize = sizeof(entry);
-    for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more; more = ::Process32NextW(snapshot.get(), &entry)) {
-        processes.push_back({entry.th32ProcessID, entry.th32ParentProcessID, entry.szExeFile});
+    const std::vector<ULONG_PTR> buffer = QuerySystemList(kSystemProcessInformation, 256u << 10, 64u << 20);
+    const auto* first = reinterpret_cast<const unsigned char*>(buffer.data());
+    const size_t size = buffer.size() * sizeof(ULONG_PTR);
+    for (size_t offset = 0; offset + sizeof(SystemProcessEntry) <= size;) {
+        const auto* entry = reinterpret_cast<const SystemProcessEntry*>(first + offset);
+        ListedProcess process;
+        process.processId = static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(entry->uniqueProcessId));
+        process.parentId = static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(entry->inheritedFromUniqueProcessId));
+        process.sessionId = entry->sessionId;
+        const auto* name = reinterpret_cast<const unsigned char*>(entry->imageName.Buffer);
+        if (name != nullptr && name >= first && name + entry->imageName.Length <= first + size) {
+            process.fileName.assign(entry->imageName.Buffer, entry->imageName.Length / sizeof(wchar_t));
+        }
+        processes.push_back(std::move(process));
+        if (entry->nextEntryOffset == 0) break;
+        offset += entry->nextEntryOffset;
     }
     return processes;
 }
@@ -68,6 +100,25 @@ SearchingProcess Self(const std::vector<ListedProcess>& processes) {
     return self;
 }
 
+// Whether an executable lies inside the folder, asked of the file system
+// once per path: many processes run the same executable.
+class ImagesInsideFolder {
+public:
+    explicit ImagesInsideFolder(const std::wstring& folderFinalPath) : folderFinalPath_(folderFinalPath) {}
+
+    bool Contains(const std::wstring& image) {
+        const auto known = known_.find(image);
+        if (known != known_.end()) return known->second;
+        const bool inside = IsPathInsideFolder(FinalPathOfName(image), folderFinalPath_);
+        known_.emplace(image, inside);
+        return inside;
+    }
+
+private:
+    const std::wstring& folderFinalPath_;
+    std::unordered_map<std::wstring, bool> known_;
+};
+
 ProgramInTheWay Describe(const CandidateProcess& candidate, const std::wstring& imagePath) {
     ProgramInTheWay program;
     program.processId = candidate.processId;
@@ -84,13 +135,14 @@ void Search(const std::wstring& folder, SearchState& state) {
     const std::vector<ListedProcess> processes = ListProcesses();
     const SearchingProcess self = Self(processes);
 
+    ImagesInsideFolder imagesInside(folderFinalPath);
     std::vector<CandidateProcess> candidates;
     std::vector<std::wstring> images;
     for (const ListedProcess& listed : processes) {
         if (state.stop) return;
         ProcessFacts facts;
         facts.processId = listed.processId;
-        if (!::ProcessIdToSessionId(listed.processId, &facts.sessionId)) continue;
+        facts.sessionId = listed.sessionId;
         if (!MayBeListed(facts, self)) continue;  // the session and ids first: no need to open the process
         CandidateProcess candidate;
         candidate.processId = listed.processId;
@@ -105,7 +157,7 @@ void Search(const std::wstring& folder, SearchState& state) {
         if (!MayBeListed(facts, self) || candidate.startTime == 0) continue;
         const std::wstring readImage = ProcessImagePath(candidate.handle.get());
         const std::wstring& image = readImage.empty() ? listed.fileName : readImage;
-        if (!readImage.empty() && IsPathInsideFolder(FinalPathOfName(readImage), folderFinalPath)) {
+        if (!readImage.empty() && imagesInside.Contains(readImage)) {
             ProgramInTheWay program = Describe(candidate, image);
             program.runsFromFolder = true;
             state.Add(program);
@@ -119,10 +171,11 @@ void Search(const std::wstring& folder, SearchState& state) {
         program.holdsFile = true;
         state.Add(program);
     };
-    // The handle list first: it answers everywhere; the Restart Manager adds
-    // what it alone can tell, where it answers at all.
-    FindHoldersInHandleList(candidates, folderFinalPath, state.stop, holds);
-    FindHoldersByRestartManager(candidates, folder, state.stop, holds);
+    // The handle list answers everywhere; the Restart Manager adds what it
+    // alone can tell, where it answers at all. Each asks the system in its
+    // own way, so they ask at the same time.
+    RunTogether({[&] { FindHoldersByRestartManager(candidates, folder, state.stop, holds); },
+                 [&] { FindHoldersInHandleList(candidates, folderFinalPath, state.stop, holds); }});
 }
 
 }  // namespace

@@ -5,11 +5,11 @@
 //
 // The holders come from the system's extended handle list: each file handle
 // of a candidate process is duplicated into this one and, when it is a disk
-// file, asked for its final path (a pipe could block the asking thread). The
+// file, asked for its name (a pipe could block the asking thread). The
 // Restart Manager is asked as well where it answers (on Windows; under Wine
 // it lists nobody), for the files it is given. The search runs on a thread of
-// its own; the caller waits for it up to a deadline and goes on with what was
-// found by then.
+// its own, which shares the asking with a few helpers; the caller waits for
+// it up to a deadline and goes on with what was found by then.
 #pragma once
 
 #include <chrono>

@@ -13,6 +13,7 @@ LAYOUTS = (
     "UninstallStep_02.xml",
     "UninstallStep_03.xml",
     "UninstallStep_04.xml",
+    "UninstallInTheWay.xml",
 )
 
 ROOT_LAYOUT = "UninstallFrame.xml"
@@ -75,6 +76,15 @@ NAMED_CONTROLS = (
        ("UnistallFinished", "Button", "UninstallStep_04.xml")]
     + [(f"Game0{k}", "Button", "UninstallStep_04.xml") for k in range(1, 5)]
     + [(f"Game0{k}Control", "Control", "UninstallStep_04.xml") for k in range(1, 5)]
+    + [("Uninstall_InTheWay", "ChildLayout", "UninstallFrame.xml"),
+       ("InTheWayClose", "Button", "UninstallInTheWay.xml"),
+       ("InTheWayGoOn", "Button", "UninstallInTheWay.xml"),
+       ("InTheWayBack", "Button", "UninstallInTheWay.xml"),
+       ("InTheWayMore", "Label", "UninstallInTheWay.xml"),
+       ("InTheWayStatus", "Label", "UninstallInTheWay.xml")]
+    + [(f"InTheWayProgram{k}", "HorizontalLayout", "UninstallInTheWay.xml") for k in range(1, 5)]
+    + [(f"InTheWayName{k}", "Label", "UninstallInTheWay.xml") for k in range(1, 5)]
+    + [(f"InTheWayEnd{k}", "Button", "UninstallInTheWay.xml") for k in range(1, 5)]
 )
 
 # Attributes whose value is an image description (key='value' pairs or a bare

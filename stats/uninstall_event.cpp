@@ -25,15 +25,13 @@ void CopyGbkField(char* field, size_t capacity, std::string_view text) {
     field[length] = '\0';
 }
 
-EventRecord MakeEventRecord(const char* code, const char* surveyText, int32_t surveyId, const char* errorText,
-                            const void* context) {
+EventRecord MakeEventRecord(const char* code, const char* surveyText, int32_t surveyId, const char* errorText) {
     EventRecord record;
     std::memset(&record, 0, sizeof(record));
     CopyGbkField(record.code, sizeof(record.code), code != nullptr ? code : "");
     CopyGbkField(record.errorText, sizeof(record.errorText), errorText != nullptr ? errorText : "");
     CopyGbkField(record.surveyText, sizeof(record.surveyText), surveyText != nullptr ? surveyText : "");
     record.surveyId = surveyId;
-    record.context = context;
     return record;
 }
 

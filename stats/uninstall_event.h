@@ -22,12 +22,10 @@ struct EventRecord {
     char errorText[2600];
     char surveyText[260];
     int32_t surveyId;
-    const void* context;
 };
 
 // A zero-filled record with the texts copied in (nullptr: empty).
-EventRecord MakeEventRecord(const char* code, const char* surveyText, int32_t surveyId, const char* errorText,
-                            const void* context);
+EventRecord MakeEventRecord(const char* code, const char* surveyText, int32_t surveyId, const char* errorText);
 
 // Copies `text` into `field` (capacity bytes including the terminator).
 void CopyGbkField(char* field, size_t capacity, std::string_view text);

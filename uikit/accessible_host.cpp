@@ -4,7 +4,7 @@
 
 #include "uikit/accessible_items.h"
 #include "uikit/button.h"
-#include "uikit/paint_manager.h"
+#include "uikit/control_host.h"
 
 namespace uikit {
 
@@ -19,8 +19,10 @@ UINT PressMessage() {
 }  // namespace
 
 bool AccessibleHost::OnGetObject(WPARAM flags, LPARAM objectId, LRESULT& result) {
-    if (static_cast<LONG>(objectId) != OBJID_CLIENT || manager_.GetPaintWindow() == nullptr) return false;
-    if (!object_) object_ = AccessibleWindow::Create(manager_);
+    if (static_cast<LONG>(objectId) != OBJID_CLIENT || host_.GetPaintWindow() == nullptr) return false;
+    if (!object_) {
+        object_ = AccessibleWindow::Create(host_, [this](CControlUI* control) { return PressLater(control); });
+    }
     if (!object_) return false;
     // Fails without COM on this thread: the system's own object answers then.
     const LRESULT reference = ::LresultFromObject(IID_IAccessible, flags, static_cast<IAccessible*>(object_.get()));
@@ -30,14 +32,14 @@ bool AccessibleHost::OnGetObject(WPARAM flags, LPARAM objectId, LRESULT& result)
 }
 
 void AccessibleHost::Raise(DWORD event, const CControlUI* control) const {
-    HWND window = manager_.GetPaintWindow();
-    if (window == nullptr || manager_.GetRoot() == nullptr) return;
-    const LONG child = AccessibleChildId(*manager_.GetRoot(), control);
+    HWND window = host_.GetPaintWindow();
+    if (window == nullptr || host_.GetRoot() == nullptr) return;
+    const LONG child = AccessibleChildId(*host_.GetRoot(), control);
     if (child != 0) ::NotifyWinEvent(event, window, OBJID_CLIENT, child);
 }
 
 bool AccessibleHost::PressLater(CControlUI* control) {
-    HWND window = manager_.GetPaintWindow();
+    HWND window = host_.GetPaintWindow();
     if (window == nullptr || PressMessage() == 0) return false;
     pendingPresses_.push_back(control);
     if (::PostMessageW(window, PressMessage(), 0, 0)) return true;

@@ -15,11 +15,11 @@
 namespace uikit {
 
 class CControlUI;
-class CPaintManagerUI;
+class ControlHost;
 
 class AccessibleHost {
 public:
-    explicit AccessibleHost(CPaintManagerUI& manager) : manager_(manager) {}
+    explicit AccessibleHost(ControlHost& host) : host_(host) {}
     ~AccessibleHost() { Disconnect(); }
     AccessibleHost(const AccessibleHost&) = delete;
     AccessibleHost& operator=(const AccessibleHost&) = delete;
@@ -38,7 +38,7 @@ public:
     void Disconnect();
 
 private:
-    CPaintManagerUI& manager_;
+    ControlHost& host_;
     base::ComPtr<AccessibleWindow> object_;
     std::vector<CControlUI*> pendingPresses_;
 };

@@ -10,15 +10,17 @@ namespace uikit {
 
 namespace {
 
-// Text first, as a system button is named by its label; then what the
-// mouse user is shown; then what the layout says for screen readers alone.
+// A name given for screen readers alone first: a label drawn in an image,
+// or a short one ("结束") that needs the words around it to be understood.
+// Then the text, as a system button is named by its label; then what the
+// mouse user is shown.
 std::wstring NameOf(const CControlUI& control, bool useText) {
+    if (!control.GetAccessibleName().empty()) return control.GetAccessibleName();
     if (useText) {
         std::wstring text = control.GetText();
         if (!text.empty()) return text;
     }
-    if (!control.GetToolTip().empty()) return control.GetToolTip();
-    return control.GetAccessibleName();
+    return control.GetToolTip();
 }
 
 LONG CommonState(const CControlUI& control, const CControlUI* focused) {

@@ -4,7 +4,7 @@
 
 #include "uikit/accessible_items.h"
 #include "uikit/button.h"
-#include "uikit/paint_manager.h"
+#include "uikit/control_host.h"
 #include "uikit/rich_edit.h"
 
 namespace uikit {
@@ -34,9 +34,9 @@ RECT ScreenRect(HWND window, const RECT& client) {
 
 }  // namespace
 
-base::ComPtr<AccessibleWindow> AccessibleWindow::Create(CPaintManagerUI& manager) {
+base::ComPtr<AccessibleWindow> AccessibleWindow::Create(ControlHost& host, PressLater pressLater) {
     // COM objects count their own references: the one place for a bare new.
-    return base::ComPtr<AccessibleWindow>(new (std::nothrow) AccessibleWindow(manager));
+    return base::ComPtr<AccessibleWindow>(new (std::nothrow) AccessibleWindow(host, std::move(pressLater)));
 }
 
 HRESULT AccessibleWindow::QueryInterface(REFIID iid, void** object) {
@@ -76,19 +76,19 @@ HRESULT AccessibleWindow::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIAN
 }
 
 AccessibleWindow::Resolved AccessibleWindow::Resolve(const VARIANT& child) const {
-    if (manager_ == nullptr || child.vt != VT_I4) return {};
+    if (host_ == nullptr || child.vt != VT_I4) return {};
     if (child.lVal == CHILDID_SELF) return {Target::Self, nullptr};
-    if (child.lVal < 0 || manager_->GetRoot() == nullptr) return {};
-    const std::vector<CControlUI*> controls = AccessibleControls(*manager_->GetRoot());
+    if (child.lVal < 0 || host_->GetRoot() == nullptr) return {};
+    const std::vector<CControlUI*> controls = AccessibleControls(*host_->GetRoot());
     if (static_cast<size_t>(child.lVal) > controls.size()) return {};
     return {Target::Control, controls[static_cast<size_t>(child.lVal) - 1]};
 }
 
 CControlUI* AccessibleWindow::FocusedForReaders() const {
-    HWND window = manager_->GetPaintWindow();
+    HWND window = host_->GetPaintWindow();
     HWND focus = ::GetFocus();
     if (window == nullptr || focus == nullptr || (focus != window && !::IsChild(window, focus))) return nullptr;
-    return manager_->Focus().Get();
+    return host_->FocusedControl();
 }
 
 IDispatch* AccessibleWindow::NativeChildObject(CControlUI* control) const {
@@ -109,22 +109,22 @@ void AccessibleWindow::SetChildVariant(VARIANT* variant, CControlUI* control) co
         variant->pdispVal = object;
         return;
     }
-    SetI4(variant, AccessibleChildId(*manager_->GetRoot(), control));
+    SetI4(variant, AccessibleChildId(*host_->GetRoot(), control));
 }
 
 HRESULT AccessibleWindow::get_accParent(IDispatch** parent) {
     if (parent == nullptr) return E_POINTER;
     *parent = nullptr;
-    if (manager_ == nullptr) return E_FAIL;
-    return ::CreateStdAccessibleObject(manager_->GetPaintWindow(), OBJID_WINDOW, IID_IDispatch,
+    if (host_ == nullptr) return E_FAIL;
+    return ::CreateStdAccessibleObject(host_->GetPaintWindow(), OBJID_WINDOW, IID_IDispatch,
                                        reinterpret_cast<void**>(parent));
 }
 
 HRESULT AccessibleWindow::get_accChildCount(long* count) {
     if (count == nullptr) return E_POINTER;
     *count = 0;
-    if (manager_ == nullptr) return E_FAIL;
-    if (manager_->GetRoot() != nullptr) *count = static_cast<long>(AccessibleControls(*manager_->GetRoot()).size());
+    if (host_ == nullptr) return E_FAIL;
+    if (host_->GetRoot() != nullptr) *count = static_cast<long>(AccessibleControls(*host_->GetRoot()).size());
     return S_OK;
 }
 
@@ -144,7 +144,7 @@ HRESULT AccessibleWindow::get_accName(VARIANT child, BSTR* name) {
     if (resolved.target == Target::Invalid) return E_INVALIDARG;
     if (resolved.target == Target::Self) {
         wchar_t title[256] = {};
-        ::GetWindowTextW(manager_->GetPaintWindow(), title, 256);
+        ::GetWindowTextW(host_->GetPaintWindow(), title, 256);
         return TextResult(title, name);
     }
     const std::optional<AccessibleItem> item = DescribeAccessible(*resolved.control, nullptr);
@@ -186,7 +186,7 @@ HRESULT AccessibleWindow::get_accState(VARIANT child, VARIANT* state) {
     if (resolved.target == Target::Invalid) return E_INVALIDARG;
     CControlUI* focused = FocusedForReaders();
     if (resolved.target == Target::Self) {
-        HWND window = manager_->GetPaintWindow();
+        HWND window = host_->GetPaintWindow();
         LONG self = STATE_SYSTEM_FOCUSABLE;
         if (!::IsWindowVisible(window)) self |= STATE_SYSTEM_INVISIBLE;
         if (::GetFocus() == window && focused == nullptr) self |= STATE_SYSTEM_FOCUSED;
@@ -217,13 +217,13 @@ HRESULT AccessibleWindow::get_accKeyboardShortcut(VARIANT child, BSTR* shortcut)
 HRESULT AccessibleWindow::get_accFocus(VARIANT* child) {
     if (child == nullptr) return E_POINTER;
     ::VariantInit(child);
-    if (manager_ == nullptr) return E_FAIL;
-    HWND window = manager_->GetPaintWindow();
+    if (host_ == nullptr) return E_FAIL;
+    HWND window = host_->GetPaintWindow();
     HWND focus = ::GetFocus();
     if (focus == nullptr || (focus != window && !::IsChild(window, focus))) return S_FALSE;  // VT_EMPTY
     CControlUI* focused = FocusedForReaders();
-    if (focused == nullptr || manager_->GetRoot() == nullptr ||
-        AccessibleChildId(*manager_->GetRoot(), focused) == 0) {
+    if (focused == nullptr || host_->GetRoot() == nullptr ||
+        AccessibleChildId(*host_->GetRoot(), focused) == 0) {
         SetI4(child, CHILDID_SELF);
         return S_OK;
     }
@@ -233,7 +233,7 @@ HRESULT AccessibleWindow::get_accFocus(VARIANT* child) {
 
 HRESULT AccessibleWindow::get_accSelection(VARIANT* children) {
     if (children != nullptr) ::VariantInit(children);
-    return manager_ == nullptr ? E_FAIL : S_FALSE;
+    return host_ == nullptr ? E_FAIL : S_FALSE;
 }
 
 HRESULT AccessibleWindow::get_accDefaultAction(VARIANT child, BSTR* action) {
@@ -250,7 +250,7 @@ HRESULT AccessibleWindow::accSelect(long flags, VARIANT child) {
     if (resolved.target == Target::Invalid) return E_INVALIDARG;
     if (flags != SELFLAG_TAKEFOCUS || resolved.target != Target::Control) return DISP_E_MEMBERNOTFOUND;
     if (!resolved.control->IsTabStop() || !resolved.control->IsEnabled()) return S_FALSE;
-    manager_->Focus().Set(resolved.control);
+    host_->SetFocusedControl(resolved.control);
     return S_OK;
 }
 
@@ -259,12 +259,12 @@ HRESULT AccessibleWindow::accLocation(long* left, long* top, long* width, long* 
     *left = *top = *width = *height = 0;
     const Resolved resolved = Resolve(child);
     if (resolved.target == Target::Invalid) return E_INVALIDARG;
-    HWND window = manager_->GetPaintWindow();
+    HWND window = host_->GetPaintWindow();
     RECT client = {};
     if (resolved.target == Target::Self) {
         ::GetClientRect(window, &client);
     } else {
-        manager_->UpdateLayout();
+        host_->UpdateLayout();
         client = resolved.control->GetPos();
     }
     const RECT screen = ScreenRect(window, client);
@@ -279,8 +279,8 @@ HRESULT AccessibleWindow::accNavigate(long direction, VARIANT start, VARIANT* en
     if (end == nullptr) return E_POINTER;
     ::VariantInit(end);
     const Resolved resolved = Resolve(start);
-    if (resolved.target == Target::Invalid || manager_->GetRoot() == nullptr) return E_INVALIDARG;
-    const std::vector<CControlUI*> controls = AccessibleControls(*manager_->GetRoot());
+    if (resolved.target == Target::Invalid || host_->GetRoot() == nullptr) return E_INVALIDARG;
+    const std::vector<CControlUI*> controls = AccessibleControls(*host_->GetRoot());
     const LONG count = static_cast<LONG>(controls.size());
     LONG target = 0;
     if (resolved.target == Target::Self) {
@@ -302,15 +302,16 @@ HRESULT AccessibleWindow::accNavigate(long direction, VARIANT start, VARIANT* en
 HRESULT AccessibleWindow::accHitTest(long x, long y, VARIANT* child) {
     if (child == nullptr) return E_POINTER;
     ::VariantInit(child);
-    if (manager_ == nullptr) return E_FAIL;
-    HWND window = manager_->GetPaintWindow();
+    if (host_ == nullptr) return E_FAIL;
+    HWND window = host_->GetPaintWindow();
     POINT point = {x, y};
     ::ScreenToClient(window, &point);
     RECT client = {};
     ::GetClientRect(window, &client);
     if (!::PtInRect(&client, point)) return S_FALSE;
-    CControlUI* root = manager_->GetRoot();
-    CControlUI* hit = manager_->FindControl(point);
+    host_->UpdateLayout();
+    CControlUI* root = host_->GetRoot();
+    CControlUI* hit = root != nullptr ? root->FindControlAt(point) : nullptr;
     // A part of a control (an edit's scroll bar) counts as the control.
     while (hit != nullptr && root != nullptr && AccessibleChildId(*root, hit) == 0) hit = hit->GetParent();
     if (hit == nullptr) {
@@ -331,7 +332,7 @@ HRESULT AccessibleWindow::accDoDefaultAction(VARIANT child) {
     // Pressed once the reader's call has returned, as a click from the
     // window's own message loop: what it starts may show a message box or
     // end the program.
-    return manager_->Accessibility().PressLater(resolved.control) ? S_OK : E_FAIL;
+    return pressLater_(resolved.control) ? S_OK : E_FAIL;
 }
 
 HRESULT AccessibleWindow::put_accName(VARIANT, BSTR) { return DISP_E_MEMBERNOTFOUND; }

@@ -13,19 +13,29 @@
 #include <windows.h>
 #include <oleacc.h>
 
+#include <functional>
+#include <utility>
+
 #include "base/com_ptr.h"
 
 namespace uikit {
 
 class CControlUI;
-class CPaintManagerUI;
+class ControlHost;
 
 class AccessibleWindow final : public IAccessible {
 public:
+    // Queues a press of a button, carried out later from the window's own
+    // message loop; false when it cannot be queued.
+    using PressLater = std::function<bool(CControlUI*)>;
+
     // A new object with one reference, held by the result; empty when out of memory.
-    static base::ComPtr<AccessibleWindow> Create(CPaintManagerUI& manager);
-    // The window is going: no call reaches the manager any more.
-    void Disconnect() { manager_ = nullptr; }
+    static base::ComPtr<AccessibleWindow> Create(ControlHost& host, PressLater pressLater);
+    // The window is going: no call reaches the host any more.
+    void Disconnect() {
+        host_ = nullptr;
+        pressLater_ = nullptr;
+    }
 
     // IUnknown
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
@@ -62,7 +72,7 @@ public:
     HRESULT STDMETHODCALLTYPE put_accValue(VARIANT child, BSTR value) override;
 
 private:
-    explicit AccessibleWindow(CPaintManagerUI& manager) : manager_(&manager) {}
+    AccessibleWindow(ControlHost& host, PressLater pressLater) : host_(&host), pressLater_(std::move(pressLater)) {}
     ~AccessibleWindow() = default;
 
     // What a child number stands for at this moment.
@@ -81,7 +91,8 @@ private:
     void SetChildVariant(VARIANT* variant, CControlUI* control) const;
 
     LONG references_ = 1;
-    CPaintManagerUI* manager_;
+    ControlHost* host_;
+    PressLater pressLater_;
 };
 
 }  // namespace uikit

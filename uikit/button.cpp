@@ -1,7 +1,7 @@
 #include "uikit/button.h"
 
 #include "uikit/attribute_values.h"
-#include "uikit/paint_manager.h"
+#include "uikit/control_host.h"
 
 namespace uikit {
 
@@ -148,7 +148,7 @@ void COptionUI::Selected(bool selected) {
     if (selected_ == selected) return;
     selected_ = selected;
     Invalidate();
-    CPaintManagerUI* manager = GetManager();
+    ControlHost* manager = GetManager();
     if (manager == nullptr) return;
     manager->NotifyAccessibleEvent(EVENT_OBJECT_STATECHANGE, this);
     if (selected_ && !group_.empty() && manager->GetRoot() != nullptr) {

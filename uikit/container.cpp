@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "uikit/attribute_values.h"
-#include "uikit/paint_manager.h"
+#include "uikit/control_host.h"
 
 namespace uikit {
 
@@ -132,7 +132,7 @@ void CContainerUI::SetAttribute(std::wstring_view name, std::wstring_view value)
     }
 }
 
-void CContainerUI::SetManager(CPaintManagerUI* manager, CControlUI* parent) {
+void CContainerUI::SetManager(ControlHost* manager, CControlUI* parent) {
     CControlUI::SetManager(manager, parent);
     for (auto& item : items_) item->SetManager(manager, this);
 }

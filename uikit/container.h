@@ -30,7 +30,7 @@ public:
 
     void SetPos(const RECT& pos) override;
     void SetAttribute(std::wstring_view name, std::wstring_view value) override;
-    void SetManager(CPaintManagerUI* manager, CControlUI* parent) override;
+    void SetManager(ControlHost* manager, CControlUI* parent) override;
     void DoPaint(HDC dc, const RECT& paint) override;
     CControlUI* FindControlAt(POINT point) override;
     void ForEachControl(const std::function<void(CControlUI&)>& visit) override;

@@ -4,7 +4,7 @@
 
 #include "base/unique_handle.h"
 #include "uikit/attribute_values.h"
-#include "uikit/paint_manager.h"
+#include "uikit/control_host.h"
 #include "uikit/render.h"
 
 namespace uikit {
@@ -132,7 +132,7 @@ void CControlUI::ApplyAttributeList(std::wstring_view list) {
     }
 }
 
-void CControlUI::SetManager(CPaintManagerUI* manager, CControlUI* parent) {
+void CControlUI::SetManager(ControlHost* manager, CControlUI* parent) {
     manager_ = manager;
     parent_ = parent;
 }

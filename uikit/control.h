@@ -1,7 +1,8 @@
 // CControlUI: a node of a window's control tree. It has a name, a place
 // computed by its parent's layout, a look (background colour and image,
 // border) and the texts the program reads and sets. Controls are owned by
-// their parent container; the root by the paint manager.
+// their parent container; the root by the paint manager. A control knows
+// its window only as a ControlHost.
 #pragma once
 
 #include <windows.h>
@@ -16,10 +17,10 @@
 
 namespace uikit {
 
-class CPaintManagerUI;
 class CContainerUI;
+class ControlHost;
 
-// Mouse input as the paint manager hands it to one control.
+// Mouse input as the window hands it to one control.
 enum class MouseEventType { Enter, Leave, ButtonDown, Move, ButtonUp };
 struct MouseEvent {
     MouseEventType type;
@@ -97,11 +98,11 @@ public:
     // Applies `name="value" name2="value2"` text, as <Default> elements give it.
     void ApplyAttributeList(std::wstring_view list);
 
-    CPaintManagerUI* GetManager() const { return manager_; }
+    ControlHost* GetManager() const { return manager_; }
     CControlUI* GetParent() const { return parent_; }
     // Called when the control joins a window's tree (and again for its
     // children). Controls with a native window create it here.
-    virtual void SetManager(CPaintManagerUI* manager, CControlUI* parent);
+    virtual void SetManager(ControlHost* manager, CControlUI* parent);
 
     // Asks for a repaint of the control's rectangle only.
     void Invalidate();
@@ -159,7 +160,7 @@ private:
     ImageSpec bkImage_;
     int borderSize_ = 0;
     DWORD borderColor_ = 0;
-    CPaintManagerUI* manager_ = nullptr;
+    ControlHost* manager_ = nullptr;
     CControlUI* parent_ = nullptr;
 };
 

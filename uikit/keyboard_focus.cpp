@@ -3,8 +3,8 @@
 #include "base/unique_handle.h"
 #include "uikit/attribute_values.h"
 #include "uikit/button.h"
+#include "uikit/control_host.h"
 #include "uikit/focus_order.h"
-#include "uikit/paint_manager.h"
 #include "uikit/rich_edit.h"
 
 namespace uikit {
@@ -35,20 +35,20 @@ void KeyboardFocus::Set(CControlUI* control) {
     // The keyboard goes where the typing is, and back to the host window
     // from an edit window for every other control; a window without the
     // keyboard is not activated by it.
-    HWND window = manager_.GetPaintWindow();
+    HWND window = host_.GetPaintWindow();
     const HWND now = ::GetFocus();
     const bool ours = window != nullptr && now != nullptr && (now == window || ::IsChild(window, now));
     auto* edit = dynamic_cast<CRichEditUI*>(control);
     const HWND wanted = edit != nullptr && edit->GetEditWindow() != nullptr ? edit->GetEditWindow() : window;
     if (ours && now != wanted) ::SetFocus(wanted);
-    if (changed && focused_ != nullptr) manager_.NotifyAccessibleEvent(EVENT_OBJECT_FOCUS, focused_);
+    if (changed && focused_ != nullptr) host_.NotifyAccessibleEvent(EVENT_OBJECT_FOCUS, focused_);
 }
 
 void KeyboardFocus::EnterPage(CControlUI& page) { Set(PageFocusTarget(page)); }
 
 bool KeyboardFocus::OnKeyDown(WPARAM key, LPARAM flags) {
     ShowMark();
-    CControlUI* root = manager_.GetRoot();
+    CControlUI* root = host_.GetRoot();
     switch (key) {
     case VK_TAB: {
         if (root == nullptr || ::GetKeyState(VK_CONTROL) < 0 || ::GetKeyState(VK_MENU) < 0) return false;
@@ -112,7 +112,7 @@ void KeyboardFocus::OnEditFocus(CControlUI* edit) {
     InvalidateMark();
     focused_ = edit;
     InvalidateMark();
-    manager_.NotifyAccessibleEvent(EVENT_OBJECT_FOCUS, focused_);
+    host_.NotifyAccessibleEvent(EVENT_OBJECT_FOCUS, focused_);
 }
 
 void KeyboardFocus::OnMousePress(CControlUI* target) {
@@ -131,15 +131,15 @@ void KeyboardFocus::Forget(CControlUI* control) {
 }
 
 void KeyboardFocus::InvalidateMark() const {
-    if (focused_ != nullptr && markShown_ && focused_->IsShown()) manager_.Invalidate(focused_->GetPos());
+    if (focused_ != nullptr && markShown_ && focused_->IsShown()) host_.Invalidate(focused_->GetPos());
 }
 
 void KeyboardFocus::PaintMark(HDC dc) const {
     if (!markShown_ || focused_ == nullptr || !focused_->IsShown()) return;
     const RECT& pos = focused_->GetPos();
     // The mark's width and corner are layout units, drawn at the window's scale.
-    const int width = manager_.Scale().ScaleThickness(kMarkWidth);
-    const int corner = manager_.Scale().Scale(kMarkCorner);
+    const int width = host_.Scale().ScaleThickness(kMarkWidth);
+    const int corner = host_.Scale().Scale(kMarkCorner);
     if (pos.right - pos.left <= 2 * width || pos.bottom - pos.top <= 2 * width) return;
     base::unique_hpen pen(::CreatePen(PS_INSIDEFRAME, width, ToColorRef(markColor_)));
     if (!pen) return;

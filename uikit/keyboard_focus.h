@@ -1,7 +1,8 @@
 // KeyboardFocus: the control of a window that the keyboard works on, one
-// per paint manager. Tab and Shift+Tab walk the focus order (focus_order.h);
-// Enter presses the focused button, Space presses it on release (an option
-// toggles), both with the very "click" a mouse click gives. An edit control
+// per paint manager (which it reaches as the controls' host). Tab and
+// Shift+Tab walk the focus order (focus_order.h); Enter presses the
+// focused button, Space presses it on release (an option toggles), both
+// with the very "click" a mouse click gives. An edit control
 // takes the focus as its real edit window, which hands Tab back to the
 // window. The focus is drawn as a thin rounded outline, from the first key
 // press on, as Windows shows focus only to keyboard users.
@@ -12,11 +13,11 @@
 namespace uikit {
 
 class CControlUI;
-class CPaintManagerUI;
+class ControlHost;
 
 class KeyboardFocus {
 public:
-    explicit KeyboardFocus(CPaintManagerUI& manager) : manager_(manager) {}
+    explicit KeyboardFocus(ControlHost& host) : host_(host) {}
     KeyboardFocus(const KeyboardFocus&) = delete;
     KeyboardFocus& operator=(const KeyboardFocus&) = delete;
 
@@ -52,7 +53,7 @@ private:
     void InvalidateMark() const;
     void ReleaseSpace();
 
-    CPaintManagerUI& manager_;
+    ControlHost& host_;
     CControlUI* focused_ = nullptr;
     CControlUI* spaceHeld_ = nullptr;  // the button the space bar went down on
     bool markShown_ = false;

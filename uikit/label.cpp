@@ -1,7 +1,7 @@
 #include "uikit/label.h"
 
 #include "uikit/attribute_values.h"
-#include "uikit/paint_manager.h"
+#include "uikit/control_host.h"
 #include "uikit/render.h"
 
 namespace uikit {

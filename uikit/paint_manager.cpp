@@ -25,10 +25,9 @@ POINT PointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(l
 
 CPaintManagerUI::CPaintManagerUI() = default;
 
-CPaintManagerUI::~CPaintManagerUI() {
-    root_.reset();
-    toolTip_.Destroy();
-}
+// The tree goes first (it is the last member), while what its controls
+// tell the manager as they go is still there.
+CPaintManagerUI::~CPaintManagerUI() = default;
 
 void CPaintManagerUI::Init(HWND window) {
     window_ = window;
@@ -42,7 +41,7 @@ void CPaintManagerUI::SetDpi(int dpi) {
     for (FontEntry& entry : fonts_) entry.font = CreateFontOf(entry, entry.bold, entry.italic, entry.underline);
     styledFonts_.clear();
     fallbackDefaultFont_.reset();
-    toolTip_.Hide();
+    if (toolTip_) toolTip_->Hide();
     if (root_) {
         root_->ForEachControl([](CControlUI& control) { control.OnScaleChanged(); });
         std::vector<std::wstring> files;
@@ -72,6 +71,8 @@ bool CPaintManagerUI::AttachDialog(std::unique_ptr<CControlUI> root) {
     if (!root) return false;
     hot_ = nullptr;
     captured_ = nullptr;
+    capture_.reset();
+    toolTipTimer_.reset();
     root_ = std::move(root);
     root_->SetManager(this, nullptr);
     if (window_ != nullptr && initSize_.cx > 0 && initSize_.cy > 0) {
@@ -283,11 +284,13 @@ void CPaintManagerUI::SetHot(CControlUI* control) {
     hot_ = control;
     if (previous != nullptr) previous->DoMouseEvent(MouseEvent{MouseEventType::Leave, POINT{}});
     if (hot_ != nullptr) hot_->DoMouseEvent(MouseEvent{MouseEventType::Enter, POINT{}});
-    toolTip_.Hide();
+    if (toolTip_) toolTip_->Hide();
     toolTipOwner_ = nullptr;
-    if (window_ == nullptr) return;
-    if (hot_ != nullptr && !hot_->GetToolTip().empty()) ::SetTimer(window_, kToolTipTimer, kToolTipDelayMs, nullptr);
-    else ::KillTimer(window_, kToolTipTimer);
+    if (hot_ != nullptr && !hot_->GetToolTip().empty()) {
+        toolTipTimer_ = base::ScopedWindowTimer(window_, kToolTipTimer, kToolTipDelayMs);
+    } else {
+        toolTipTimer_.reset();
+    }
 }
 
 void CPaintManagerUI::OnMouseMove(POINT point) {
@@ -310,8 +313,8 @@ void CPaintManagerUI::OnMouseLeave() {
 }
 
 void CPaintManagerUI::OnButtonDown(POINT point) {
-    toolTip_.Hide();
-    ::KillTimer(window_, kToolTipTimer);
+    if (toolTip_) toolTip_->Hide();
+    toolTipTimer_.reset();
     CControlUI* target = FindControl(point);
     // A press outside the edit windows takes the keyboard from them.
     if (::GetFocus() != window_) ::SetFocus(window_);
@@ -319,7 +322,7 @@ void CPaintManagerUI::OnButtonDown(POINT point) {
     if (target == nullptr || !target->IsEnabled() || !target->WantsMouse()) return;
     SetHot(target);
     captured_ = target;
-    ::SetCapture(window_);
+    if (!capture_) capture_ = base::ScopedMouseCapture(window_);
     target->DoMouseEvent(MouseEvent{MouseEventType::ButtonDown, point});
 }
 
@@ -327,14 +330,17 @@ void CPaintManagerUI::OnButtonUp(POINT point) {
     CControlUI* target = captured_;
     if (target == nullptr) return;
     captured_ = nullptr;
-    if (::GetCapture() == window_) ::ReleaseCapture();
+    capture_.reset();
     // The click may run program code that changes the tree: `target` is not
     // used after this.
     target->DoMouseEvent(MouseEvent{MouseEventType::ButtonUp, point});
     SetHot(FindControl(point));
 }
 
+// The system gave the mouse to another window: the pressed control hears of
+// a release outside itself, and there is nothing left to release.
 void CPaintManagerUI::OnCaptureLost() {
+    capture_.reset();
     CControlUI* target = captured_;
     if (target == nullptr) return;
     captured_ = nullptr;
@@ -342,31 +348,35 @@ void CPaintManagerUI::OnCaptureLost() {
 }
 
 void CPaintManagerUI::ShowToolTip() {
-    ::KillTimer(window_, kToolTipTimer);
+    toolTipTimer_.reset();
     if (hot_ == nullptr || hot_->GetToolTip().empty() || captured_ != nullptr) return;
     POINT cursor = {};
     ::GetCursorPos(&cursor);
     toolTipOwner_ = hot_;
     const POINT offset = scale_.Scale(POINT{12, 20});
-    toolTip_.Show(window_, hot_->GetToolTip(), POINT{cursor.x + offset.x, cursor.y + offset.y}, GetFont(-1),
-                  scale_);
+    if (!toolTip_) toolTip_ = std::make_unique<ToolTipWindow>();
+    toolTip_->Show(window_, hot_->GetToolTip(), POINT{cursor.x + offset.x, cursor.y + offset.y}, GetFont(-1),
+                   scale_);
 }
 
 std::wstring CPaintManagerUI::GetShownToolTip() const {
-    return toolTip_.IsShowing() ? toolTip_.Text() : std::wstring();
+    return toolTip_ && toolTip_->IsShowing() ? toolTip_->Text() : std::wstring();
 }
 
 void CPaintManagerUI::ForgetControl(CControlUI* control) {
     focus_.Forget(control);
     accessible_.Forget(control);
-    if (hot_ == control) hot_ = nullptr;
+    if (hot_ == control) {
+        hot_ = nullptr;
+        toolTipTimer_.reset();  // it was armed for this control's tooltip
+    }
     if (captured_ == control) {
         captured_ = nullptr;
-        if (window_ != nullptr && ::GetCapture() == window_) ::ReleaseCapture();
+        capture_.reset();
     }
     if (toolTipOwner_ == control) {
         toolTipOwner_ = nullptr;
-        toolTip_.Hide();
+        if (toolTip_) toolTip_->Hide();
     }
     for (auto it = edits_.begin(); it != edits_.end();) {
         if (it->second == control) it = edits_.erase(it);
@@ -478,8 +488,9 @@ bool CPaintManagerUI::MessageHandler(UINT message, WPARAM wParam, LPARAM lParam,
         return accessible_.OnGetObject(wParam, lParam, result);
     case WM_DESTROY:
         accessible_.Disconnect();
-        ::KillTimer(window_, kToolTipTimer);
-        toolTip_.Destroy();
+        toolTipTimer_.reset();
+        toolTip_.reset();
+        capture_.reset();  // a pressed control hears of it as a lost capture
         // The edit windows go with the window; their controls must not touch them.
         for (auto& [edit, control] : edits_) control->ForgetEditWindow();
         edits_.clear();

@@ -5,6 +5,9 @@
 //
 // Repaints are requests: a control asks for its own rectangle, a change of
 // visibility or size for a new layout; both happen at the next WM_PAINT.
+//
+// Controls see their manager as a ControlHost (control_host.h): the manager
+// includes the controls, they never include it.
 #pragma once
 
 #include <windows.h>
@@ -16,9 +19,12 @@
 #include <tuple>
 #include <vector>
 
+#include "base/mouse_capture.h"
 #include "base/unique_handle.h"
+#include "base/window_timer.h"
 #include "uikit/accessible_host.h"
 #include "uikit/control.h"
+#include "uikit/control_host.h"
 #include "uikit/dpi_scale.h"
 #include "uikit/image_cache.h"
 #include "uikit/keyboard_focus.h"
@@ -30,7 +36,7 @@ namespace uikit {
 
 class CRichEditUI;
 
-class CPaintManagerUI {
+class CPaintManagerUI final : public ControlHost {
 public:
     CPaintManagerUI();
     ~CPaintManagerUI();
@@ -39,23 +45,24 @@ public:
 
     // Takes the window's dpi as the scale of everything the window draws.
     void Init(HWND window);
-    HWND GetPaintWindow() const { return window_; }
+    HWND GetPaintWindow() const override { return window_; }
 
     // Layout units to device pixels for this window. SetDpi re-creates the
     // fonts, lays the tree out again and repaints (a window moved to a
     // screen of another scale, or a test); the window's size is the caller's.
-    const DpiScale& Scale() const { return scale_; }
+    const DpiScale& Scale() const override { return scale_; }
     int GetDpi() const { return scale_.Dpi(); }
     void SetDpi(int dpi);
 
     // Makes `root` the window's tree (the previous one is destroyed), sizes
     // the window to the layout's "size" if it gave one. False for no root.
     bool AttachDialog(std::unique_ptr<CControlUI> root);
-    CControlUI* GetRoot() const { return root_.get(); }
+    CControlUI* GetRoot() const override { return root_.get(); }
 
     void AddNotifier(INotifyUI* notifier);
     void RemoveNotifier(INotifyUI* notifier);
-    void SendNotify(CControlUI* sender, std::wstring_view type, WPARAM wParam = 0, LPARAM lParam = 0);
+    using ControlHost::SendNotify;
+    void SendNotify(CControlUI* sender, std::wstring_view type, WPARAM wParam, LPARAM lParam) override;
 
     // True when the message was consumed; `result` is then its result.
     bool MessageHandler(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
@@ -84,24 +91,24 @@ public:
     int AddFont(const std::wstring& face, int size, bool bold, bool underline, bool italic, bool isDefault);
     int GetFontCount() const { return static_cast<int>(fonts_.size()); }
     // The font of that index, or the default font for any other index.
-    HFONT GetFont(int index);
-    HFONT GetStyledFont(int index, bool bold, bool italic, bool underline);
+    HFONT GetFont(int index) override;
+    HFONT GetStyledFont(int index, bool bold, bool italic, bool underline) override;
     // The font of that index (or the default font), underlined.
-    HFONT GetUnderlinedFont(int index);
+    HFONT GetUnderlinedFont(int index) override;
     // The face the font of that index is really drawn with.
     std::wstring GetFontFace(int index) const;
 
     // Attribute text a <Default> element gave for a kind of control.
     void SetDefaultAttributeList(std::wstring_view name, std::wstring_view list);
-    std::wstring GetDefaultAttributeList(std::wstring_view name) const;
+    std::wstring GetDefaultAttributeList(std::wstring_view name) const override;
 
-    ImageCache& Images() { return images_; }
+    ImageCache& Images() override { return images_; }
 
     // Repaint requests.
-    void Invalidate(const RECT& rect);
-    void NeedUpdate();
+    void Invalidate(const RECT& rect) override;
+    void NeedUpdate() override;
     // Lays the tree out now if a layout is pending.
-    void UpdateLayout();
+    void UpdateLayout() override;
     // Paints the tree as it stands into any DC (client coordinates).
     void PaintInto(HDC dc, const RECT& area);
 
@@ -115,17 +122,23 @@ public:
     CControlUI* GetHotControl() const { return hot_; }
     // The tooltip text on screen now; empty when none is showing.
     std::wstring GetShownToolTip() const;
+    // Whether the hovered control's tooltip is waiting for its delay.
+    bool IsToolTipPending() const { return static_cast<bool>(toolTipTimer_); }
 
     // The keyboard's focus and the screen readers' view of the window.
     KeyboardFocus& Focus() { return focus_; }
+    CControlUI* FocusedControl() const override { return focus_.Get(); }
+    void SetFocusedControl(CControlUI* control) override { focus_.Set(control); }
     AccessibleHost& Accessibility() { return accessible_; }
-    void NotifyAccessibleEvent(DWORD event, const CControlUI* control) const { accessible_.Raise(event, control); }
+    void NotifyAccessibleEvent(DWORD event, const CControlUI* control) const override {
+        accessible_.Raise(event, control);
+    }
 
     // For controls: a control that goes away, native edit windows.
-    void ForgetControl(CControlUI* control);
-    void RegisterEditWindow(HWND edit, CRichEditUI* control);
-    void UnregisterEditWindow(HWND edit);
-    int NextChildWindowId() { return nextChildId_++; }
+    void ForgetControl(CControlUI* control) override;
+    void RegisterEditWindow(HWND edit, CRichEditUI* control) override;
+    void UnregisterEditWindow(HWND edit) override;
+    int NextChildWindowId() override { return nextChildId_++; }
 
 private:
     void OnPaint();
@@ -170,11 +183,16 @@ private:
     bool needLayout_ = true;
     bool windowInitSent_ = false;
     CControlUI* hot_ = nullptr;
+    // The control a press went down on, and the window's hold on the mouse
+    // until the button comes up (or the system takes the mouse away).
     CControlUI* captured_ = nullptr;
+    base::ScopedMouseCapture capture_;
     bool trackingLeave_ = false;
     std::map<HWND, CRichEditUI*> edits_;
     int nextChildId_ = 1000;
-    ToolTipWindow toolTip_;
+    // Armed while the hot control has a tooltip; made on its first showing.
+    base::ScopedWindowTimer toolTipTimer_;
+    std::unique_ptr<ToolTipWindow> toolTip_;
     CControlUI* toolTipOwner_ = nullptr;
 
     MemoryCanvas backBuffer_;

@@ -2,7 +2,7 @@
 
 #include "base/unique_handle.h"
 #include "uikit/attribute_values.h"
-#include "uikit/paint_manager.h"
+#include "uikit/control_host.h"
 
 namespace uikit {
 

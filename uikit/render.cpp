@@ -6,7 +6,7 @@
 #include "base/unique_handle.h"
 #include "uikit/attribute_values.h"
 #include "uikit/memory_canvas.h"
-#include "uikit/paint_manager.h"
+#include "uikit/control_host.h"
 
 namespace uikit {
 
@@ -102,7 +102,7 @@ bool ApplyTag(MarkupState& state, std::wstring_view tag) {
 
 }  // namespace
 
-void DrawHtmlText(HDC dc, CPaintManagerUI& manager, const RECT& rect, std::wstring_view text, DWORD argb,
+void DrawHtmlText(HDC dc, ControlHost& host, const RECT& rect, std::wstring_view text, DWORD argb,
                   int fontIndex, UINT style) {
     MarkupState state;
     state.fonts.push_back(fontIndex);
@@ -114,7 +114,7 @@ void DrawHtmlText(HDC dc, CPaintManagerUI& manager, const RECT& rect, std::wstri
         if (pending.empty()) return;
         TextRun run;
         run.text = pending;
-        run.font = manager.GetStyledFont(state.fonts.back(), state.bold, state.italic, state.underline);
+        run.font = host.GetStyledFont(state.fonts.back(), state.bold, state.italic, state.underline);
         run.color = ToColorRef(state.colors.back());
         base::ScopedSelectObject selectFont(dc, run.font);
         ::GetTextExtentPoint32W(dc, run.text.c_str(), static_cast<int>(run.text.size()), &run.extent);

@@ -8,7 +8,7 @@
 
 namespace uikit {
 
-class CPaintManagerUI;
+class ControlHost;
 
 // Fills with an AARRGGBB colour; alpha 0 draws nothing, below 255 blends.
 void FillColor(HDC dc, const RECT& rect, DWORD argb);
@@ -23,7 +23,7 @@ void DrawPlainText(HDC dc, const RECT& rect, std::wstring_view text, DWORD argb,
 // forms) switch bold, italic, underline; "c #AARRGGBB" ... "/c" a colour;
 // "f n" ... "/f" the font of index n; "n" a line break. Unknown tags are
 // dropped. Lines are placed by the horizontal and vertical bits of `style`.
-void DrawHtmlText(HDC dc, CPaintManagerUI& manager, const RECT& rect, std::wstring_view text, DWORD argb,
+void DrawHtmlText(HDC dc, ControlHost& host, const RECT& rect, std::wstring_view text, DWORD argb,
                   int fontIndex, UINT style);
 
 }  // namespace uikit

@@ -5,7 +5,7 @@
 #include "base/unique_handle.h"
 #include "base/window_subclass.h"
 #include "uikit/attribute_values.h"
-#include "uikit/paint_manager.h"
+#include "uikit/control_host.h"
 #include "uikit/render.h"
 
 namespace uikit {
@@ -101,7 +101,7 @@ void CRichEditUI::SetLimitText(int characters) {
     if (edit_) ::SendMessageW(edit_.get(), EM_SETLIMITTEXT, static_cast<WPARAM>(limit_ > 0 ? limit_ : 0), 0);
 }
 
-void CRichEditUI::SetManager(CPaintManagerUI* manager, CControlUI* parent) {
+void CRichEditUI::SetManager(ControlHost* manager, CControlUI* parent) {
     if (manager != GetManager() && edit_) {
         text_ = GetText();
         if (GetManager() != nullptr) GetManager()->UnregisterEditWindow(edit_.get());
@@ -119,7 +119,7 @@ void CRichEditUI::SetManager(CPaintManagerUI* manager, CControlUI* parent) {
 }
 
 void CRichEditUI::CreateEditWindow() {
-    CPaintManagerUI* manager = GetManager();
+    ControlHost* manager = GetManager();
     DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP;
     if (multiline_) style |= ES_MULTILINE | (wantReturn_ ? ES_WANTRETURN : 0);
     // With a skinned scroll bar the edit window has none of its own.
@@ -142,7 +142,7 @@ void CRichEditUI::CreateEditWindow() {
 }
 
 void CRichEditUI::ApplyEditFont() {
-    CPaintManagerUI* manager = GetManager();
+    ControlHost* manager = GetManager();
     if (!edit_ || manager == nullptr) return;
     ::SendMessageW(edit_.get(), WM_SETFONT, reinterpret_cast<WPARAM>(manager->GetFont(GetFont())), TRUE);
     const base::ScopedGetDC dc(edit_.get());

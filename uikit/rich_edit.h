@@ -40,7 +40,7 @@ public:
     void DoPaint(HDC dc, const RECT& paint) override;
     CControlUI* FindControlAt(POINT point) override;
     void CollectImages(std::vector<std::wstring>& files) const override;
-    void SetManager(CPaintManagerUI* manager, CControlUI* parent) override;
+    void SetManager(ControlHost* manager, CControlUI* parent) override;
     void SyncNativeWindow(bool shown) override;
     // Colours for the host's WM_CTLCOLOREDIT.
     HBRUSH PrepareEditColors(HDC dc) const;

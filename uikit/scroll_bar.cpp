@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "uikit/paint_manager.h"
+#include "uikit/control_host.h"
 
 namespace uikit {
 

@@ -34,8 +34,9 @@ void ToolTipWindow::Hide() {
     showing_ = false;
 }
 
-void ToolTipWindow::Destroy() {
-    showing_ = false;
+// The window's last messages still reach this object: its members are whole
+// until the body has run.
+ToolTipWindow::~ToolTipWindow() {
     if (GetHWND() != nullptr) ::DestroyWindow(GetHWND());
 }
 

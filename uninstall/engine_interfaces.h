@@ -4,7 +4,7 @@
 //   worker thread                          UI thread
 //   RemoveTree -> IUninstallProgress  ==>  (ProgressHandover)  ==>  IUninstallPage
 //   RemoveTree / RunUninstall -> IUninstallReporter (events, worker thread)
-//   survey reply (dispatcher thread) -> ISurveyListener
+//   survey reply (dispatcher thread) -> SurveyHandover -> ISurveyListener
 #pragma once
 
 #include <string>

@@ -266,8 +266,7 @@ private:
     DWORD DeleteAfterClearingAttributes(Level& level, const ListedEntry& entry) {
         base::unique_hfile file;
         DWORD error = OpenListedFile(level, entry, kFileRetryAccess, file);
-        FileState state;
-        if (error == 0) error = ReadFileState(file.get(), state);
+        const FileState state = opened_.state;
         if (error == 0) error = ClearAttributes(file.get());
         if (error != 0) return error;
         error = deleter_.Delete(file.get());
@@ -276,21 +275,21 @@ private:
     }
 
     // Opens a listed file by its name relative to its folder and judges the
-    // handle: 0 with `file` open when it is the listed entry itself.
+    // handle by one answer of the system (kept in opened_): 0 with `file`
+    // open when it is the listed entry itself.
     DWORD OpenListedFile(Level& level, const ListedEntry& entry, ACCESS_MASK access, base::unique_hfile& file) {
         DWORD error = OpenChild(level.handle.get(), entry.name, ChildKind::NonFolder, access, OnClose::Keep, file);
-        if (error != 0) return error;
-        ULONGLONG fileId = 0;
-        error = ReadFileId(file.get(), fileId);
-        if (error != 0) return error;
+        if (error == 0) error = ReadOpenedFile(file.get(), opened_);
+        if (error != 0) {
+            file.reset();
+            return error;
+        }
         if (!level.nameRead) {
             level.nameRead = true;
             level.nameKnown = ReadOpenedName(level.handle.get(), level.openedName);
         }
-        const bool namesItself =
-            level.nameKnown && ReadOpenedName(file.get(), openedName_) &&
-            NamesListedEntry(level.openedName, entry.name, openedName_);
-        if (JudgeOpenedFile({entry.attributes, entry.fileId}, fileId, namesItself) == FileVerdict::Leave) {
+        const bool namesItself = level.nameKnown && NamesListedEntry(level.openedName, entry.name, opened_.name);
+        if (JudgeOpenedFile({entry.attributes, entry.fileId}, opened_.fileId, namesItself) == FileVerdict::Leave) {
             file.reset();
             return kNotTheListedEntry;
         }
@@ -315,7 +314,7 @@ private:
     HandleDeleter deleter_;
     std::vector<std::unique_ptr<Level>> levels_;  // the folders the walk is inside, the installation first
     std::wstring path_;                           // lower-cased path of the entry at hand
-    std::wstring openedName_;                     // scratch for the file at hand
+    OpenedFile opened_;                           // what the handle of the file at hand told
 };
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <winternl.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <vector>
 
 namespace uninstall {
@@ -10,8 +12,27 @@ namespace {
 
 constexpr NTSTATUS kStatusDeletePending = static_cast<NTSTATUS>(0xC0000056L);
 bool Succeeded(NTSTATUS status) { return status >= 0; }
+constexpr NTSTATUS kStatusBufferOverflow = static_cast<NTSTATUS>(0x80000005L);
 // FILE_INTERNAL_INFORMATION: the file id as one 64-bit number.
 constexpr auto kFileInternalInformation = static_cast<FILE_INFORMATION_CLASS>(6);
+// FILE_ALL_INFORMATION: the basic, standard and internal answers with the
+// path, in one call. Not every SDK declares its layout, so it is spelled
+// out here: fixed parts, then the path's length in bytes and its characters.
+constexpr auto kFileAllInformation = static_cast<FILE_INFORMATION_CLASS>(18);
+struct AllInformationHead {
+    FILE_BASIC_INFO basic;
+    FILE_STANDARD_INFO standard;
+    LARGE_INTEGER internalId;
+    ULONG eaSize;
+    ACCESS_MASK access;
+    LARGE_INTEGER position;
+    ULONG mode;
+    ULONG alignment;
+    ULONG nameLength;
+};
+constexpr ULONG kAllInformationNameOffset = offsetof(AllInformationHead, nameLength) + sizeof(ULONG);
+static_assert(kAllInformationNameOffset == 100, "the path follows 100 bytes of fixed parts");
+constexpr ULONG kLongestPathBytes = 0xFFFF;  // what a UNICODE_STRING can hold
 
 // Declared by the newer SDKs only (Windows 10); the system ignores what it
 // does not know and says so through the result.
@@ -115,16 +136,38 @@ bool ReadOpenedName(HANDLE object, std::wstring& name) {
     return false;
 }
 
-DWORD ReadFileState(HANDLE object, FileState& state) {
-    FILE_BASIC_INFO basic = {};
-    FILE_STANDARD_INFO standard = {};
-    if (!::GetFileInformationByHandleEx(object, FileBasicInfo, &basic, sizeof(basic)) ||
-        !::GetFileInformationByHandleEx(object, FileStandardInfo, &standard, sizeof(standard))) {
-        return ::GetLastError();
+DWORD ReadOpenedFile(HANDLE object, OpenedFile& file) {
+    // Room for a path of MAX_PATH characters on the stack; a longer one is
+    // read again into a buffer of the length the first answer gave (at least
+    // twice as large, should a system give only the length of what fitted).
+    ULONGLONG onStack[(kAllInformationNameOffset + MAX_PATH * sizeof(wchar_t)) / sizeof(ULONGLONG) + 1];
+    std::vector<ULONGLONG> onHeap;
+    ULONGLONG* buffer = onStack;
+    ULONG bytes = sizeof(onStack);
+    for (;;) {
+        IO_STATUS_BLOCK io = {};
+        const NTSTATUS status = ::NtQueryInformationFile(object, &io, buffer, bytes, kFileAllInformation);
+        const auto* head = reinterpret_cast<const AllInformationHead*>(buffer);
+        if (status == kStatusBufferOverflow) {
+            if (head->nameLength > kLongestPathBytes || bytes > kAllInformationNameOffset + kLongestPathBytes) {
+                return ERROR_INVALID_DATA;
+            }
+            const ULONG needed = std::max<ULONG>(kAllInformationNameOffset + head->nameLength, 2 * bytes);
+            onHeap.assign(needed / sizeof(ULONGLONG) + 1, 0);
+            buffer = onHeap.data();
+            bytes = static_cast<ULONG>(onHeap.size() * sizeof(ULONGLONG));
+            continue;
+        }
+        if (!Succeeded(status)) return ::RtlNtStatusToDosError(status);
+        if (head->nameLength > bytes - kAllInformationNameOffset) return ERROR_INVALID_DATA;
+        file.fileId = static_cast<ULONGLONG>(head->internalId.QuadPart);
+        file.state.attributes = head->basic.FileAttributes;
+        file.state.links = head->standard.NumberOfLinks;
+        const auto* name = reinterpret_cast<const wchar_t*>(reinterpret_cast<const unsigned char*>(buffer) +
+                                                            kAllInformationNameOffset);
+        file.name.assign(name, head->nameLength / sizeof(wchar_t));
+        return 0;
     }
-    state.attributes = basic.FileAttributes;
-    state.links = standard.NumberOfLinks;
-    return 0;
 }
 
 DWORD SetAttributes(HANDLE object, DWORD attributes) {

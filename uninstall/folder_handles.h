@@ -88,8 +88,16 @@ struct FileState {
     DWORD attributes = 0;
     DWORD links = 1;  // names the file has on its volume
 };
-// Needs FILE_READ_ATTRIBUTES. 0 or the Win32 error.
-DWORD ReadFileState(HANDLE object, FileState& state);
+
+// All that the walk asks of a file it opened, in one answer of the system.
+struct OpenedFile {
+    ULONGLONG fileId = 0;
+    FileState state;
+    std::wstring name;  // as ReadOpenedName gives it
+};
+// Needs FILE_READ_ATTRIBUTES. One call of the system for a path of up to
+// MAX_PATH characters, another for a longer one. 0 or the Win32 error.
+DWORD ReadOpenedFile(HANDLE object, OpenedFile& file);
 
 // Sets the attributes that a program may set (FILE_ATTRIBUTE_NORMAL: no
 // read-only, hidden or system) through a handle opened with

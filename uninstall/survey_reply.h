@@ -1,6 +1,7 @@
 // The questionnaire's text rules: the request to the survey server, the
 // reply it answers with, the answer mask and the free-text answer. Pure
-// functions; the context sends the request and hands the reply over.
+// functions; RequestSurvey sends the request and the SurveyHandover takes
+// the reply.
 #pragma once
 
 #include <optional>

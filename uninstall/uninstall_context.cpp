@@ -1,18 +1,22 @@
 #include "uninstall/uninstall_context.h"
 
+#include <atomic>
+
 #include "uninstall/config_reader.h"
 #include "uninstall/install_folder.h"
 #include "uninstall/protected_folders.h"
 #include "uninstall/startup_data.h"
 
 namespace {
-CUninstallContext* gContext = nullptr;
-}
+// Written by the constructor and destructor (the window's thread), read by
+// the survey reply callback on the data-send client's dispatcher thread.
+std::atomic<CUninstallContext*> gContext{nullptr};
+}  // namespace
 
-CUninstallContext* UninstallContextInstance() { return gContext; }
+CUninstallContext* UninstallContextInstance() { return gContext.load(); }
 
 CUninstallContext::CUninstallContext(const std::wstring& installDir) {
-    gContext = this;
+    gContext.store(this);
     config_ = std::make_unique<UninstallConfig>();
     installDir_ = installDir;
     {
@@ -39,7 +43,8 @@ CUninstallContext::CUninstallContext(const std::wstring& installDir) {
 // A survey reply that arrives later must find no context rather than a
 // destroyed one.
 CUninstallContext::~CUninstallContext() {
-    if (gContext == this) gContext = nullptr;
+    CUninstallContext* self = this;
+    gContext.compare_exchange_strong(self, nullptr);
 }
 
 bool CUninstallContext::ReadConfig() { return uninstall::ReadUninstallConfig(configPath_, installDir_, *config_); }

@@ -1,28 +1,29 @@
 // CUninstallContext: everything one uninstall run needs — where the game is,
-// its configuration, the working-file paths, the survey received, and the
-// event threads still sending. Built once, before the main window exists, and
-// kept until the process ends.
+// its configuration, the working-file paths and the survey received. Built
+// once, before the main window exists, by the window, which keeps it until
+// the process ends and hands it to those that need it (the worker, the event
+// reporting). Its traffic with the servers lives beside it in the reporting
+// library: the events (event_reporting.h) and the survey request
+// (survey_request.h).
 #pragma once
 
 #include <windows.h>
 
-#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
-#include "uninstall/engine_interfaces.h"
-#include "uninstall/event_sender.h"
 #include "uninstall/install_folder.h"
 #include "uninstall/protected_folders.h"
-#include "uninstall/survey_info.h"
+#include "uninstall/survey_handover.h"
 #include "uninstall/uninstall_config.h"
 
 class CUninstallContext;
 
-// The one context of the process (set at the start of its constructor), for
-// code that runs outside any object, such as the survey reply handler.
+// The one context of the process: the newest one built, none once it is
+// destroyed. The only way to the context for code that runs outside any
+// object, which is the survey reply callback alone; everything else is
+// handed the context by its owner.
 CUninstallContext* UninstallContextInstance();
 
 class CUninstallContext {
@@ -57,46 +58,14 @@ public:
     // refused is never read, so this is false for it too.
     bool ConfigRead() const { return configRead_; }
 
-    // Reports an event to the statistics servers on a submission thread and
-    // returns at once: the start, cancel and finish each on a thread of their
-    // own, file reports in turn on a few shared threads. Never sends on the
-    // window's thread. Narrow texts are GBK; any may be nullptr.
-    void SendEvent(const char* code, const char* surveyText, int surveyId, const char* errorText);
-    // "12060000" with the questionnaire's answer: the selection mask as 20
-    // characters and the free-text answer (sent as GBK when not empty).
-    void SendFinishEvent(int surveyMask, const std::wstring& otherReason);
-    // Waits for the events sent so far, until 10 s after the close began
-    // (its GetTickCount); events not started by then are dropped, those still
-    // sending are abandoned.
-    void WaitEventThreads(DWORD closeStartTick = ::GetTickCount());
-
-    // The thread of the wizard's window, which must stay responsive: no
-    // submission ever runs on it. Set once the window exists, before the
-    // uninstall starts; 0 until then.
-    void SetWindowThread(DWORD threadId) { windowThread_ = threadId; }
-    // Who is told when the survey has arrived; set before RequestSurvey and
-    // never changed afterwards.
-    void SetSurveyListener(uninstall::ISurveyListener* listener) { surveyListener_ = listener; }
-    // Asks the survey server for a questionnaire; the reply arrives later on
-    // another thread and is handed to the survey listener. Does nothing
-    // without a game id or token.
-    void RequestSurvey();
-    // Reads a survey reply into the context and tells the survey listener.
-    void ParseSurvey(const std::string& reply);
-
-    // The survey as received. Written once by the survey reply handler
-    // before SurveyArrived turns true; read only after that.
-    SurveyInfo& Survey() { return survey_; }
-    bool SurveyArrived() const { return surveyArrived_.load(std::memory_order_acquire); }
+    // The survey of this run, and who owns it when (see SurveyHandover).
+    uninstall::SurveyHandover& Survey() { return survey_; }
+    const uninstall::SurveyHandover& Survey() const { return survey_; }
 
 private:
     void PrepareStartupData();
 
-    SurveyInfo survey_;  // surveyActive, surveyId, surveyQuestions
-    std::atomic<bool> surveyArrived_{false};  // set once survey_ is complete; never written after
-    uninstall::EventSender events_;  // the event threads; safe to use from any thread
-    uninstall::ISurveyListener* surveyListener_ = nullptr;
-    DWORD windowThread_ = 0;
+    uninstall::SurveyHandover survey_;
     std::wstring installDir_;
     std::optional<uninstall::FolderIdentity> installFolderIdentity_;
     uninstall::InstallFolderVerdict folderVerdict_ = uninstall::InstallFolderVerdict::NotFullyQualified;

@@ -11,8 +11,10 @@
 #include "uikit/progress.h"
 #include "uikit/resources.h"
 #include "uninstall/survey_reply.h"
+#include "uninstall/survey_request.h"
 #include "uninstall/uninstall_worker.h"
 #include "wizard/desktop_shell.h"
+#include "wizard/programs_page.h"
 #include "wizard/questionnaire_page.h"
 #include "wizard/web_address.h"
 #include "wizard/window_messages.h"
@@ -20,6 +22,8 @@
 #include "wizard/wizard_pages.h"
 
 namespace {
+
+static_assert(wizard::kProgramsPage == wizard::kProgramsPageNumber, "the flow's step is the frame's page");
 
 constexpr wchar_t kMessageCaption[] = L"卸载程序";
 constexpr wchar_t kUninstallNotStartedText[] = L"无法开始卸载，游戏没有被卸载。请重新运行卸载程序。";
@@ -40,6 +44,12 @@ public:
     }
 };
 
+wizard::FlowEvent ProgramsEvent(wizard::FlowInput input, std::size_t programs) {
+    wizard::FlowEvent event{input};
+    event.programs = programs;
+    return event;
+}
+
 }  // namespace
 
 std::unique_ptr<uikit::CControlUI> CDialogBuilderCallbackEx::CreateControl(std::wstring_view className) {
@@ -50,6 +60,7 @@ std::unique_ptr<uikit::CControlUI> CDialogBuilderCallbackEx::CreateControl(std::
 CUninstallerFrameWnd::CUninstallerFrameWnd(const std::wstring& installDir)
     : uikit::CLayoutWindow(L"UninstallFrame.xml", &builderCallback_) {
     context_ = std::make_unique<CUninstallContext>(installDir);
+    events_ = std::make_unique<uninstall::EventReporting>(*context_);
     if (StartRefused()) return;  // no window follows; the entry point explains
     // The font travels inside the executable so that the skin's texts render
     // on systems that lack the layouts' face.
@@ -85,12 +96,13 @@ void CUninstallerFrameWnd::OnLayoutReady() {
 }
 
 void CUninstallerFrameWnd::InitWindow() {
-    context_->SetWindowThread(::GetCurrentThreadId());
+    events_->SetWindowThread(::GetCurrentThreadId());
     // Made before the survey request, whose thread publishes its outcome.
     published_ = wizard::PublishedState(GetHWND());
-    context_->SetSurveyListener(this);
+    context_->Survey().SetListener(this);
     handover_ = std::make_unique<uninstall::ProgressHandover>(GetHWND());
-    context_->RequestSurvey();
+    programsTasks_ = std::make_unique<wizard::ProgramsInTheWayTasks>(GetHWND());
+    uninstall::RequestSurvey(context_->Config());
 
     auto find = [this](const wchar_t* name) { return PaintManager().FindControl(name); };
     progressBar_ = find(L"UninstallProgressBar");
@@ -109,6 +121,9 @@ void CUninstallerFrameWnd::InitWindow() {
         gameLinks_[k] = find(name);
     }
     openFolder_ = find(wizard::kOpenInstallFolder);
+    closePrograms_ = find(wizard::kCloseProgramsButton);
+    goOnWithPrograms_ = find(wizard::kGoOnWithProgramsButton);
+    backFromPrograms_ = find(wizard::kBackFromProgramsButton);
     if (logo_ != nullptr) logo_->SetToolTip(context_->Config().chsName + L"官网");
     wizard::HideEmptyGameLinks(PaintManager());
     // An Enter pressed by habit must not start the uninstall.
@@ -155,6 +170,9 @@ LRESULT CUninstallerFrameWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM 
     case wizard::MessageRoute::ProgressHandover:
         if (handover_) handover_->Drain(*this);
         return 0;
+    case wizard::MessageRoute::ProgramsTask:
+        OnProgramsTask();
+        return 0;
     case wizard::MessageRoute::EscapeKey:
         Dispatch({wizard::FlowInput::Escape});
         return 0;
@@ -196,9 +214,10 @@ void CUninstallerFrameWnd::OnNoSurvey() {
 // Any program of the same user can post this message with any parameter:
 // the survey is taken from the context, and only once the context has it.
 void CUninstallerFrameWnd::OnSurveyReady(WPARAM survey) {
-    if (survey != reinterpret_cast<WPARAM>(&context_->Survey()) || !context_->SurveyArrived()) return;
+    const uninstall::SurveyHandover& handover = context_->Survey();
+    if (survey != reinterpret_cast<WPARAM>(&handover.Record()) || !handover.Arrived()) return;
     try {
-        SurveyInfo copy = context_->Survey();
+        SurveyInfo copy = handover.Record();
         survey_ = std::move(copy);
     } catch (...) {
         // Too large to copy: no questionnaire, as when none had arrived.
@@ -229,20 +248,27 @@ std::optional<wizard::FlowEvent> CUninstallerFrameWnd::EventForControl(const uik
     if (sender == finish_) return wizard::FlowEvent{FlowInput::Finish};
     if (sender == logo_) return wizard::FlowEvent{FlowInput::OpenWebsite};
     if (sender == openFolder_) return wizard::FlowEvent{FlowInput::OpenInstallFolder};
+    if (sender == closePrograms_) return wizard::FlowEvent{FlowInput::ClosePrograms};
+    if (sender == goOnWithPrograms_) return wizard::FlowEvent{FlowInput::GoOnWithPrograms};
+    if (sender == backFromPrograms_) return wizard::FlowEvent{FlowInput::Back};
+    if (sender != nullptr) {
+        if (const std::optional<std::size_t> program = wizard::EndButtonProgram(*sender)) {
+            wizard::FlowEvent end{FlowInput::EndProgram};
+            end.program = *program;
+            return end;
+        }
+    }
     for (int k = 0; k < 4; ++k) {
         if (sender == gameLinks_[k]) return wizard::FlowEvent{FlowInput::OpenGameLink, 0, false, k + 1};
     }
     return std::nullopt;
 }
 
-// A click whose handling failed (out of memory, most likely) still does what
-// the user asked for where that can be done: the way on leads to the
-// uninstall without the questionnaire, whose answers are optional, and every
-// way out closes. Only a link that did not open stays without effect.
+// A click whose handling throws (out of memory, most likely) is handed back
+// to the flow, which says what still follows.
 void CUninstallerFrameWnd::OnFlowClick(wizard::FlowEvent event) {
-    const wizard::FlowInput input = event.input;
     try {
-        if (input == wizard::FlowInput::Submit) {
+        if (event.input == wizard::FlowInput::Submit) {
             wizard::QuestionnaireAnswers answers;
             try {
                 answers = wizard::CollectAnswers(PaintManager(), survey_);
@@ -256,19 +282,21 @@ void CUninstallerFrameWnd::OnFlowClick(wizard::FlowEvent event) {
         }
         Dispatch(event);
     } catch (...) {
-        if (input == wizard::FlowInput::Continue || input == wizard::FlowInput::Submit) {
-            Dispatch({wizard::FlowInput::AnswersLost});
-        } else if (input != wizard::FlowInput::Minimise && input != wizard::FlowInput::OpenWebsite &&
-                   input != wizard::FlowInput::OpenGameLink && input != wizard::FlowInput::OpenInstallFolder) {
-            Dispatch({input});
-        }
+        Dispatch(wizard::InputFailedEvent(event.input));
     }
 }
 
 void CUninstallerFrameWnd::Dispatch(const wizard::FlowEvent& event) {
-    for (const wizard::Command& command : flow_.Handle(event)) {
-        if (!Execute(command)) return;
+    std::optional<wizard::CommandKind> failed = ExecuteUntilFailure(flow_.Handle(event));
+    while (failed) failed = ExecuteUntilFailure(flow_.Handle(wizard::CommandFailedEvent(*failed)));
+}
+
+std::optional<wizard::CommandKind> CUninstallerFrameWnd::ExecuteUntilFailure(
+    const std::vector<wizard::Command>& commands) {
+    for (const wizard::Command& command : commands) {
+        if (!Execute(command)) return command.kind;
     }
+    return std::nullopt;
 }
 
 bool CUninstallerFrameWnd::Execute(const wizard::Command& command) {
@@ -277,16 +305,12 @@ bool CUninstallerFrameWnd::Execute(const wizard::Command& command) {
         SwitchStep(command.page);
         return true;
     case wizard::CommandKind::BuildQuestionnaire:
-        if (BuildQuestionnaire()) return true;
-        Dispatch({wizard::FlowInput::QuestionnaireNotBuilt});
-        return false;
+        return BuildQuestionnaire();
     case wizard::CommandKind::Report:
         ReportCode(command.report == wizard::ReportKind::Started ? stats::kEventStarted : stats::kEventCancelled);
         return true;
     case wizard::CommandKind::StartWorker:
-        if (StartUninstall()) return true;
-        Dispatch({wizard::FlowInput::WorkerNotStarted});
-        return false;
+        return StartUninstall();
     case wizard::CommandKind::WarnFreeText:
         ::MessageBoxW(GetHWND(), L"其它原因中输入的字数请勿超过140", L"warning", MB_OK);
         return true;
@@ -316,13 +340,27 @@ bool CUninstallerFrameWnd::Execute(const wizard::Command& command) {
             OpenWebAddress(gameLinks_[command.link - 1]->GetUserData());
         }
         return true;
-    case wizard::CommandKind::ShowFilesLeft:
-        wizard::ShowFilesLeft(PaintManager(), command.filesLeft);
+    case wizard::CommandKind::ShowFilesLeft: {
+        // The programs that were in the way when the uninstall began hold
+        // what is left, as far as anyone knows.
+        std::vector<std::wstring> heldBy;
+        for (const machine::ProgramInTheWay& program : programsInTheWay_) heldBy.push_back(program.name);
+        wizard::ShowFilesLeft(PaintManager(), command.filesLeft, heldBy);
         return true;
+    }
     case wizard::CommandKind::OpenInstallFolder:
         // A folder gone or swapped for a file by now opens nothing.
         wizard::OpenFolderAsUser(context_->InstallDir());
         return true;
+    case wizard::CommandKind::FindPrograms:
+        return FindPrograms();
+    case wizard::CommandKind::ShowPrograms:
+        ShowPrograms(command.endChoices);
+        return true;
+    case wizard::CommandKind::ClosePrograms:
+        return ClosePrograms();
+    case wizard::CommandKind::EndProgram:
+        return EndProgram(command.program);
     }
     return true;
 }
@@ -340,7 +378,7 @@ bool CUninstallerFrameWnd::BuildQuestionnaire() {
 // An event that cannot even be queued is lost; the flow goes on.
 void CUninstallerFrameWnd::ReportCode(const char* code) {
     try {
-        context_->SendEvent(code, nullptr, 0, nullptr);
+        events_->SendEvent(code, nullptr, 0, nullptr);
     } catch (...) {
     }
 }
@@ -355,6 +393,63 @@ bool CUninstallerFrameWnd::StartUninstall() {
         return uninstall::StartUninstallWorker(job);
     } catch (...) {
         return false;
+    }
+}
+
+bool CUninstallerFrameWnd::FindPrograms() {
+    programsInTheWay_.clear();
+    return programsTasks_ && programsTasks_->StartSearch(context_->InstallDir());
+}
+
+void CUninstallerFrameWnd::ShowPrograms(wizard::EndChoices endChoices) {
+    std::vector<std::wstring> names;
+    for (const machine::ProgramInTheWay& program : programsInTheWay_) names.push_back(program.name);
+    const bool toEnd = endChoices == wizard::EndChoices::Yes;
+    wizard::ShowPrograms(PaintManager(), names, toEnd ? wizard::EndButtons::Shown : wizard::EndButtons::Hidden);
+    wizard::ShowProgramsStatus(PaintManager(), toEnd ? wizard::NotClosedText() : std::wstring());
+    wizard::SetProgramsChoices(PaintManager(), wizard::ProgramsChoices::Enabled);
+    // Shown again after a close: the focus comes back from the buttons that were disabled.
+    if (flow_.Step() == wizard::kProgramsPage) wizard::FocusWizardPage(PaintManager(), wizard::kProgramsPageNumber);
+}
+
+bool CUninstallerFrameWnd::ClosePrograms() {
+    if (!programsTasks_ || !programsTasks_->StartClose(programsInTheWay_)) return false;
+    wizard::SetProgramsChoices(PaintManager(), wizard::ProgramsChoices::Disabled);
+    wizard::ShowProgramsStatus(PaintManager(), wizard::ClosingWaitText(0, machine::kPoliteCloseDeadlineMs));
+    return true;
+}
+
+bool CUninstallerFrameWnd::EndProgram(std::size_t program) {
+    // Only a program of the list the player sees, the one whose line was chosen.
+    if (program >= programsInTheWay_.size() || program >= wizard::kProgramLines) return false;
+    if (!programsTasks_ || !programsTasks_->StartEnd(programsInTheWay_, program)) return false;
+    wizard::SetProgramsChoices(PaintManager(), wizard::ProgramsChoices::Disabled);
+    return true;
+}
+
+void CUninstallerFrameWnd::OnProgramsTask() {
+    if (!programsTasks_) return;
+    if (std::optional<machine::ClosingProgress> progress = programsTasks_->TakeProgress()) {
+        wizard::ShowProgramsStatus(PaintManager(), wizard::ClosingWaitText(progress->elapsedMs, progress->deadlineMs));
+    }
+    std::optional<wizard::ProgramsTaskOutcome> outcome = programsTasks_->TakeOutcome();
+    if (!outcome) return;
+    wizard::FlowInput input = wizard::FlowInput::ProgramsFound;
+    wizard::CommandKind task = wizard::CommandKind::FindPrograms;
+    if (outcome->kind == wizard::ProgramsTaskKind::Close) {
+        input = wizard::FlowInput::ProgramsClosed;
+        task = wizard::CommandKind::ClosePrograms;
+    } else if (outcome->kind == wizard::ProgramsTaskKind::End) {
+        input = wizard::FlowInput::ProgramEnded;
+        task = wizard::CommandKind::EndProgram;
+    }
+    // Handling it may fail (out of memory): then the flow goes on as after
+    // a task that could not start.
+    try {
+        programsInTheWay_ = std::move(outcome->programs);
+        Dispatch(ProgramsEvent(input, programsInTheWay_.size()));
+    } catch (...) {
+        Dispatch(wizard::CommandFailedEvent(task));
     }
 }
 
@@ -395,12 +490,12 @@ void CUninstallerFrameWnd::ReportFileNotDeleted(const std::wstring& errorText) {
     ++filesLeft_;
     // GBK is what the statistics service reads, whatever the system's code page.
     const std::string text = base::ToGbk(errorText);
-    context_->SendEvent(stats::kEventFileNotDeleted, nullptr, 0, text.c_str());
+    events_->SendEvent(stats::kEventFileNotDeleted, nullptr, 0, text.c_str());
 }
 
 void CUninstallerFrameWnd::ReportUninstallFinished() {
     otherReasonText_ = uninstall::NormalizeOtherReason(otherReasonText_);
-    context_->SendFinishEvent(surveyMask_, otherReasonText_);
+    events_->SendFinishEvent(surveyMask_, otherReasonText_);
 }
 
 // Runs once (the flow orders it once); it always ends the message loop. The
@@ -411,7 +506,7 @@ void CUninstallerFrameWnd::CloseWizard() {
     font_.reset();
     // Whatever fails on the way, the loop ends: a hidden window never stays.
     try {
-        context_->WaitEventThreads(closeStarted);
+        events_->WaitEventThreads(closeStarted);
     } catch (...) {
     }
     ::PostQuitMessage(0);

@@ -4,9 +4,10 @@
 // inputs of the wizard's flow (wizard_flow.h) and carries out the commands
 // the flow returns: pages, events, the worker, the close sequence.
 //
-// The object and the context it owns live until the process ends: the worker,
-// the event threads and the data-send client use them up to the last moment,
-// so nothing ever destroys them, not even the window's own destruction.
+// The object, the context and the event reporting it owns live until the
+// process ends: the worker, the event threads and the data-send client use
+// them up to the last moment, so nothing ever destroys them, not even the
+// window's own destruction.
 #pragma once
 
 #include <atomic>
@@ -19,8 +20,11 @@
 #include "uikit/layout_window.h"
 #include "uikit/notify.h"
 #include "uninstall/engine_interfaces.h"
+#include "uninstall/event_reporting.h"
 #include "uninstall/progress_handover.h"
 #include "uninstall/uninstall_context.h"
+#include "machine/in_the_way_rules.h"
+#include "wizard/programs_in_the_way_tasks.h"
 #include "wizard/window_state.h"
 #include "wizard/wizard_flow.h"
 
@@ -38,7 +42,7 @@ class CUninstallerFrameWnd : public uikit::CLayoutWindow,
                              private uninstall::ISurveyListener {
 public:
     // Builds the context. When the folder is refused or the configuration
-    // unreadable (see Context()), the entry point tells the user.
+    // unreadable (see ConfigRead()), the entry point tells the user.
     explicit CUninstallerFrameWnd(const std::wstring& installDir);
 
     // Says that no window could be created and asks the message loop to end.
@@ -50,7 +54,8 @@ public:
     // ended, the executable's deletion is handed to the interpreter.
     bool EndsWithSelfDelete() const { return flow_.EndsWithSelfDelete(); }
 
-    const CUninstallContext& Context() const { return *context_; }
+    // Whether the context read the installation's configuration.
+    bool ConfigRead() const { return context_->ConfigRead(); }
     int Step() const { return flow_.Step(); }
 
 protected:
@@ -74,9 +79,12 @@ private:
     // The flow's input for a click on `sender`; none for a control of no meaning.
     std::optional<wizard::FlowEvent> EventForControl(const uikit::CControlUI* sender) const;
     void OnFlowClick(wizard::FlowEvent event);
-    // Hands an input to the flow and carries out its commands in order.
+    // Hands an input to the flow and carries out its commands in order; a
+    // command that fails ends its list, and the flow is told which one.
     void Dispatch(const wizard::FlowEvent& event);
-    // False when the command failed; its failure has been handed back.
+    // The first command that failed, the rest not carried out; none when all ran.
+    std::optional<wizard::CommandKind> ExecuteUntilFailure(const std::vector<wizard::Command>& commands);
+    // False when the command failed.
     bool Execute(const wizard::Command& command);
 
     // The commands.
@@ -86,6 +94,12 @@ private:
     void ReportCode(const char* code);
     void CloseWizard();
     void OpenWebAddress(const std::wstring& address);
+    bool FindPrograms();
+    void ShowPrograms(wizard::EndChoices endChoices);
+    bool ClosePrograms();
+    bool EndProgram(std::size_t program);
+    // The news of a task for the programs in the way, on its wake-up.
+    void OnProgramsTask();
 
     // IUninstallPage, on the UI thread.
     void SetProgress(int percent, const std::wstring& percentText) override;
@@ -100,6 +114,7 @@ private:
 
     CDialogBuilderCallbackEx builderCallback_;
     std::unique_ptr<CUninstallContext> context_;
+    std::unique_ptr<uninstall::EventReporting> events_;  // reads the context
     std::unique_ptr<uninstall::ProgressHandover> handover_;
     base::unique_hfont_resource font_;  // the embedded font, released by the close sequence
     wizard::WizardFlow flow_;
@@ -117,6 +132,15 @@ private:
     uikit::CControlUI* finish_ = nullptr;
     uikit::CControlUI* gameLinks_[4] = {};
     uikit::CControlUI* openFolder_ = nullptr;
+    uikit::CControlUI* closePrograms_ = nullptr;
+    uikit::CControlUI* goOnWithPrograms_ = nullptr;
+    uikit::CControlUI* backFromPrograms_ = nullptr;
+
+    // The programs in the way as the last search, close or ending left them
+    // (UI thread): those the page lists and, once the uninstall has begun,
+    // those known to hold its files.
+    std::unique_ptr<wizard::ProgramsInTheWayTasks> programsTasks_;
+    std::vector<machine::ProgramInTheWay> programsInTheWay_;
 
     SurveyInfo survey_;  // the window's copy, taken on the UI thread
     int surveyMask_ = 0;

@@ -1,6 +1,7 @@
 #include "wizard/window_messages.h"
 
 #include "uninstall/progress_handover.h"
+#include "wizard/programs_in_the_way_tasks.h"
 
 namespace wizard {
 
@@ -23,6 +24,8 @@ MessageRoute RouteMessage(UINT message, WPARAM wParam) {
         return MessageRoute::SurveyReady;
     case uninstall::kProgressHandoverMessage:
         return MessageRoute::ProgressHandover;
+    case kProgramsTaskMessage:
+        return MessageRoute::ProgramsTask;
     case WM_KEYDOWN:
         return wParam == VK_ESCAPE ? MessageRoute::EscapeKey : MessageRoute::LayoutWindow;
     default:

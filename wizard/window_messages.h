@@ -9,7 +9,8 @@
 namespace wizard {
 
 // Posted to the window when the survey has arrived; the first parameter is
-// the address of the context's SurveyInfo.
+// the address of the record of the context's SurveyHandover (which says who
+// owns it when).
 constexpr UINT kSurveyReadyMessage = WM_USER + 1;
 
 enum class MessageRoute {
@@ -22,6 +23,7 @@ enum class MessageRoute {
     NoFrame,           // WM_NCCALCSIZE, WM_NCPAINT: 0, the whole window is client area
     SurveyReady,       // kSurveyReadyMessage
     ProgressHandover,  // the worker's hand-over
+    ProgramsTask,      // the search, close or ending of the programs in the way has news
     EscapeKey,         // WM_KEYDOWN of Esc (an edit window hands it on): the page's way out
     LayoutWindow,      // WM_DESTROY, WM_SIZE, WM_NCHITTEST and every other: the layout window
 };

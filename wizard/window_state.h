@@ -1,7 +1,8 @@
 // What the wizard's window shows, published as properties of the window so
 // that programs outside it (an accessibility client, a test) can wait for a
 // page without reading pixels or guessing times:
-//   "uninst.page"   the page shown, 1 to 4
+//   "uninst.page"   the page shown, 1 to 4, or 5 for the page of programs in
+//                   the way
 //   "uninst.survey" absent until the survey request has an outcome; then
 //                   kNoQuestionnaire or kQuestionnaire
 // Cheap and always on; the properties are removed before the window goes.

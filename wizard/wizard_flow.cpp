@@ -6,7 +6,7 @@ namespace wizard {
 
 bool operator==(const Command& a, const Command& b) {
     return a.kind == b.kind && a.page == b.page && a.report == b.report && a.selfDelete == b.selfDelete &&
-           a.link == b.link && a.filesLeft == b.filesLeft;
+           a.link == b.link && a.filesLeft == b.filesLeft && a.endChoices == b.endChoices && a.program == b.program;
 }
 
 namespace {
@@ -24,12 +24,26 @@ CloseSource SourceOf(FlowInput input) {
 
 }  // namespace
 
+FlowEvent CommandFailedEvent(CommandKind command) {
+    FlowEvent failed{FlowInput::Failed};
+    failed.failedCommand = command;
+    return failed;
+}
+
+FlowEvent InputFailedEvent(FlowInput input) {
+    FlowEvent failed{FlowInput::Failed};
+    failed.failedInput = input;
+    return failed;
+}
+
 void WizardFlow::ShowPage(std::vector<Command>& commands, int page) {
     commands.push_back(ShowPageCommand(page));
     step_ = page;
 }
 
 void WizardFlow::BeginUninstall(std::vector<Command>& commands, StartReport order) {
+    // A search or close still under way is of no account any more.
+    task_ = ProgramsTask::None;
     if (order == StartReport::BeforeWorker) commands.push_back(ReportCommand(ReportKind::Started));
     ShowPage(commands, 3);
     // A worker that runs already is not started twice.
@@ -47,10 +61,60 @@ void WizardFlow::Close(std::vector<Command>& commands) {
     commands.push_back(CloseCommand(selfDelete_));
 }
 
+void WizardFlow::FindPrograms(std::vector<Command>& commands, StartReport order) {
+    startOrder_ = order;
+    task_ = ProgramsTask::Search;
+    commands.push_back(Command{CommandKind::FindPrograms});
+}
+
+void WizardFlow::AfterProgramsTask(std::vector<Command>& commands, std::size_t programsLeft, EndChoices endChoices) {
+    task_ = ProgramsTask::None;
+    if (programsLeft == 0) {
+        BeginUninstall(commands, startOrder_);
+        return;
+    }
+    endChoices_ = endChoices;
+    commands.push_back(ShowProgramsCommand(endChoices));
+    if (step_ != kProgramsPage) {
+        returnStep_ = step_;
+        ShowPage(commands, kProgramsPage);
+    }
+}
+
+// The choices of the page of programs in the way; none acts while the
+// programs are being closed or ended, nor once the wizard closes.
+void WizardFlow::ProgramsChoice(std::vector<Command>& commands, const FlowEvent& event) {
+    if (step_ != kProgramsPage || task_ != ProgramsTask::None || closing_) return;
+    switch (event.input) {
+    case FlowInput::ClosePrograms:
+        task_ = ProgramsTask::Close;
+        commands.push_back(Command{CommandKind::ClosePrograms});
+        break;
+    case FlowInput::GoOnWithPrograms:
+        BeginUninstall(commands, startOrder_);
+        break;
+    case FlowInput::Back:
+        endChoices_ = EndChoices::No;
+        ShowPage(commands, 1);
+        break;
+    case FlowInput::EndProgram:
+        // Only a program the player chose, and only once closing it failed.
+        if (endChoices_ != EndChoices::Yes) break;
+        task_ = ProgramsTask::End;
+        commands.push_back(EndProgramCommand(event.program));
+        break;
+    default:
+        break;
+    }
+}
+
 std::vector<Command> WizardFlow::CloseRequest(FlowInput source) {
     std::vector<Command> commands;
     if (closing_) return commands;
-    switch (ActionForClose(step_, SourceOf(source))) {
+    // The programs page stands between its page and the uninstall: a close
+    // there does what it does on the page it came from.
+    const int closeStep = step_ == kProgramsPage ? returnStep_ : step_;
+    switch (ActionForClose(closeStep, SourceOf(source))) {
     case CloseAction::Ignore:
         break;
     case CloseAction::QuitAtOnce:
@@ -71,38 +135,42 @@ std::vector<Command> WizardFlow::Handle(const FlowEvent& event) {
     std::vector<Command> commands;
     switch (event.input) {
     case FlowInput::Continue:
+        // A search under way is not started again.
+        if (task_ != ProgramsTask::None || closing_) break;
         // Only a survey copy present at this moment leads to page 2.
         if (surveyHasQuestions_) {
             commands.push_back(Command{CommandKind::BuildQuestionnaire});
             ShowPage(commands, 2);
         } else {
-            BeginUninstall(commands, StartReport::BeforeWorker);
+            FindPrograms(commands, StartReport::BeforeWorker);
         }
         break;
-    case FlowInput::QuestionnaireNotBuilt:
-        // The answers are optional, the uninstall is not.
-        BeginUninstall(commands, StartReport::BeforeWorker);
-        break;
     case FlowInput::Submit:
+        if (task_ != ProgramsTask::None || closing_) break;
         if (event.otherReasonLength > kOtherReasonLimit) {
             commands.push_back(Command{CommandKind::WarnFreeText});
         } else {
-            BeginUninstall(commands, StartReport::AfterWorker);
+            FindPrograms(commands, StartReport::AfterWorker);
         }
         break;
-    case FlowInput::AnswersLost:
-        // The way on still leads to the uninstall, without the answers;
-        // once the worker runs, at most an event was lost.
-        if (workerStarted_) break;
-        commands.push_back(Command{CommandKind::ForgetAnswers});
-        BeginUninstall(commands, StartReport::BeforeWorker);
+    case FlowInput::ProgramsFound:
+        if (task_ != ProgramsTask::Search || closing_) break;
+        AfterProgramsTask(commands, event.programs, EndChoices::No);
         break;
-    case FlowInput::WorkerNotStarted:
-        // Nothing has been removed (the worker removes everything and never
-        // ran): say so and end rather than wait on page 3 forever.
-        workerStarted_ = false;
-        commands.push_back(Command{CommandKind::TellNotStarted});
-        Close(commands);
+    case FlowInput::ProgramsClosed:
+        // Those that did not end are listed again, each with a way to end it.
+        if (task_ != ProgramsTask::Close || closing_) break;
+        AfterProgramsTask(commands, event.programs, EndChoices::Yes);
+        break;
+    case FlowInput::ProgramEnded:
+        if (task_ != ProgramsTask::End || closing_) break;
+        AfterProgramsTask(commands, event.programs, EndChoices::Yes);
+        break;
+    case FlowInput::ClosePrograms:
+    case FlowInput::GoOnWithPrograms:
+    case FlowInput::Back:
+    case FlowInput::EndProgram:
+        ProgramsChoice(commands, event);
         break;
     case FlowInput::Cancel:
         if (closing_) break;
@@ -150,10 +218,81 @@ std::vector<Command> WizardFlow::Handle(const FlowEvent& event) {
         if (step_ == 4 && filesLeft_ > 0) commands.push_back(Command{CommandKind::OpenInstallFolder});
         break;
     case FlowInput::Escape:
-        // What the page's own way out does: cancel on pages 1 and 2, finish
-        // on page 4; the uninstall itself cannot be cancelled.
+        // What the page's own way out does: cancel on pages 1 and 2, back on
+        // the page of programs in the way, finish on page 4; the uninstall
+        // itself cannot be cancelled.
         if (step_ == 3) break;
+        if (step_ == kProgramsPage) return Handle({FlowInput::Back});
         return Handle({step_ == 4 ? FlowInput::Finish : FlowInput::Cancel});
+    case FlowInput::Failed:
+        return event.failedCommand ? AfterFailedCommand(*event.failedCommand) : AfterFailedInput(event.failedInput);
+    }
+    return commands;
+}
+
+std::vector<Command> WizardFlow::AfterFailedCommand(CommandKind failed) {
+    std::vector<Command> commands;
+    switch (failed) {
+    case CommandKind::BuildQuestionnaire:
+        // The answers are optional, the uninstall is not.
+        BeginUninstall(commands, StartReport::BeforeWorker);
+        break;
+    case CommandKind::StartWorker:
+        // Nothing has been removed (the worker removes everything and never
+        // ran): say so and end rather than wait on page 3 forever.
+        workerStarted_ = false;
+        commands.push_back(Command{CommandKind::TellNotStarted});
+        Close(commands);
+        break;
+    case CommandKind::FindPrograms:
+        // Without a search nothing is known to be in the way: the uninstall
+        // goes on as it would have, and the walk reports what it cannot remove.
+        if (task_ == ProgramsTask::Search && !closing_) AfterProgramsTask(commands, 0, EndChoices::No);
+        break;
+    case CommandKind::ClosePrograms:
+    case CommandKind::EndProgram:
+        // Nothing was closed or ended: the same list, to choose again.
+        if (task_ == ProgramsTask::None || closing_) break;
+        task_ = ProgramsTask::None;
+        commands.push_back(ShowProgramsCommand(endChoices_));
+        break;
+    default:
+        break;  // no other command reports a failure
+    }
+    return commands;
+}
+
+// An input whose handling failed still does what the user asked for where
+// that can be done: the way on leads to the uninstall without the answers,
+// which are optional, and every way out is taken again. A minimise or a link
+// that did not happen stays without effect.
+std::vector<Command> WizardFlow::AfterFailedInput(FlowInput failed) {
+    std::vector<Command> commands;
+    switch (failed) {
+    case FlowInput::Continue:
+    case FlowInput::Submit:
+        // Once the worker runs, at most an event was lost.
+        if (workerStarted_) break;
+        commands.push_back(Command{CommandKind::ForgetAnswers});
+        BeginUninstall(commands, StartReport::BeforeWorker);
+        break;
+    case FlowInput::GoOnWithPrograms:
+        if (!workerStarted_) BeginUninstall(commands, startOrder_);
+        break;
+    case FlowInput::ClosePrograms:
+    case FlowInput::EndProgram:
+        // Whether or not its thread started, the player may choose again; a
+        // late outcome of it is ignored.
+        return AfterFailedCommand(CommandKind::ClosePrograms);
+    case FlowInput::Cancel:
+    case FlowInput::CloseButton:
+    case FlowInput::CloseMessage:
+    case FlowInput::SystemClose:
+    case FlowInput::Finish:
+    case FlowInput::Escape:
+        return Handle({failed});
+    default:
+        break;
     }
     return commands;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "uikit/paint_manager.h"
 
@@ -18,8 +19,9 @@ inline constexpr wchar_t kFilesLeftLine[] = L"FilesLeft";
 inline constexpr wchar_t kFilesLeftText[] = L"FilesLeftText";
 inline constexpr wchar_t kOpenInstallFolder[] = L"OpenInstallFolder";
 
-// Shows page `page` (1..4) and hides the other three, in page order; the
-// keyboard's focus goes to the page (FocusWizardPage).
+// Shows page `page` (1..4, or the page of programs in the way,
+// kProgramsPageNumber of programs_page.h) and hides the others, in page
+// order; the keyboard's focus goes to the page (FocusWizardPage).
 void ShowWizardPage(uikit::CPaintManagerUI& manager, int page);
 // The focus goes to the page's default control (its "defaultfocus"), else
 // to its first in the focus order, else to no control.
@@ -28,9 +30,11 @@ void FocusWizardPage(uikit::CPaintManagerUI& manager, int page);
 // data) together with its spacer "Game<nn>Control".
 void HideEmptyGameLinks(uikit::CPaintManagerUI& manager);
 
-// "有 3 个文件未能删除，可以手动删除。" for 3 files left.
-std::wstring FilesLeftText(int count);
+// "有 3 个文件未能删除，可以手动删除。" for 3 files left; with the programs
+// known to have held them (they were in the way when the uninstall began),
+// the first one is named: "有 3 个文件被“编辑器”占用，未能删除，可以手动删除。"
+std::wstring FilesLeftText(int count, const std::vector<std::wstring>& heldBy = {});
 // Shows page 4's line with the text for `count` files left; hides it for none.
-void ShowFilesLeft(uikit::CPaintManagerUI& manager, int count);
+void ShowFilesLeft(uikit::CPaintManagerUI& manager, int count, const std::vector<std::wstring>& heldBy = {});
 
 }  // namespace wizard

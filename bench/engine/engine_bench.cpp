@@ -5,7 +5,7 @@
 //                              has applied the switch to step 4;
 //   engine_bench floor <dir>   a plain recursive FindFirstFileW / DeleteFileW /
 //                              RemoveDirectoryW loop, the least any walk costs.
-// Prints the milliseconds, what reached the window, and the process's peak
+// Prints the milliseconds, what reached the window, the processor time and peak
 // memory. bench/engine/run.sh prepares the trees and takes the medians.
 #include <windows.h>
 #include <psapi.h>
@@ -17,18 +17,12 @@
 #include <string>
 
 #include "base/unique_handle.h"
+#include "bench/bench_timing.h"
 #include "uninstall/progress_handover.h"
 #include "uninstall/uninstall_context.h"
 #include "uninstall/uninstall_worker.h"
 
 namespace {
-
-double NowMs() {
-    LARGE_INTEGER frequency, now;
-    ::QueryPerformanceFrequency(&frequency);
-    ::QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
 
 void PlainRemove(const std::wstring& directory) {
     WIN32_FIND_DATAW entry;
@@ -111,10 +105,10 @@ private:
     static DWORD WINAPI Run(void* self) {
         auto* probe = static_cast<ResponsivenessProbe*>(self);
         while (!probe->stop_) {
-            const double asked = NowMs();
+            const double asked = bench::NowMs();
             DWORD_PTR answer = 0;
             ::SendMessageTimeoutW(probe->window_, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &answer);
-            const double waited = NowMs() - asked;
+            const double waited = bench::NowMs() - asked;
             if (waited > probe->longestMs) probe->longestMs = waited;
             ++probe->samples;
             ::Sleep(20);
@@ -144,14 +138,14 @@ int RunEngine(const std::wstring& directory) {
     NoReports reports;
 
     ResponsivenessProbe probe(window);
-    const double start = NowMs();
+    const double start = bench::NowMs();
     if (!uninstall::StartUninstallWorker({&context, &handover, &reports})) return 1;
     MSG message;
     while (!page.finished && ::GetMessageW(&message, nullptr, 0, 0) > 0) {
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);
     }
-    const double elapsed = NowMs() - start;
+    const double elapsed = bench::NowMs() - start;
     probe.Stop();
     std::printf("engine ms=%.1f applied=%d last=%d wakeups=%d refused=%u errors=%d probes=%d longest-answer-ms=%.1f\n",
                 elapsed, page.applied, page.lastPercent, bench.wakeUps, handover.RefusedWakeUps(), reports.fileErrors,
@@ -160,9 +154,9 @@ int RunEngine(const std::wstring& directory) {
 }
 
 int RunFloor(const std::wstring& directory) {
-    const double start = NowMs();
+    const double start = bench::NowMs();
     PlainRemove(directory);
-    std::printf("floor ms=%.1f\n", NowMs() - start);
+    std::printf("floor ms=%.1f\n", bench::NowMs() - start);
     return 0;
 }
 
@@ -185,6 +179,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     const std::wstring mode = argv[1];
     const int result = mode == L"engine" ? RunEngine(argv[2]) : mode == L"floor" ? RunFloor(argv[2]) : 2;
+    std::printf("process cpu-ms=%.1f\n", bench::ProcessorMs());
     PrintPeakMemory();
     std::fflush(stdout);
     return result;

@@ -1,11 +1,12 @@
 // The search for programs in the way on a machine with many open handles:
-// it starts a number of its own copies that each hold thousands of file
-// handles outside the game folder (every one must be duplicated and asked
-// for its name) and one that holds a game file, then times the whole search
-// and says whether it fits its deadline. Prints figures; run on demand
-// (bench/programs_in_the_way/run.sh).
+// first what each step of asking one file handle costs, then it starts a
+// number of its own copies that each hold thousands of file handles outside
+// the game folder (every one must be duplicated and asked for its name) and
+// one that holds a game file, times the whole search and says whether it fits
+// its deadline. Prints figures; run on demand (bench/programs_in_the_way/run.sh).
 //   programs_in_the_way_bench.exe [processes] [handles-each]
 #include <windows.h>
+#include <winternl.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -58,6 +59,56 @@ bool StartHog(Hogs& hogs, const std::wstring& file, int count, int number) {
     return hog.process && ::WaitForMultipleObjects(2, waits, FALSE, 120000) == WAIT_OBJECT_0;
 }
 
+using QueryObject = LONG(NTAPI*)(HANDLE, ULONG, void*, ULONG, ULONG*);
+constexpr ULONG kObjectNameInformation = 1;
+
+// Where the time goes for one file handle: each step the search may take,
+// timed over `count` handles of one file of this process (duplicated from
+// this process, so no other process's lock or scheduling enters the figure).
+void PrintStepCosts(const std::wstring& file, int count) {
+    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    const auto queryObject = reinterpret_cast<QueryObject>(::GetProcAddress(ntdll, "NtQueryObject"));
+    std::vector<base::unique_hfile> handles;
+    for (int i = 0; i < count; ++i) {
+        handles.emplace_back(::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                           OPEN_EXISTING, 0, nullptr));
+        if (!handles.back()) return;
+    }
+    const base::unique_handle event(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    const double call = bench::TimeMs([&] {
+        for (int i = 0; i < count; ++i) ::WaitForSingleObject(event.get(), 0);
+    });
+    std::vector<base::unique_handle> copies(handles.size());
+    double duplicate = 0, fileType = 0, objectName = 0, dosName = 0, ntName = 0, close = 0;
+    std::vector<wchar_t> name(4096);
+    for (size_t i = 0; i < handles.size(); ++i) {
+        duplicate += bench::TimeMs([&] {
+            ::DuplicateHandle(::GetCurrentProcess(), handles[i].get(), ::GetCurrentProcess(), copies[i].put(), 0,
+                              FALSE, DUPLICATE_SAME_ACCESS);
+        });
+        fileType += bench::TimeMs([&] { ::GetFileType(copies[i].get()); });
+        objectName += bench::TimeMs([&] {
+            ULONG length = 0;
+            queryObject(copies[i].get(), kObjectNameInformation, name.data(),
+                        static_cast<ULONG>(name.size() * sizeof(wchar_t)), &length);
+        });
+        dosName += bench::TimeMs([&] {
+            ::GetFinalPathNameByHandleW(copies[i].get(), name.data(), static_cast<DWORD>(name.size()),
+                                        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        });
+        ntName += bench::TimeMs([&] {
+            ::GetFinalPathNameByHandleW(copies[i].get(), name.data(), static_cast<DWORD>(name.size()),
+                                        FILE_NAME_NORMALIZED | VOLUME_NAME_NT);
+        });
+        close += bench::TimeMs([&] { copies[i].reset(); });
+    }
+    const double us = 1000.0 / count;
+    std::printf("one system call that does nothing (a wait of 0 ms): %.1f us\n", call * us);
+    std::printf("per file handle: DuplicateHandle %.1f us, GetFileType %.1f us, NtQueryObject(name) %.1f us, "
+                "GetFinalPathNameByHandleW DOS %.1f us, NT %.1f us, CloseHandle %.1f us\n",
+                duplicate * us, fileType * us, objectName * us, dosName * us, ntName * us, close * us);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -72,6 +123,8 @@ int wmain(int argc, wchar_t** argv) {
         std::fprintf(stderr, "cannot write the scratch files\n");
         return 1;
     }
+    PrintStepCosts(elsewhere / L"cache.bin", 2000);
+
     Hogs hogs;
     const double startMs = bench::TimeMs([&] {
         for (int i = 0; i < processes; ++i) {
@@ -96,9 +149,10 @@ int wmain(int argc, wchar_t** argv) {
             [&] { result = machine::FindProgramsInTheWay(game.Path(), std::chrono::seconds(60)); }));
         found = result.programs.size();
     }
-    std::printf("whole search: median %.0f ms, slowest %.0f ms of 5; %zu program(s) found; %.0f us per foreign "
-                "file handle\n",
-                bench::Median(full), *std::max_element(full.begin(), full.end()), found,
+    const long long deadlineMs = static_cast<long long>(machine::kProgramSearchDeadline.count());
+    std::printf("whole search: median %.0f ms, slowest %.0f ms of 5 (deadline %lld ms); %zu program(s) found; "
+                "%.0f us per foreign file handle\n",
+                bench::Median(full), *std::max_element(full.begin(), full.end()), deadlineMs, found,
                 1000.0 * bench::Median(full) / (static_cast<double>(processes) * handlesEach + 1));
 
     // With the program's own deadline: the caller's wait, and whether the search finished within it.
@@ -113,7 +167,7 @@ int wmain(int argc, wchar_t** argv) {
         ::Sleep(static_cast<DWORD>(bench::Median(full)) + 100);
     }
     std::printf("with the %lld ms deadline: caller waited median %.0f ms, slowest %.0f ms; %d of 5 complete\n",
-                static_cast<long long>(machine::kProgramSearchDeadline.count()), bench::Median(waits),
+                deadlineMs, bench::Median(waits),
                 *std::max_element(waits.begin(), waits.end()), complete);
     return 0;
 }

@@ -11,8 +11,11 @@ cmake --build "$build" --target programs_in_the_way_bench || exit 1
 # harmlessly when a server is already running.
 source scripts/wine-env.sh "$build"
 bench="$build/bench/programs_in_the_way/programs_in_the_way_bench.exe"
+# Other work on the machine slows the figures: say how loaded it was.
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) processors"
 if [ $# -ge 3 ]; then
     wine "$bench" "$2" "$3"
 else
     wine "$bench" 10 400 && wine "$bench" 100 20
 fi
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -40,7 +40,7 @@ int main() {
     testing_support::WriteUtf16File(ini, L"[SubmitEventInst]\r\nSubmitUrl=" + base::FromUtf8(first.Url("/e")) +
                                              L"\r\nSubmitUrl1=" + base::FromUtf8(second.Url("/e")) + L"\r\n" +
                                              keywords);
-    const stats::EventRecord started = stats::MakeEventRecord(stats::kEventStarted, nullptr, 0, nullptr, nullptr);
+    const stats::EventRecord started = stats::MakeEventRecord(stats::kEventStarted, nullptr, 0, nullptr);
     auto submit = [&] { stats::SubmitUninstallEvent(started, ini, "123", "2.0"); };
 
     const HttpReply refusing = HttpReply::Answer(200, "{\"error\":1}");

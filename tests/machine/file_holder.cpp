@@ -1,7 +1,8 @@
 // A program in the way, for the tests of the search and the closing: it holds
 // one file open and shows a window until it is closed.
-//   file_holder.exe <file> polite|stubborn
+//   file_holder.exe <file> polite|stubborn [exclusive]
 // polite ends on WM_CLOSE; stubborn ignores it and runs until it is ended.
+// exclusive holds the file so that nobody can delete it meanwhile.
 // It also plays the two processes of the uninstaller, the first one starting
 // its copy and the copy searching:
 //   file_holder.exe start <copy> <folder> <out>   starts "<copy> search <folder> <out>", waits for it
@@ -59,10 +60,10 @@ int Search(const std::wstring& folder, const std::wstring& out) {
 int wmain(int argc, wchar_t** argv) {
     if (argc == 5 && std::wstring(argv[1]) == L"start") return StartCopy(argv[2], argv[3], argv[4]);
     if (argc == 4 && std::wstring(argv[1]) == L"search") return Search(argv[2], argv[3]);
-    if (argc != 3) return 2;
+    if (argc != 3 && !(argc == 4 && std::wstring(argv[3]) == L"exclusive")) return 2;
     stubborn = std::wstring(argv[2]) == L"stubborn";
-    const HANDLE file = ::CreateFileW(argv[1], GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_ALWAYS, 0, nullptr);
+    const DWORD sharing = argc == 4 ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const HANDLE file = ::CreateFileW(argv[1], GENERIC_READ, sharing, nullptr, OPEN_ALWAYS, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 3;
 
     WNDCLASSW windowClass = {};

@@ -100,6 +100,35 @@ TEST_F(ProgramsInTheWay, AProgramHoldingOnlyAFileOutsideIsNotListed) {
     EXPECT_TRUE(found.programs.empty());
 }
 
+// The folder as the player's system may name it, beside a folder whose name
+// begins with the game's: only the game folder's own files count.
+TEST_F(ProgramsInTheWay, AHeldFileCountsByTheFoldersWholeNameInAnyCaseOrItsShortName) {
+    const ScratchDir root(L"names");
+    ASSERT_TRUE(testing_support::MakeDirectories(root / L"Quorvane Game"));
+    ASSERT_TRUE(testing_support::MakeDirectories(root / L"Quorvane Game2"));
+    wchar_t shortFolder[MAX_PATH] = {};
+    ASSERT_GT(::GetShortPathNameW((root / L"Quorvane Game").c_str(), shortFolder, MAX_PATH), 0u);
+    struct Case {
+        const wchar_t* heldFile;
+        std::wstring searchedFolder;
+        bool listed;
+    };
+    const Case cases[] = {
+        {L"Quorvane Game2\\save.dat", root / L"Quorvane Game", false},
+        {L"Quorvane Game\\Data.pak", root / L"QUORVANE GAME", true},
+        {L"QUORVANE GAME\\data.pak", shortFolder, true},
+    };
+    for (const Case& c : cases) {
+        const StartedProcess holder = StartHolder(FileHolderExe(), root / c.heldFile, L"polite");
+        const testing_support::EndsWithTheTest endsHolder(holder);
+        ASSERT_TRUE(holder.process) << c.heldFile;
+        const machine::ProgramsInTheWay found = machine::FindProgramsInTheWay(c.searchedFolder, kSearchDeadline);
+        EXPECT_TRUE(found.complete);
+        EXPECT_EQ(Find(found.programs, holder.id) != nullptr, c.listed) << c.heldFile << L" in " << c.searchedFolder;
+        EXPECT_EQ(found.programs.size(), c.listed ? 1u : 0u) << c.heldFile;
+    }
+}
+
 TEST_F(ProgramsInTheWay, TheSearchingProcessIsNeverListedThoughItHoldsGameFiles) {
     const base::unique_hfile own(::CreateFileW((game_ / L"data.pak").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                                OPEN_EXISTING, 0, nullptr));

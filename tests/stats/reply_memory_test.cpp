@@ -43,9 +43,9 @@ Peaks ProcessPeaks() {
 // Started, file not deleted and finished, as the event threads send them.
 void SendTheUninstallEvents(const std::wstring& serverList) {
     const stats::EventRecord events[] = {
-        stats::MakeEventRecord(stats::kEventStarted, nullptr, 0, nullptr, nullptr),
-        stats::MakeEventRecord(stats::kEventFileNotDeleted, nullptr, 0, "c:\\games\\g\\held.dat,in use", nullptr),
-        stats::MakeEventRecord(stats::kEventFinished, "00000000000000000000", 0, nullptr, nullptr),
+        stats::MakeEventRecord(stats::kEventStarted, nullptr, 0, nullptr),
+        stats::MakeEventRecord(stats::kEventFileNotDeleted, nullptr, 0, "c:\\games\\g\\held.dat,in use"),
+        stats::MakeEventRecord(stats::kEventFinished, "00000000000000000000", 0, nullptr),
     };
     for (const stats::EventRecord& event : events) stats::SubmitUninstallEvent(event, serverList, "123", "2.0");
 }

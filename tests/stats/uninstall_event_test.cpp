@@ -81,7 +81,7 @@ TEST(EventHardwareFlags, AllThreeBlocksOnlyForTheUninstallCodes) {
 TEST(EventRecord, TextsAreCutToTheirFieldWithoutSplittingACharacter) {
     std::string longError;
     for (int i = 0; i < 1500; ++i) longError += "\xD6\xD0";  // 中, two bytes each
-    const stats::EventRecord record = stats::MakeEventRecord("12990201", nullptr, 0, longError.c_str(), nullptr);
+    const stats::EventRecord record = stats::MakeEventRecord("12990201", nullptr, 0, longError.c_str());
     EXPECT_STREQ(record.code, "12990201");
     EXPECT_EQ(record.surveyText[0], '\0');
     EXPECT_EQ(std::strlen(record.errorText), 2598u);  // 1299 whole characters fit in 2599 bytes

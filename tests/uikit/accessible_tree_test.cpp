@@ -30,8 +30,8 @@ using uikit::CControlUI;
 constexpr char kLayout[] = R"(<Window size="400,300"><VerticalLayout name="root">
     <HorizontalLayout name="row" height="40">
         <Button name="labelled" text="Go" tooltip="Go tip" width="60"/>
-        <Button name="tipped" tooltip="Close it" accessiblename="unused" width="60"/>
-        <Button name="imaged" accessiblename="Finish" width="60"/>
+        <Button name="tipped" tooltip="Close it" width="60"/>
+        <Button name="imaged" text="End" tooltip="End tip" accessiblename="Finish" width="60"/>
         <Button name="gone" text="Gone" visible="false" width="60"/>
         <Button name="off" text="Off" enabled="false" width="60"/>
         <Option name="choice" text="Slow game" tooltip="1-1" width="60"/>
@@ -65,7 +65,7 @@ const ItemCase kItems[] = {
     {"a button is named by its text first", L"labelled", ROLE_SYSTEM_PUSHBUTTON, L"Go", L"", kFocusable},
     {"a button without text is named by its tooltip", L"tipped", ROLE_SYSTEM_PUSHBUTTON, L"Close it", L"",
      kFocusable},
-    {"a button with neither is named by the layout's accessible name", L"imaged", ROLE_SYSTEM_PUSHBUTTON, L"Finish",
+    {"a name for screen readers alone comes before text and tooltip", L"imaged", ROLE_SYSTEM_PUSHBUTTON, L"Finish",
      L"", kFocusable},
     {"a disabled button is unavailable and not focusable", L"off", ROLE_SYSTEM_PUSHBUTTON, L"Off", L"",
      STATE_SYSTEM_UNAVAILABLE},

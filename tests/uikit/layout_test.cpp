@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cwchar>
+#include <vector>
 
 #include "tests/uikit/skin_fixture.h"
 #include "uikit/button.h"
 #include "uikit/dialog_builder.h"
 #include "uikit/progress.h"
+#include "wizard/programs_page.h"
 
 namespace {
 
@@ -247,3 +249,35 @@ TEST_F(ShippedLayout, ControlsReportTheirClass) {
 }
 
 }  // namespace
+
+// The page of programs in the way: four lines, the rest counted, each
+// line's end button only when asked for, and its three choices where the
+// wizard's end-to-end tests click them.
+TEST_F(ShippedLayout, ProgramsPageListsFourProgramsCountsTheRestAndKeepsItsChoicesInPlace) {
+    const std::vector<std::wstring> six = {L"A", L"B", L"C", L"D", L"E", L"F"};
+    wizard::ShowPrograms(manager, six, wizard::EndButtons::Shown);
+    Show(wizard::kProgramsPageNumber);
+    EXPECT_FALSE(manager.FindControl(L"Uninstall_Step_01")->IsVisible());
+    for (std::size_t line = 1; line <= wizard::kProgramLines; ++line) {
+        EXPECT_TRUE(manager.FindControl(wizard::ProgramLineName(line))->IsShown()) << line;
+        EXPECT_EQ(manager.FindControl(wizard::ProgramNameLabel(line))->GetText(), six[line - 1]);
+        EXPECT_TRUE(manager.FindControl(wizard::EndProgramButton(line))->IsShown()) << line;
+    }
+    CControlUI* more = manager.FindControl(wizard::kMoreProgramsText);
+    EXPECT_TRUE(more->IsShown());
+    EXPECT_EQ(more->GetText(), L"还有 2 个程序");
+    EXPECT_EQ(Pos(L"InTheWayEnd1"), (RECT{633, 211, 705, 237}));
+    EXPECT_EQ(Pos(wizard::kCloseProgramsButton), (RECT{95, 425, 295, 465}));
+    EXPECT_EQ(Pos(wizard::kGoOnWithProgramsButton), (RECT{311, 425, 491, 465}));
+    EXPECT_EQ(Pos(wizard::kBackFromProgramsButton), (RECT{507, 425, 603, 465}));
+
+    wizard::ShowPrograms(manager, {L"A"}, wizard::EndButtons::Hidden);
+    Show(wizard::kProgramsPageNumber);
+    EXPECT_TRUE(manager.FindControl(wizard::ProgramLineName(1))->IsShown());
+    EXPECT_FALSE(manager.FindControl(wizard::EndProgramButton(1))->IsShown());
+    for (std::size_t line = 2; line <= wizard::kProgramLines; ++line) {
+        EXPECT_FALSE(manager.FindControl(wizard::ProgramLineName(line))->IsShown()) << line;
+    }
+    EXPECT_FALSE(more->IsShown());
+    EXPECT_EQ(Pos(wizard::kCloseProgramsButton), (RECT{95, 425, 295, 465})) << "the choices moved with the list";
+}

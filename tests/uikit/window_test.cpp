@@ -130,9 +130,11 @@ TEST_F(KitWindow, MovingOffBeforeReleaseNotifiesNothing) {
     Mouse(WM_MOUSEMOVE, button);
     Mouse(WM_LBUTTONDOWN, button);
     EXPECT_TRUE(dynamic_cast<uikit::CButtonUI*>(Find(L"UninstallNextStep"))->IsPushed());
+    EXPECT_EQ(::GetCapture(), Hwnd()) << "the press holds the mouse until the release";
     Mouse(WM_MOUSEMOVE, POINT{600, 420});
     EXPECT_FALSE(dynamic_cast<uikit::CButtonUI*>(Find(L"UninstallNextStep"))->IsPushed());
     Mouse(WM_LBUTTONUP, POINT{600, 420});
+    EXPECT_EQ(::GetCapture(), nullptr);
     // Pressed on one button, released on another.
     Mouse(WM_LBUTTONDOWN, button);
     Mouse(WM_MOUSEMOVE, Center(L"CloseUnistall01"));
@@ -307,6 +309,61 @@ TEST_F(KitWindow, ToolTipShowsTheHoveredControlsText) {
     EXPECT_EQ(Manager().GetShownToolTip(), L"");
 }
 
+BOOL CALLBACK NoteToolTipWindow(HWND window, LPARAM list) {
+    wchar_t name[64] = {};
+    ::GetClassNameW(window, name, 64);
+    if (std::wstring(name) == L"UikitToolTip") reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+    return TRUE;
+}
+
+// The kit's tooltip pop-ups this thread has.
+std::vector<HWND> ToolTipWindows() {
+    std::vector<HWND> found;
+    ::EnumThreadWindows(::GetCurrentThreadId(), &NoteToolTipWindow, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+TEST_F(KitWindow, TheToolTipWindowGoesWithItsWindow) {
+    Open(L"UninstallFrame.xml");
+    EXPECT_TRUE(ToolTipWindows().empty()) << "made before any tooltip was shown";
+    Mouse(WM_MOUSEMOVE, Center(L"UninstallBtnClose"));
+    ASSERT_TRUE(testing_support::WaitUntil(
+        [&] {
+            Pump();
+            return !Manager().GetShownToolTip().empty();
+        },
+        3000, 30));
+    const std::vector<HWND> shown = ToolTipWindows();
+    ASSERT_EQ(shown.size(), 1u);
+    ::DestroyWindow(Hwnd());
+    Pump();
+    EXPECT_FALSE(::IsWindow(shown.front()));
+    EXPECT_EQ(Manager().GetShownToolTip(), L"");
+}
+
+TEST_F(KitWindow, RemovingTheHoveredControlDisarmsItsToolTip) {
+    Open(L"UninstallFrame.xml");
+    CControlUI* close = Find(L"UninstallBtnClose");
+    const POINT center = Center(L"UninstallBtnClose");
+    // Sent, not posted: nothing else runs before the tooltip's delay is looked at.
+    ::SendMessageW(Hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(center.x, center.y));
+    ASSERT_EQ(Manager().GetHotControl(), close);
+    EXPECT_TRUE(Manager().IsToolTipPending());
+    auto* parent = dynamic_cast<uikit::CContainerUI*>(close->GetParent());
+    ASSERT_NE(parent, nullptr);
+    parent->RemoveAll();
+    EXPECT_EQ(Manager().GetHotControl(), nullptr);
+    EXPECT_FALSE(Manager().IsToolTipPending());
+    // Onto another control with a tooltip, then onto the title, which has none.
+    ::SendMessageW(Hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(335, 260));
+    ASSERT_EQ(Manager().GetHotControl(), Find(L"UninstallNextStep"));
+    EXPECT_TRUE(Manager().IsToolTipPending());
+    ::SendMessageW(Hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(200, 190));
+    ASSERT_NE(Manager().GetHotControl(), nullptr);
+    ASSERT_TRUE(Manager().GetHotControl()->GetToolTip().empty());
+    EXPECT_FALSE(Manager().IsToolTipPending());
+}
+
 TEST_F(KitWindow, ControlReportListsNamedControlsWithPlaceAndVisibility) {
     Open(L"UninstallFrame.xml");
     const Json::Value report = uikit::DescribeNamedControls(Manager());
@@ -332,7 +389,9 @@ TEST_F(KitWindow, RemovingControlsUnderTheMouseIsSafe) {
     const POINT button = Center(L"UninstallNextStep");
     Mouse(WM_MOUSEMOVE, button);
     Mouse(WM_LBUTTONDOWN, button);
+    ASSERT_EQ(::GetCapture(), Hwnd());
     dynamic_cast<uikit::CContainerUI*>(Find(L"Uninstall_Step_01"))->RemoveAll();
+    EXPECT_EQ(::GetCapture(), nullptr) << "the removed control's press still holds the mouse";
     Mouse(WM_LBUTTONUP, button);
     Mouse(WM_MOUSEMOVE, POINT{button.x + 1, button.y});
     ::UpdateWindow(Hwnd());

@@ -2,7 +2,7 @@
 // window, and what a screen reader in another process reads of it
 // (accessible_reader.exe through AccessibleObjectFromWindow). An uninstall
 // and a questionnaire done with the keyboard alone, Esc and Enter by habit on
-// page 1, Alt+F4, and the tree of each page.
+// page 1, Alt+F4, the tree of each page, and the page of programs in the way.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -29,6 +29,7 @@ using namespace wizard_e2e;
 using testing_support::HttpReply;
 using testing_support::KeyStroke;
 using testing_support::PressKeys;
+using testing_support::StartedProcess;
 
 constexpr DWORD kEventWaitMs = 60000;
 constexpr DWORD kExitWaitMs = 60000;
@@ -40,6 +41,9 @@ const std::string kStay = "留下再战！";
 const std::string kGoOn = "真的走了";
 const std::string kFinishName = "完成";
 const std::string kOpenFolderName = "打开安装文件夹";
+const std::string kClosePrograms = "关闭这些程序并继续";
+const std::string kGoOnWithoutClosing = "不关闭，继续卸载";
+const std::string kBack = "返回";
 
 class KeyboardFlowTest : public SurveyGameTest {
 protected:
@@ -84,6 +88,13 @@ protected:
     }
 
     // Page 4 after an uninstall started from page 1 by the keyboard.
+    // From page 1 by the keyboard (Tab to continue, Enter) to the page of
+    // programs in the way, which opens on its close choice; false when not.
+    bool ContinueToProgramsPage(const Wizard& wizard) {
+        return TabUntilFocused(wizard, kGoOn) && PressKeys({{VK_RETURN}}) &&
+               reader.WaitForFocus(wizard.Window(), kClosePrograms, kReaderWaitMs);
+    }
+
     void WaitForPage4(const Wizard& wizard) {
         ASSERT_TRUE(stats.WaitForCode("12060000", kEventWaitMs)) << "page 4 never reached";
         ASSERT_TRUE(reader.WaitForFocus(wizard.Window(), kFinishName, kReaderWaitMs))
@@ -301,11 +312,14 @@ TEST_F(KeyboardFlowTest, FilesInUseAreCountedOnPage4AndItsLinkOpensTheInstallati
 
     auto wizard = Start();
     ASSERT_TRUE(wizard);
-    ASSERT_TRUE(TabUntilFocused(*wizard, kGoOn));
+    // The test holds them: it is in the way, and the player goes on without closing it.
+    ASSERT_TRUE(ContinueToProgramsPage(*wizard)) << "no page of programs in the way, on its close choice";
+    ASSERT_TRUE(TabUntilFocused(*wizard, kGoOnWithoutClosing));
     ASSERT_TRUE(PressKeys({{VK_RETURN}}));
     WaitForPage4(*wizard);
     const Json::Value page4 = reader.Read(wizard->Window());
-    const Json::Value line = ScreenReader::Child(page4, "有 3 个文件未能删除，可以手动删除。");
+    // Page 4 names the program that held them.
+    const Json::Value line = ScreenReader::Child(page4, "有 3 个文件被“wizard_e2e_tests.exe”占用，未能删除，可以手动删除。");
     EXPECT_EQ(line["role"].asInt(), ROLE_SYSTEM_STATICTEXT) << "the line about the files left is not read";
     EXPECT_EQ(ScreenReader::Child(page4, kOpenFolderName)["role"].asInt(), ROLE_SYSTEM_PUSHBUTTON);
 
@@ -324,6 +338,43 @@ TEST_F(KeyboardFlowTest, FilesInUseAreCountedOnPage4AndItsLinkOpensTheInstallati
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(testing_support::FileExists(workspace.Game(L"held" + std::to_wstring(i) + L".dat")));
     }
+}
+
+// The page of programs in the way without a mouse: it opens on its close
+// choice, Tab reaches the other two in order, each named for the reader as
+// it is drawn, with the program's line read by its name; Enter on 返回 and
+// Esc both lead back to page 1, whose Esc then cancels as it always does.
+TEST_F(KeyboardFlowTest, ThePageOfProgramsInTheWayIsReadAndWorkedWithTheKeyboard) {
+    StartedProcess holder = StartFileHolder(FileHolderExe(), workspace.Game(L"Game.exe"), L"polite exclusive");
+    ASSERT_TRUE(holder.process);
+    testing_support::EndsWithTheTest endsHolder{holder};
+    auto wizard = Start();
+    ASSERT_TRUE(wizard);
+    ASSERT_TRUE(ContinueToProgramsPage(*wizard)) << "no page of programs in the way, on its close choice";
+    const Json::Value page = reader.Read(wizard->Window());
+    EXPECT_EQ(ScreenReader::Child(page, "Quorvane Test Launcher")["role"].asInt(), ROLE_SYSTEM_STATICTEXT);
+    for (const std::string& choice : {kClosePrograms, kGoOnWithoutClosing, kBack}) {
+        EXPECT_EQ(ScreenReader::Child(page, choice)["role"].asInt(), ROLE_SYSTEM_PUSHBUTTON) << choice;
+    }
+    // The choices in the order they are drawn.
+    ASSERT_TRUE(PressKeys({{VK_TAB}}));
+    EXPECT_TRUE(reader.WaitForFocus(wizard->Window(), kGoOnWithoutClosing, kReaderWaitMs));
+    ASSERT_TRUE(PressKeys({{VK_TAB}}));
+    EXPECT_TRUE(reader.WaitForFocus(wizard->Window(), kBack, kReaderWaitMs));
+    ASSERT_TRUE(PressKeys({{VK_RETURN}}));
+    ASSERT_TRUE(reader.WaitForFocus(wizard->Window(), kStay, kReaderWaitMs)) << "返回 did not lead to page 1";
+    EXPECT_EQ(wizard->Page(), 1);
+
+    ASSERT_TRUE(ContinueToProgramsPage(*wizard));
+    ASSERT_TRUE(PressKeys({{VK_ESCAPE}}));
+    ASSERT_TRUE(reader.WaitForFocus(wizard->Window(), kStay, kReaderWaitMs)) << "Esc did not lead to page 1";
+    EXPECT_TRUE(stats.Codes().empty());
+    ASSERT_TRUE(PressKeys({{VK_ESCAPE}}));
+    EXPECT_EQ(wizard->WaitForExit(kExitWaitMs), 0u);
+    ASSERT_TRUE(stats.WaitUntilEarlierSubmissionsAreRead(kEventWaitMs));
+    EXPECT_EQ(stats.Codes(), std::vector<std::string>{"12050000"});
+    EXPECT_EQ(::WaitForSingleObject(holder.process.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT))
+        << "the program in the way was closed";
 }
 
 }  // namespace

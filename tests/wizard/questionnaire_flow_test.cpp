@@ -137,6 +137,7 @@ TEST_F(QuestionnaireFlowTest, AFileInUseEarlyInTheWalkCostsTheStartAndTheFinishN
     ASSERT_TRUE(wizard);
     wizard->Click(ChoicePoint(1, 1, 2));
     wizard->Click(kSubmit);
+    ASSERT_TRUE(wizard->GoOnPastProgramsInTheWay(kEventWaitMs)) << "the test holding the file is not in the way";
     ASSERT_TRUE(stats.WaitForCode("12990201", kEventWaitMs));
     Finish(*wizard);
     const std::vector<ReceivedEvent> events = stats.Events();
@@ -551,6 +552,31 @@ TEST_P(DisplayScaleFlow, TheWindowPagesAndClicksAreAtTheDisplaysScale) {
 
     wizard.Click(At(kFinish));
     EXPECT_EQ(wizard.WaitForExit(60000), 0u) << "finish at the scaled place did not end the program";
+}
+
+// The page of programs in the way at the display's scale: its buttons where
+// the kit's report puts them and drawn as the kit draws them, its back
+// choice taken at its scaled place.
+TEST_P(DisplayScaleFlow, ThePageOfProgramsInTheWayIsAtTheDisplaysScale) {
+    const testing_support::ScopedScreenDpi screen(static_cast<DWORD>(Dpi()));
+    ASSERT_TRUE(screen.IsSet());
+    surveyServer.SetReply(HttpReply::Answer(200, R"({"active":false})"));
+    const testing_support::StartedProcess holder =
+        StartFileHolder(FileHolderExe(), workspace.Game(L"Game.exe"), L"polite exclusive");
+    ASSERT_TRUE(holder.process);
+    testing_support::EndsWithTheTest endsHolder{holder};
+    const std::unique_ptr<Wizard> started = Start();
+    ASSERT_TRUE(started && started->HasWindow());
+    Wizard& wizard = *started;
+    ASSERT_EQ(WaitForSurveyRead(wizard), Wizard::SurveyOutcome::kNoQuestionnaire);
+    wizard.Click(At(kContinue));
+    ASSERT_EQ(wizard.WaitForPageAfter(1, kEventWaitMs), kProgramsPage) << "no page of programs in the way";
+    ExpectButtonsAsTheKitDrawsThem(Picture(wizard), Kit(kProgramsPage));
+    ASSERT_TRUE(wizard.ClickAndWait(At(kBackFromPrograms)));
+    EXPECT_EQ(wizard.Page(), 1) << "back at the scaled place did not lead to page 1";
+    wizard.Click(At(kCancelOnPage1));
+    EXPECT_EQ(wizard.WaitForExit(60000), 0u);
+    EXPECT_EQ(stats.Codes(), std::vector<std::string>{"12050000"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, DisplayScaleFlow, ::testing::Values(144, 192),

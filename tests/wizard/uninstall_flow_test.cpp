@@ -281,6 +281,9 @@ TEST_P(CloseDuringTheWalkTest, DoesNothingAndTheWalkRemovesEveryFileAndReachesPa
     PagePicture page1;
     ASSERT_TRUE(page1.Take(wizard.Window()));
     wizard.Click(kContinue);
+    // Listed only once the uninstall has begun: a test listing the folder
+    // while the wizard looks for programs in the way would be one of them.
+    ASSERT_EQ(wizard.WaitForPageAfter(1, kEventWaitMs), 3);
     ASSERT_TRUE(WaitUntilFewerEntries(workspace.GameDir(), entries, kEventWaitMs)) << "the walk never began";
     PagePicture page3;
     ASSERT_TRUE(page3.Take(wizard.Window()));
@@ -466,6 +469,7 @@ TEST_F(UninstallFlowTest, ClosesWhileEventsAreStillBeingSentEndCleanly) {
     Wizard wizard(workspace);
     ASSERT_TRUE(wizard.HasWindow());
     wizard.Click(kContinue);
+    ASSERT_TRUE(wizard.GoOnPastProgramsInTheWay(kEventWaitMs)) << "the test holding files is not in the way";
     DWORD exitCode = STILL_ACTIVE;
     testing_support::WaitUntil(
         [&] {
@@ -491,6 +495,7 @@ TEST_F(UninstallFlowTest, AFileHeldOpenIsReportedWithItsLowerCasedNameAndTheShar
     Wizard wizard(workspace);
     ASSERT_TRUE(wizard.HasWindow());
     wizard.Click(kContinue);
+    ASSERT_TRUE(wizard.GoOnPastProgramsInTheWay(kEventWaitMs)) << "the test holding the file is not in the way";
     ASSERT_TRUE(stats.WaitForCode("12060000", kEventWaitMs));
     ASSERT_TRUE(stats.WaitForEvents(3, kEventWaitMs));
     wizard.Click(kFinish);
@@ -522,6 +527,7 @@ TEST_F(UninstallFlowTest, WithFortyFilesInUseAndASlowServerTheFinishIsSentAtOnce
     std::unique_ptr<Wizard> started = StartAndContinue();
     ASSERT_TRUE(started);
     Wizard& wizard = *started;
+    ASSERT_TRUE(wizard.GoOnPastProgramsInTheWay(kEventWaitMs)) << "the test holding files is not in the way";
     ASSERT_TRUE(stats.WaitForCode("12990201", kEventWaitMs));
     const DWORD firstReport = ::GetTickCount();
     ASSERT_TRUE(stats.WaitForCode("12060000", kEventWaitMs)) << "page 4 never reached";
@@ -566,6 +572,9 @@ TEST_F(UninstallFlowTest, FiveThousandFilesHeldOpenGiveFiveThousandEventsAndPage
     Wizard wizard(workspace);
     ASSERT_TRUE(wizard.HasWindow());
     wizard.Click(kContinue);
+    // The test holds the files: it is in the way, unless the search for the
+    // programs in the way met its deadline among so many handles first.
+    if (wizard.WaitForPageAfter(1, kEventWaitMs) == kProgramsPage) ASSERT_TRUE(wizard.ClickAndWait(kGoOnWithPrograms));
     // The finish goes out at once; the close waits for the file reports only
     // 10 s, so finish is clicked when every one of them is in.
     ASSERT_TRUE(stats.WaitForCode("12060000", kEventWaitMs)) << "page 4 never reached";

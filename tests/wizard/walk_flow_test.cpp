@@ -224,6 +224,9 @@ TEST_F(WalkFlowTest, UninstallEndedDuringTheWalkCanBeRunAgainAndFinishes) {
         Wizard first(workspace);
         ASSERT_TRUE(first.HasWindow());
         first.Click(kContinue);
+        // Listed only once the uninstall has begun: a test listing the folder
+        // while the wizard looks for programs in the way would be one of them.
+        ASSERT_EQ(first.WaitForPageAfter(1, kEventWaitMs), 3);
         ASSERT_TRUE(WaitUntilFewerEntries(workspace.GameDir(), entries - 100, kEventWaitMs)) << "the walk never began";
         base::unique_handle process(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, first.ProcessId()));
         ASSERT_TRUE(process);

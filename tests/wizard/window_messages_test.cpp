@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "uninstall/progress_handover.h"
+#include "wizard/programs_in_the_way_tasks.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ TEST(RouteMessage, EveryMessageOfTheWindowReachesItsHandler) {
         {"SC_MAXIMIZE is another system command", WM_SYSCOMMAND, SC_MAXIMIZE, MessageRoute::SystemCommand},
         {"1025 is the survey delivery", WM_USER + 1, 0, MessageRoute::SurveyReady},
         {"the worker's hand-over", uninstall::kProgressHandoverMessage, 0, MessageRoute::ProgressHandover},
+        {"news of the programs in the way", wizard::kProgramsTaskMessage, 0, MessageRoute::ProgramsTask},
         {"any other message goes to the paint manager", WM_LBUTTONDOWN, 0, MessageRoute::LayoutWindow},
         {"WM_PAINT goes to the paint manager", WM_PAINT, 0, MessageRoute::LayoutWindow},
         {"Esc pressed is the page's way out", WM_KEYDOWN, VK_ESCAPE, MessageRoute::EscapeKey},

@@ -214,6 +214,26 @@ bool Wizard::WaitForPage(int page, DWORD timeoutMs) const {
     return testing_support::WaitUntil([&] { return Page() == page; }, timeoutMs);
 }
 
+std::wstring FileHolderExe() {
+    const std::wstring self = testing_support::SelfPath();
+    return self.substr(0, self.rfind(L'\\') + 1) + L"..\\machine\\file_holder.exe";
+}
+
+testing_support::StartedProcess StartFileHolder(const std::wstring& exe, const std::wstring& file,
+                                                const std::wstring& mode) {
+    testing_support::StartedProcess holder = testing_support::StartProcess(exe, L"\"" + file + L"\" " + mode);
+    if (holder.process && testing_support::WaitForProcessWindow(holder.id, L"FileHolderWindow", 30000) == nullptr) {
+        ::TerminateProcess(holder.process.get(), 1);
+        holder = {};
+    }
+    return holder;
+}
+
+bool Wizard::GoOnPastProgramsInTheWay(DWORD timeoutMs) const {
+    if (!WaitForPage(kProgramsPage, timeoutMs)) return false;
+    return ClickAndWait(kGoOnWithPrograms);
+}
+
 Wizard::SurveyOutcome Wizard::WaitForSurveyOutcome(DWORD timeoutMs) const {
     int outcome = 0;
     testing_support::WaitUntil([&] { return (outcome = PropertyNumber(window_, L"uninst.survey")) != 0; }, timeoutMs);

@@ -29,6 +29,12 @@ inline constexpr POINT kContinue = {335, 260};
 inline constexpr POINT kCancelOnPage2 = {565, 445};
 inline constexpr POINT kSubmit = {720, 445};
 inline constexpr POINT kFinish = {400, 250};
+// The page of programs in the way, as the window publishes it ("uninst.page"),
+// and its three choices.
+inline constexpr int kProgramsPage = 5;
+inline constexpr POINT kClosePrograms = {195, 445};
+inline constexpr POINT kGoOnWithPrograms = {401, 445};
+inline constexpr POINT kBackFromPrograms = {555, 445};
 // A choice box of page 2: the visible choices of a row share its width
 // (x 145 to 770); rows are 32 pixels high from y 175.
 POINT ChoicePoint(int row, int choice, int visibleChoices);
@@ -136,7 +142,7 @@ public:
     // it was not handled within timeoutMs (or the window is gone).
     bool SendAndWait(UINT message, WPARAM wParam, LPARAM lParam, DWORD timeoutMs = 30000) const;
     // The page the window says it shows (its property "uninst.page"), 1 to
-    // 4; 0 when the window says nothing.
+    // 4, or kProgramsPage; 0 when the window says nothing.
     int Page() const;
     // Waits until the window shows a page other than `page`; that page, or
     // `page` after timeoutMs.
@@ -151,6 +157,10 @@ public:
     // Page 2 is showing: its edit window is visible.
     bool OnQuestionnairePage() const;
     void SetReasonText(const std::wstring& text) const;
+    // Waits for the page of programs in the way and chooses to go on without
+    // closing them (the test itself holds files of the game); false when the
+    // page did not come within timeoutMs.
+    bool GoOnPastProgramsInTheWay(DWORD timeoutMs) const;
     // A message box of the program with this caption, or nullptr.
     HWND WaitForMessageBox(const std::wstring& caption, DWORD timeoutMs) const;
 
@@ -178,12 +188,24 @@ private:
     std::vector<base::unique_hfile> handles_;
 };
 
+// The tests' program in the way (tests/machine/file_holder.exe, file
+// description "Quorvane Test Launcher"): it holds a file open and shows a
+// window until it is closed.
+std::wstring FileHolderExe();
+// Starts `exe` (that program, or a copy of it) holding `file` open, with
+// `mode` "polite" or "stubborn" (it ignores WM_CLOSE), then "exclusive" for a
+// file nobody may delete meanwhile; waits for its window, shown once the
+// file is open. No process when it did not start or show its window.
+testing_support::StartedProcess StartFileHolder(const std::wstring& exe, const std::wstring& file,
+                                                const std::wstring& mode);
+
 // Text of the message box's message (its static control).
 std::wstring MessageBoxText(HWND box);
 
 using testing_support::WaitUntilGone;
 // Waits until fewer than `count` files and folders are left below `root`
-// (the walk has begun); false after timeoutMs.
+// (the walk has begun); false after timeoutMs. It lists the folder: call it
+// once the wizard has left page 1, or the test is a program in the way.
 bool WaitUntilFewerEntries(const std::wstring& root, size_t count, DWORD timeoutMs);
 
 // The game's registry keys live below these keys of HKEY_LOCAL_MACHINE.

@@ -8,8 +8,12 @@
 // With a dpi other than the screen's, the window is told that it moved to
 // a screen of that scale (WM_DPICHANGED), as a window dragged to another
 // monitor is, and the files are named UninstallStep_NN_<percent>.png/.json.
-// Page 4 is pictured twice: as after a clean uninstall, and with its line
-// about files left behind (UninstallStep_04_FilesLeft, three files).
+// Page 4 is pictured three times: as after a clean uninstall, with its line
+// about files left behind (UninstallStep_04_FilesLeft, three files) and
+// with that line naming the program that held them (..._HeldBy). The page of
+// programs in the way is pictured as the search leaves it (UninstallInTheWay,
+// two programs), while they close (..._Closing) and after some did not end
+// (..._NotClosed: six programs, four lines with their end buttons).
 // The skin (ZIPRES 101) and the font (FONTRES 103) are taken from the given
 // program, normally uninst.exe; with --archive the skin is that zip archive
 // instead (a publisher's skin, built from its folder). Game links without an
@@ -17,7 +21,9 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "uikit/container.h"
 #include "uikit/control_report.h"
@@ -27,6 +33,7 @@
 #include "base/file_io.h"
 #include "uikit/resources.h"
 #include "tools/skin_pictures/window_capture.h"
+#include "wizard/programs_page.h"
 #include "wizard/wizard_pages.h"
 
 namespace {
@@ -101,18 +108,43 @@ int wmain(int argc, wchar_t** argv) {
     window.ShowWindow(SW_SHOWNORMAL);
 
     int failures = 0;
+    const std::vector<std::wstring> twoPrograms = {L"Quorvane Test Launcher", L"视频播放器"};
+    const std::vector<std::wstring> sixPrograms = {L"Quorvane Test Launcher", L"视频播放器",
+                                                   L"A program with a rather long file description, cut to fit",
+                                                   L"聊天程序", L"编辑器", L"截图工具"};
+    auto programsPage = [&](const std::vector<std::wstring>& programs, wizard::EndButtons endButtons,
+                            const std::wstring& status, wizard::ProgramsChoices choices) {
+        return [&manager, programs, endButtons, status, choices] {
+            wizard::ShowPrograms(manager, programs, endButtons);
+            wizard::ShowProgramsStatus(manager, status);
+            wizard::SetProgramsChoices(manager, choices);
+        };
+    };
     struct Picture {
         int page;
         int filesLeft;
         const wchar_t* name;
+        std::function<void()> prepare;
     };
-    const Picture pictures[] = {{1, 0, L"UninstallStep_01"},
-                                {2, 0, L"UninstallStep_02"},
-                                {3, 0, L"UninstallStep_03"},
-                                {4, 0, L"UninstallStep_04"},
-                                {4, 3, L"UninstallStep_04_FilesLeft"}};
+    const std::vector<std::wstring> holder = {L"Quorvane Test Launcher"};
+    const Picture pictures[] = {
+        {1, 0, L"UninstallStep_01", nullptr},
+        {2, 0, L"UninstallStep_02", nullptr},
+        {3, 0, L"UninstallStep_03", nullptr},
+        {4, 0, L"UninstallStep_04", nullptr},
+        {4, 3, L"UninstallStep_04_FilesLeft", nullptr},
+        {4, 3, L"UninstallStep_04_FilesLeft_HeldBy", [&] { wizard::ShowFilesLeft(manager, 3, holder); }},
+        {wizard::kProgramsPageNumber, 0, L"UninstallInTheWay",
+         programsPage(twoPrograms, wizard::EndButtons::Hidden, L"", wizard::ProgramsChoices::Enabled)},
+        {wizard::kProgramsPageNumber, 0, L"UninstallInTheWay_Closing",
+         programsPage(twoPrograms, wizard::EndButtons::Hidden, wizard::ClosingWaitText(2400, 10000),
+                      wizard::ProgramsChoices::Disabled)},
+        {wizard::kProgramsPageNumber, 0, L"UninstallInTheWay_NotClosed",
+         programsPage(sixPrograms, wizard::EndButtons::Shown, wizard::NotClosedText(),
+                      wizard::ProgramsChoices::Enabled)}};
     for (const Picture& picture : pictures) {
         wizard::ShowFilesLeft(manager, picture.filesLeft);
+        if (picture.prepare) picture.prepare();
         wizard::ShowWizardPage(manager, picture.page);
         manager.UpdateLayout();
         ::RedrawWindow(window.GetHWND(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
