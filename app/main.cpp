@@ -46,7 +46,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
             ::MessageBoxW(nullptr, uninstall::ProtectedFolderMessage(commandLine).c_str(), L"Error", MB_OK);
             return 0;
         }
-        if (!frame->Context().ConfigRead()) {
+        if (!frame->ConfigRead()) {
             // Nothing is removed: the window is still created, and the loop ends
             // at its first message.
             ::MessageBoxW(nullptr, L"配置文件读取错误", L"Error", MB_OK);

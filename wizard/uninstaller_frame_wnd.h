@@ -42,7 +42,7 @@ class CUninstallerFrameWnd : public uikit::CLayoutWindow,
                              private uninstall::ISurveyListener {
 public:
     // Builds the context. When the folder is refused or the configuration
-    // unreadable (see Context()), the entry point tells the user.
+    // unreadable (see ConfigRead()), the entry point tells the user.
     explicit CUninstallerFrameWnd(const std::wstring& installDir);
 
     // Says that no window could be created and asks the message loop to end.
@@ -54,7 +54,8 @@ public:
     // ended, the executable's deletion is handed to the interpreter.
     bool EndsWithSelfDelete() const { return flow_.EndsWithSelfDelete(); }
 
-    const CUninstallContext& Context() const { return *context_; }
+    // Whether the context read the installation's configuration.
+    bool ConfigRead() const { return context_->ConfigRead(); }
     int Step() const { return flow_.Step(); }
 
 protected:
