@@ -2,7 +2,6 @@
 """Holds every include of a file of the tree, and every link between its modules, to what the build declares.
 
   check_includes.py --table BUILD/include_targets.tsv --root SOURCE_DIR --layers base crash,machine,... app
-                    [--circles-allowed MODULE...]
 
 The table is written at configure time from the real targets (uninst_write_target_table in
 cmake/UninstHelpers.cmake): each target's type, folder, sources, direct dependencies (public and private)
@@ -39,8 +38,7 @@ Inside a module's folder the files include each other in one direction too. A he
 same name are one unit (paint_manager.h with paint_manager.cpp); a unit that includes a file of another unit
 of its folder depends on it, and no two units may depend on each other, directly or around a circle: a
 manager whose header includes the controls' header while the controls' sources include the manager's is
-such a circle. Each circle is named once, with the includes that close it. --circles-allowed names modules
-whose circles are known and not yet untied; they are not read for circles.
+such a circle. Each circle is named once, with the includes that close it.
 
 Exits 1 and names each file, line and missing declaration when one is wrong.
 """
@@ -297,12 +295,10 @@ def circle_through(graph, group, start):
     return [start]
 
 
-def check_circles(root, layers, allowed, skip_prefix):
+def check_circles(root, layers, skip_prefix):
     """A problem for each group of units of a module's folder that include each other around a circle."""
     problems = []
     for module in sorted(layers):
-        if module in allowed:
-            continue
         for folder, files in sorted(folders_of(root, module, skip_prefix).items()):
             graph = {}  # unit -> {unit it includes: the first include that says so}
             for relative in files:
@@ -324,7 +320,7 @@ def check_circles(root, layers, allowed, skip_prefix):
     return problems
 
 
-def check(root, targets, layers, skip_prefix=None, circles_allowed=()):
+def check(root, targets, layers, skip_prefix=None):
     owners = assign_owners(root, targets, skip_prefix)
     problems = []
     notes = []
@@ -381,7 +377,7 @@ def check(root, targets, layers, skip_prefix=None, circles_allowed=()):
                                  f"includes a file of it (PRIVATE would do, unless a library header outside the "
                                  f"tree needs it)")
     problems.extend(check_module_order(targets, layers))
-    problems.extend(check_circles(root, layers, set(circles_allowed), skip_prefix))
+    problems.extend(check_circles(root, layers, skip_prefix))
     return problems, notes
 
 
@@ -392,14 +388,12 @@ def main():
     parser.add_argument("--skip", help="a folder of the tree not to read (the build folder inside it)")
     parser.add_argument("--layers", nargs="+", required=True, metavar="LAYER",
                         help="the modules in layers, lowest first; the modules of one layer separated by commas")
-    parser.add_argument("--circles-allowed", nargs="*", default=[], metavar="MODULE",
-                        help="modules whose include circles are known and not yet untied")
     args = parser.parse_args()
     root = os.path.abspath(args.root)
     skip = None
     if args.skip:
         skip = os.path.relpath(os.path.abspath(args.skip), root).replace(os.sep, "/").rstrip("/") + "/"
-    problems, notes = check(root, read_table(args.table), read_layers(args.layers), skip, args.circles_allowed)
+    problems, notes = check(root, read_table(args.table), read_layers(args.layers), skip)
     for note in notes:
         print(note)
     for problem in problems:

@@ -164,15 +164,6 @@ class CheckIncludesTest(unittest.TestCase):
                         self.assertIn(fragment, run.stderr)
                     self.assertEqual(len(run.stderr.strip().split("\n")), 2, run.stderr)  # one problem + total
 
-    def test_a_module_allowed_its_circle_is_not_read_for_one(self):
-        with tempfile.TemporaryDirectory() as root:
-            table = plant(root, TARGETS, "machine/facts.cpp", '#include "machine/probe.h"')
-            allowed = run_check(root, table, "--circles-allowed", "machine")
-            self.assertEqual(allowed.returncode, 0, allowed.stderr)
-            other = run_check(root, table, "--circles-allowed", "net")
-            self.assertEqual(other.returncode, 1, other.stdout + other.stderr)
-            self.assertIn("include circle inside machine/", other.stderr)
-
 
 if __name__ == "__main__":
     unittest.main()

@@ -2,16 +2,11 @@
 
 #include <mutex>
 
-#include "net/cookie_jar.h"
-
 namespace net {
 
 void EnsureCurlReady() {
     static std::once_flag once;
-    std::call_once(once, [] {
-        ::curl_global_init(CURL_GLOBAL_ALL);
-        CookieJarPath();  // its first computation must not race either
-    });
+    std::call_once(once, [] { ::curl_global_init(CURL_GLOBAL_ALL); });
 }
 
 unique_curl NewEasyHandle() {

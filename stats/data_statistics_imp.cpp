@@ -12,7 +12,6 @@
 #include "machine/machine_id.h"
 #include "stats/entry_guard.h"
 #include "stats/machine_id_text.h"
-#include "stats/process_state.h"
 
 namespace {
 
@@ -37,6 +36,10 @@ std::string CurrentMachIdText() {
     machine::ComputeMachId(machId);
     return stats::MachIdText(machId);
 }
+
+// The service object behind GetMachIdText: made at static initialisation,
+// gone at process exit; only read (GetMachId keeps no state of its own).
+CDataStatisticsImp processWideStatistics;
 
 }  // namespace
 
@@ -147,5 +150,5 @@ int ReleaseDataStatistics(IDataStatisticsUser** object) {
 }
 
 int GetMachIdText(char* buffer, int capacity) {
-    return stats::ProcessWideStatistics().GetMachId(buffer, &capacity);
+    return processWideStatistics.GetMachId(buffer, &capacity);
 }

@@ -1,13 +1,9 @@
 #include "stats/process_state.h"
 
-#include "stats/data_statistics_imp.h"
-
 namespace stats {
 namespace {
 
 std::atomic<int> pendingEventCount{0};
-
-CDataStatisticsImp processWideStatistics;
 
 }  // namespace
 
@@ -17,7 +13,5 @@ std::timed_mutex& HardwareReadingTurn() {
     static std::timed_mutex& turn = *new std::timed_mutex;
     return turn;
 }
-
-CDataStatisticsImp& ProcessWideStatistics() { return processWideStatistics; }
 
 }  // namespace stats

@@ -6,12 +6,12 @@
 //   under no lock; a submission that may set WMI up does so under the
 //   hardware turn below.
 // - The hardware caches (machine/hardware_cache.cpp): filled under the turn.
+// - The service object behind GetMachIdText (stats/data_statistics_imp.cpp):
+//   made at static initialisation, gone at process exit; only read.
 #pragma once
 
 #include <atomic>
 #include <mutex>
-
-class CDataStatisticsImp;
 
 namespace stats {
 
@@ -25,9 +25,5 @@ std::atomic<int>& PendingEventCountOfProcess();
 // takes and gives it back; nothing else touches it). Never destroyed: a
 // reader stuck in WMI may still hold it when the process exits.
 std::timed_mutex& HardwareReadingTurn();
-
-// The service object behind GetMachIdText: made at static initialisation,
-// gone at process exit; only read (GetMachId keeps no state of its own).
-CDataStatisticsImp& ProcessWideStatistics();
 
 }  // namespace stats

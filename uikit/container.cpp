@@ -29,20 +29,28 @@ int Clamp(int value, int minimum, int maximum) {
     return value < 0 ? 0 : value;
 }
 
-// Lines up the shown, non-floating children along `main`: fixed sizes first,
-// then the rest shared out equally (respecting min and max sizes; the last
-// shared child takes the pixels a division leaves). Across, a child takes its
-// fixed size or the whole length, after its padding.
-void LayoutLine(const std::vector<std::unique_ptr<CControlUI>>& items, const RECT& content, Axis mainAxis) {
-    const AxisView main{mainAxis};
-    const AxisView cross{mainAxis == Axis::Horizontal ? Axis::Vertical : Axis::Horizontal};
+constexpr int kShares = -1;  // a length not fixed yet: the child shares the remaining space
 
-    std::vector<CControlUI*> line;
-    for (const auto& item : items) {
-        if (item->IsVisible() && !item->IsFloat()) line.push_back(item.get());
+// Shares `remaining` equally among the lengths not fixed yet; the last of
+// them takes the pixels the division leaves.
+void GiveOutShares(std::vector<int>& lengths, int remaining) {
+    const int shared = static_cast<int>(std::count(lengths.begin(), lengths.end(), kShares));
+    if (shared == 0) return;
+    const int share = remaining / shared;
+    int leftover = remaining - share * shared;
+    for (auto length = lengths.rbegin(); length != lengths.rend(); ++length) {
+        if (*length != kShares) continue;
+        *length = share + leftover;
+        leftover = 0;  // the last shared child alone takes it
     }
-    std::vector<int> lengths(line.size(), -1);  // -1: shares the remaining space
-    int remaining = main.Length(content);
+}
+
+// The length of each child along the main axis: fixed sizes first, then the
+// rest shared out equally (respecting min and max sizes; the last shared
+// child takes the pixels a division leaves).
+std::vector<int> MainLengths(const std::vector<CControlUI*>& line, const AxisView& main, int available) {
+    std::vector<int> lengths(line.size(), kShares);
+    int remaining = available;
     int shared = 0;
     for (size_t i = 0; i < line.size(); ++i) {
         remaining -= main.Before(line[i]->GetPadding()) + main.After(line[i]->GetPadding());
@@ -59,7 +67,7 @@ void LayoutLine(const std::vector<std::unique_ptr<CControlUI>>& items, const REC
         settled = true;
         const int share = std::max(remaining, 0) / shared;
         for (size_t i = 0; i < line.size(); ++i) {
-            if (lengths[i] >= 0) continue;
+            if (lengths[i] != kShares) continue;
             const int bounded = Clamp(share, main.Min(*line[i]), main.Max(*line[i]));
             if (bounded != share) {
                 lengths[i] = bounded;
@@ -70,30 +78,42 @@ void LayoutLine(const std::vector<std::unique_ptr<CControlUI>>& items, const REC
             }
         }
     }
-    int lastShared = -1;
-    for (size_t i = 0; i < line.size(); ++i) {
-        if (lengths[i] < 0) lastShared = static_cast<int>(i);
-    }
-    const int share = shared > 0 ? std::max(remaining, 0) / shared : 0;
-    const int leftover = shared > 0 ? std::max(remaining, 0) - share * shared : 0;
+    GiveOutShares(lengths, std::max(remaining, 0));
+    return lengths;
+}
 
+// Places the children one after the other from the content's start along
+// `mainAxis`. Across, a child takes its fixed size or the whole length,
+// after its padding.
+void PlaceLine(const std::vector<CControlUI*>& line, const std::vector<int>& lengths, const RECT& content,
+               Axis mainAxis) {
+    const AxisView main{mainAxis};
+    const AxisView cross{mainAxis == Axis::Horizontal ? Axis::Vertical : Axis::Horizontal};
     int cursor = main.Start(content);
     for (size_t i = 0; i < line.size(); ++i) {
         CControlUI& child = *line[i];
         const RECT& padding = child.GetPadding();
-        int length = lengths[i];
-        if (length < 0) length = share + (static_cast<int>(i) == lastShared ? leftover : 0);
         cursor += main.Before(padding);
         const int crossStart = cross.Start(content) + cross.Before(padding);
         int crossLength = cross.Fixed(child);
         if (crossLength <= 0) crossLength = cross.Length(content) - cross.Before(padding) - cross.After(padding);
         crossLength = Clamp(crossLength, cross.Min(child), cross.Max(child));
         RECT place = mainAxis == Axis::Horizontal
-                         ? RECT{cursor, crossStart, cursor + length, crossStart + crossLength}
-                         : RECT{crossStart, cursor, crossStart + crossLength, cursor + length};
+                         ? RECT{cursor, crossStart, cursor + lengths[i], crossStart + crossLength}
+                         : RECT{crossStart, cursor, crossStart + crossLength, cursor + lengths[i]};
         child.SetPos(place);
-        cursor += length + main.After(padding);
+        cursor += lengths[i] + main.After(padding);
     }
+}
+
+// Lines up the shown, non-floating children along `mainAxis`.
+void LayoutLine(const std::vector<std::unique_ptr<CControlUI>>& items, const RECT& content, Axis mainAxis) {
+    std::vector<CControlUI*> line;
+    for (const auto& item : items) {
+        if (item->IsVisible() && !item->IsFloat()) line.push_back(item.get());
+    }
+    const AxisView main{mainAxis};
+    PlaceLine(line, MainLengths(line, main, main.Length(content)), content, mainAxis);
 }
 
 }  // namespace

@@ -390,10 +390,34 @@ void CPaintManagerUI::UnregisterEditWindow(HWND edit) { edits_.erase(edit); }
 
 bool CPaintManagerUI::MessageHandler(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     if (window_ == nullptr) return false;
+    switch (message) {
+    // Only watched: the system's own handling follows.
+    case WM_SETFOCUS:
+        focus_.OnHostFocus();
+        return false;
+    case WM_DESTROY:
+        OnDestroy();
+        return false;
+    // Each family acts only on messages of its own.
+    default:
+        return OnAccessibilityMessage(message, wParam, lParam, result) ||
+               OnPaintOrSizeMessage(message, wParam, lParam, result) ||
+               OnMouseMessage(message, wParam, lParam, result) ||
+               OnEditWindowMessage(message, wParam, lParam, result) ||
+               OnKeyboardMessage(message, wParam, lParam, result);
+    }
+}
+
+bool CPaintManagerUI::OnAccessibilityMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     if (accessible_.OnMessage(message)) {
         result = 0;
         return true;
     }
+    if (message == WM_GETOBJECT) return accessible_.OnGetObject(wParam, lParam, result);
+    return false;
+}
+
+bool CPaintManagerUI::OnPaintOrSizeMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     switch (message) {
     case WM_PAINT:
         if (!root_) return false;
@@ -416,20 +440,30 @@ bool CPaintManagerUI::MessageHandler(UINT message, WPARAM wParam, LPARAM lParam,
     case WM_SIZE:
         if (root_) NeedUpdate();
         return false;
-    case WM_GETMINMAXINFO: {
-        auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-        if (info == nullptr) return false;
-        const SIZE minimum = GetMinInfo(), maximum = GetMaxInfo();
-        if (minimum.cx > 0) info->ptMinTrackSize.x = minimum.cx;
-        if (minimum.cy > 0) info->ptMinTrackSize.y = minimum.cy;
-        if (maximum.cx > 0) info->ptMaxTrackSize.x = maximum.cx;
-        if (maximum.cy > 0) info->ptMaxTrackSize.y = maximum.cy;
+    case WM_GETMINMAXINFO:
+        ApplyTrackSizes(reinterpret_cast<MINMAXINFO*>(lParam));
         return false;
-    }
     case kDpiChangedMessage:
         OnDpiChanged(LOWORD(wParam), reinterpret_cast<const RECT*>(lParam));
         result = 0;
         return true;
+    default:
+        return false;
+    }
+}
+
+void CPaintManagerUI::ApplyTrackSizes(MINMAXINFO* info) const {
+    if (info == nullptr) return;
+    const SIZE minimum = GetMinInfo(), maximum = GetMaxInfo();
+    if (minimum.cx > 0) info->ptMinTrackSize.x = minimum.cx;
+    if (minimum.cy > 0) info->ptMinTrackSize.y = minimum.cy;
+    if (maximum.cx > 0) info->ptMaxTrackSize.x = maximum.cx;
+    if (maximum.cy > 0) info->ptMaxTrackSize.y = maximum.cy;
+}
+
+// The mouse, and the hovered control's tooltip that waits on a timer.
+bool CPaintManagerUI::OnMouseMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    switch (message) {
     case WM_MOUSEMOVE:
         OnMouseMove(PointOf(lParam));
         return false;
@@ -451,25 +485,35 @@ bool CPaintManagerUI::MessageHandler(UINT message, WPARAM wParam, LPARAM lParam,
         ShowToolTip();
         result = 0;
         return true;
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORSTATIC: {
-        auto found = edits_.find(reinterpret_cast<HWND>(lParam));
-        if (found == edits_.end()) return false;
-        result = reinterpret_cast<LRESULT>(found->second->PrepareEditColors(reinterpret_cast<HDC>(wParam)));
+    default:
+        return false;
+    }
+}
+
+// What the native edit windows of the tree tell their parent: their colours,
+// their focus and their changes. Messages of other child windows are left
+// alone.
+bool CPaintManagerUI::OnEditWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    if (message != WM_CTLCOLOREDIT && message != WM_CTLCOLORSTATIC && message != WM_COMMAND) return false;
+    auto found = edits_.find(reinterpret_cast<HWND>(lParam));
+    if (found == edits_.end()) return false;
+    CRichEditUI* control = found->second;
+    if (message != WM_COMMAND) {
+        result = reinterpret_cast<LRESULT>(control->PrepareEditColors(reinterpret_cast<HDC>(wParam)));
         return true;
     }
-    case WM_COMMAND: {
-        auto found = edits_.find(reinterpret_cast<HWND>(lParam));
-        if (found == edits_.end()) return false;
-        if (HIWORD(wParam) == EN_SETFOCUS) {
-            focus_.OnEditFocus(found->second);
-            return false;
-        }
-        if (HIWORD(wParam) != EN_CHANGE) return false;
-        SendNotify(found->second, L"textchanged");
-        result = 0;
-        return true;
+    if (HIWORD(wParam) == EN_SETFOCUS) {
+        focus_.OnEditFocus(control);
+        return false;
     }
+    if (HIWORD(wParam) != EN_CHANGE) return false;
+    SendNotify(control, L"textchanged");
+    result = 0;
+    return true;
+}
+
+bool CPaintManagerUI::OnKeyboardMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    switch (message) {
     case WM_KEYDOWN:
         if (!focus_.OnKeyDown(wParam, lParam)) return false;
         result = 0;
@@ -481,23 +525,20 @@ bool CPaintManagerUI::MessageHandler(UINT message, WPARAM wParam, LPARAM lParam,
     case WM_SYSKEYDOWN:
         focus_.ShowMark();
         return false;
-    case WM_SETFOCUS:
-        focus_.OnHostFocus();
-        return false;
-    case WM_GETOBJECT:
-        return accessible_.OnGetObject(wParam, lParam, result);
-    case WM_DESTROY:
-        accessible_.Disconnect();
-        toolTipTimer_.reset();
-        toolTip_.reset();
-        capture_.reset();  // a pressed control hears of it as a lost capture
-        // The edit windows go with the window; their controls must not touch them.
-        for (auto& [edit, control] : edits_) control->ForgetEditWindow();
-        edits_.clear();
-        return false;
     default:
         return false;
     }
+}
+
+// What must not outlive the window goes with it.
+void CPaintManagerUI::OnDestroy() {
+    accessible_.Disconnect();
+    toolTipTimer_.reset();
+    toolTip_.reset();
+    capture_.reset();  // a pressed control hears of it as a lost capture
+    // The edit windows go with the window; their controls must not touch them.
+    for (auto& [edit, control] : edits_) control->ForgetEditWindow();
+    edits_.clear();
 }
 
 }  // namespace uikit

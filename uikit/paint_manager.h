@@ -141,6 +141,15 @@ public:
     int NextChildWindowId() override { return nextChildId_++; }
 
 private:
+    // MessageHandler's families: each true when it consumed the message.
+    bool OnAccessibilityMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    bool OnPaintOrSizeMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    bool OnMouseMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    bool OnEditWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    bool OnKeyboardMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    void ApplyTrackSizes(MINMAXINFO* info) const;
+    void OnDestroy();
+
     void OnPaint();
     void OnDpiChanged(int dpi, const RECT* suggested);
     void OnMouseMove(POINT point);

@@ -100,10 +100,9 @@ bool ApplyTag(MarkupState& state, std::wstring_view tag) {
     return true;
 }
 
-}  // namespace
-
-void DrawHtmlText(HDC dc, ControlHost& host, const RECT& rect, std::wstring_view text, DWORD argb,
-                  int fontIndex, UINT style) {
+// The text's runs, line by line, each in its font and colour and measured
+// in `dc`: a run ends where a tag changes the style, a line at "<n>".
+std::vector<TextLine> MarkupLines(HDC dc, ControlHost& host, std::wstring_view text, DWORD argb, int fontIndex) {
     MarkupState state;
     state.fonts.push_back(fontIndex);
     state.colors.push_back(argb);
@@ -137,7 +136,11 @@ void DrawHtmlText(HDC dc, ControlHost& host, const RECT& rect, std::wstring_view
         i = end;
     }
     flush();
+    return lines;
+}
 
+// Draws the measured lines into `rect`, aligned as `style` says.
+void DrawTextLines(HDC dc, const RECT& rect, const std::vector<TextLine>& lines, UINT style) {
     int total = 0;
     for (const TextLine& line : lines) total += line.height;
     int y = rect.top;
@@ -157,6 +160,13 @@ void DrawHtmlText(HDC dc, ControlHost& host, const RECT& rect, std::wstring_view
         }
         y += line.height;
     }
+}
+
+}  // namespace
+
+void DrawHtmlText(HDC dc, ControlHost& host, const RECT& rect, std::wstring_view text, DWORD argb,
+                  int fontIndex, UINT style) {
+    DrawTextLines(dc, rect, MarkupLines(dc, host, text, argb, fontIndex), style);
 }
 
 }  // namespace uikit

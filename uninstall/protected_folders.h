@@ -16,7 +16,6 @@
 #include <windows.h>
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "uninstall/install_folder.h"
@@ -33,24 +32,6 @@ enum class InstallFolderVerdict {
 };
 
 // ---- pure decisions --------------------------------------------------------
-
-// "C:\..." (either separator), "\\server\share..." and the "\\?\" and "\\.\"
-// forms; nothing that depends on a current drive or folder.
-bool IsFullyQualifiedPath(std::wstring_view path);
-
-// A fully qualified path that names a root by its text alone: "C:\",
-// "\\server\share", and the device forms of a drive or volume with or without
-// a trailing separator ("\\?\C:", "\\.\C:\", "\\?\Volume{...}"), which name
-// the volume itself.
-bool IsRootPath(std::wstring_view path);
-
-// The folders that hold `path`, nearest first, up to its root: "C:\a\b" gives
-// "C:\a" and "C:\"; "\\srv\share\a" gives "\\srv\share\"; "\\?\C:\a" gives
-// "\\?\C:\". Trailing and repeated separators are ignored; "/" counts as "\".
-std::vector<std::wstring> AncestorPaths(std::wstring_view path);
-
-// The same path text apart from letter case and trailing separators.
-bool SamePathText(std::wstring_view a, std::wstring_view b);
 
 // The identities of the protected folders, of the folders that hold them, and
 // of the folders whose whole subtree is protected.

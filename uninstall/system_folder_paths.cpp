@@ -7,7 +7,7 @@
 
 #include "base/com_ptr.h"
 #include "base/unique_handle.h"
-#include "uninstall/protected_folders.h"
+#include "uninstall/path_text.h"
 
 namespace uninstall {
 
