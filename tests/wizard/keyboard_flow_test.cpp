@@ -95,6 +95,20 @@ protected:
                reader.WaitForFocus(wizard.Window(), kClosePrograms, kReaderWaitMs);
     }
 
+    // A file-holding program started on the game's executable in `holderMode`
+    // ("polite"/"stubborn" plus "exclusive"), ended with the test, and the
+    // wizard brought by the keyboard to the page of programs in the way;
+    // nullptr when it did not show.
+    std::unique_ptr<Wizard> StartOnProgramsPage(const wchar_t* holderMode) {
+        holder = StartFileHolder(FileHolderExe(), workspace.Game(L"Game.exe"), holderMode);
+        if (!holder.process) return nullptr;
+        endsHolder = std::make_unique<testing_support::EndsWithTheTest>(holder);
+        auto wizard = Start();
+        return wizard && ContinueToProgramsPage(*wizard) ? std::move(wizard) : nullptr;
+    }
+    StartedProcess holder;
+    std::unique_ptr<testing_support::EndsWithTheTest> endsHolder;
+
     void WaitForPage4(const Wizard& wizard) {
         ASSERT_TRUE(stats.WaitForCode("12060000", kEventWaitMs)) << "page 4 never reached";
         ASSERT_TRUE(reader.WaitForFocus(wizard.Window(), kFinishName, kReaderWaitMs))
@@ -345,12 +359,8 @@ TEST_F(KeyboardFlowTest, FilesInUseAreCountedOnPage4AndItsLinkOpensTheInstallati
 // it is drawn, with the program's line read by its name; Enter on 返回 and
 // Esc both lead back to page 1, whose Esc then cancels as it always does.
 TEST_F(KeyboardFlowTest, ThePageOfProgramsInTheWayIsReadAndWorkedWithTheKeyboard) {
-    StartedProcess holder = StartFileHolder(FileHolderExe(), workspace.Game(L"Game.exe"), L"polite exclusive");
-    ASSERT_TRUE(holder.process);
-    testing_support::EndsWithTheTest endsHolder{holder};
-    auto wizard = Start();
-    ASSERT_TRUE(wizard);
-    ASSERT_TRUE(ContinueToProgramsPage(*wizard)) << "no page of programs in the way, on its close choice";
+    auto wizard = StartOnProgramsPage(L"polite exclusive");
+    ASSERT_TRUE(wizard) << "no page of programs in the way, on its close choice";
     const Json::Value page = reader.Read(wizard->Window());
     EXPECT_EQ(ScreenReader::Child(page, "Quorvane Test Launcher")["role"].asInt(), ROLE_SYSTEM_STATICTEXT);
     for (const std::string& choice : {kClosePrograms, kGoOnWithoutClosing, kBack}) {
@@ -382,12 +392,8 @@ TEST_F(KeyboardFlowTest, ThePageOfProgramsInTheWayIsReadAndWorkedWithTheKeyboard
 // reaches and Enter presses; then the uninstall runs to page 4 and removes
 // everything.
 TEST_F(KeyboardFlowTest, TheCloseAndEndChoicesArePressedWithEnter) {
-    StartedProcess holder = StartFileHolder(FileHolderExe(), workspace.Game(L"Game.exe"), L"stubborn exclusive");
-    ASSERT_TRUE(holder.process);
-    testing_support::EndsWithTheTest endsHolder{holder};
-    auto wizard = Start();
-    ASSERT_TRUE(wizard);
-    ASSERT_TRUE(ContinueToProgramsPage(*wizard)) << "no page of programs in the way, on its close choice";
+    auto wizard = StartOnProgramsPage(L"stubborn exclusive");
+    ASSERT_TRUE(wizard) << "no page of programs in the way, on its close choice";
     ASSERT_TRUE(PressKeys({{VK_RETURN}}));
     const std::string endName = "结束 Quorvane Test Launcher";
     ASSERT_TRUE(testing_support::WaitUntil(
