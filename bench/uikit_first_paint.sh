@@ -10,6 +10,7 @@ cmake --build "$build" --target uikit_first_paint_bench >/dev/null
 set +e  # the environment script tolerates failures of its own steps
 source scripts/wine-env.sh "$build"
 set -e
+cd "$build"  # a folder the prefix reaches, to start Wine in
 for dpi in 96 144 192; do
     wine "$build/bench/uikit_first_paint/uikit_first_paint_bench.exe" "${2:-9}" $dpi
 done

@@ -103,12 +103,17 @@ function(uninst_stage_file out path)
     set(${out} "${copy}" PARENT_SCOPE)
 endfunction()
 
-# System DLLs outside Windows' KnownDLLs list that uninst.exe (or a library it
-# links) imports. The loader would resolve a static import of one of them from
-# the program's own folder first — and the program runs elevated from a folder
-# the user can write to — so they are delay-loaded: the first call loads them
-# through LoadLibrary, which the entry point has restricted to System32.
-set(UNINST_DELAY_LOADED_DLLS bcrypt crypt32 dbghelp iphlpapi msimg32 netapi32 oleacc version winmm
+# System DLLs that uninst.exe (or a library it links) imports, delay-loaded:
+# the first call loads them through LoadLibrary, which the entry point has
+# restricted to System32. Those outside Windows' KnownDLLs list must be: the
+# loader would resolve a static import of one of them from the program's own
+# folder first — and the program runs elevated from a folder the user can
+# write to. The KnownDLLs among them (ole32, oleaut32, shell32, ws2_32) are
+# delay-loaded for the start: each is loaded when first used, the wizard's
+# first page needs none of them but ole32, and ole32 is wanted on the
+# entry point's first lines rather than before them.
+set(UNINST_DELAY_LOADED_DLLS bcrypt crypt32 dbghelp iphlpapi msimg32 netapi32 ole32 oleacc oleaut32 shell32 version
+    winmm ws2_32
     CACHE INTERNAL "")
 
 # Links `target` against delay-import libraries of UNINST_DELAY_LOADED_DLLS:
@@ -121,26 +126,49 @@ function(uninst_delay_load_system_dlls target)
         uninst_make_delay_load_libs(${dir})
     endif()
     add_dependencies(${target} uninst_delayload_libs)
+    # Found through the search path, so the link would not know to run again
+    # when one of them changes.
+    get_property(libs GLOBAL PROPERTY UNINST_DELAY_LOAD_LIB_FILES)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${libs})
     target_link_directories(${target} BEFORE PRIVATE ${dir})
     # mingw-w64's delay-load helper.
     target_link_libraries(${target} PRIVATE delayimp)
 endfunction()
 
+# Sections aligned in the file as in memory (4 KB pages): Wine then maps the
+# image's pages from the file (the skin, the font, the debug sections) where
+# with the usual 512-byte alignment it reads every section into private
+# memory when the program starts. Windows maps images either way; the file
+# grows by less than a page per section.
+function(uninst_page_aligned_image target)
+    if(MINGW)
+        target_link_options(${target} PRIVATE -Wl,--file-alignment,0x1000)
+    endif()
+endfunction()
+
 function(uninst_make_delay_load_libs dir)
-    find_program(UNINST_DLLTOOL NAMES ${CMAKE_C_COMPILER_TARGET}-dlltool i686-w64-mingw32-dlltool dlltool REQUIRED)
+    set(target_flag "")
+    if(CMAKE_C_COMPILER_ID STREQUAL "Clang" AND CMAKE_C_COMPILER_TARGET)
+        set(target_flag -DCC_TARGET=${CMAKE_C_COMPILER_TARGET})
+    endif()
     set(outputs)
+    set(earlier)  # import libraries of the DLLs before this one: their names are theirs
     foreach(dll ${UNINST_DELAY_LOADED_DLLS})
         find_library(UNINST_IMPLIB_${dll} NAMES lib${dll}.a)
         if(NOT UNINST_IMPLIB_${dll})
             continue()
         endif()
         set(out ${dir}/lib${dll}.a)
+        list(JOIN earlier "|" earlier_arg)
         add_custom_command(OUTPUT ${out}
-            COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DDLLTOOL=${UNINST_DLLTOOL} -DIMPLIB=${UNINST_IMPLIB_${dll}}
-                    -DDLL=${dll}.dll -DOUT=${out} -P ${PROJECT_SOURCE_DIR}/cmake/make_delay_lib.cmake
-            DEPENDS ${UNINST_IMPLIB_${dll}} ${PROJECT_SOURCE_DIR}/cmake/make_delay_lib.cmake
+            COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DCC=${CMAKE_C_COMPILER} ${target_flag} -DAR=${CMAKE_AR}
+                    -DIMPLIB=${UNINST_IMPLIB_${dll}} "-DEARLIER=${earlier_arg}" -DDLL=${dll}.dll -DOUT=${out}
+                    -P ${PROJECT_SOURCE_DIR}/cmake/make_delay_lib.cmake
+            DEPENDS ${UNINST_IMPLIB_${dll}} ${earlier} ${PROJECT_SOURCE_DIR}/cmake/make_delay_lib.cmake
             VERBATIM)
         list(APPEND outputs ${out})
+        list(APPEND earlier ${UNINST_IMPLIB_${dll}})
     endforeach()
     add_custom_target(uninst_delayload_libs DEPENDS ${outputs})
+    set_property(GLOBAL PROPERTY UNINST_DELAY_LOAD_LIB_FILES ${outputs})
 endfunction()

@@ -45,6 +45,7 @@ std::wstring ProgramName(const std::wstring& fileDescription, const std::wstring
 bool MayBeListed(const ProcessFacts& process, const SearchingProcess& self) {
     if (process.processId == 0 || process.processId == self.processId) return false;
     if (self.parentId != 0 && process.processId == self.parentId) return false;
+    if (self.shellId != 0 && process.processId == self.shellId) return false;
     return process.sessionId != 0 && !process.systemAccount;
 }
 

@@ -49,10 +49,17 @@ struct ProcessFacts {
 struct SearchingProcess {
     DWORD processId = 0;
     DWORD parentId = 0;  // 0 when the parent is not the first uninstaller (or is gone)
+    // The desktop's shell (the process behind the shell window), 0 when none.
+    // A folder window of it holds the folder open only to watch it, which
+    // does not keep a file from being deleted; and closing it would post
+    // WM_CLOSE to the desktop and the taskbar (the desktop asks to shut
+    // down), ending it would take the desktop away.
+    DWORD shellId = 0;
 };
 
 // Whether a process may be listed at all: never the uninstaller itself or its
-// first process, nor a process of the system (session 0 or a system account).
+// first process, nor the desktop's shell, nor a process of the system
+// (session 0 or a system account).
 bool MayBeListed(const ProcessFacts& process, const SearchingProcess& self);
 
 // Whether the parent of the searching process is the first uninstaller: its

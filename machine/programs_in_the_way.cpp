@@ -81,10 +81,12 @@ std::vector<ListedProcess> ListProcesses() {
     return processes;
 }
 
-// This process and, when its parent is the first uninstaller, that parent.
+// This process, the desktop's shell and, when its parent is the first
+// uninstaller, that parent.
 SearchingProcess Self(const std::vector<ListedProcess>& processes) {
     SearchingProcess self;
     self.processId = ::GetCurrentProcessId();
+    if (const HWND shell = ::GetShellWindow()) ::GetWindowThreadProcessId(shell, &self.shellId);
     DWORD parentId = 0;
     for (const ListedProcess& process : processes) {
         if (process.processId == self.processId) parentId = process.parentId;

@@ -27,8 +27,8 @@ using uninstall::OnClose;
 enum class Step { Open, Query, SecondQuery, Dispose, Close, DeletePath, Count };
 const char* const kStepNames[] = {"open", "query", "second-query", "dispose", "close", "delete-by-path"};
 
-// The sequences: what the walk does now, what it did before, and the parts
-// of each alone.
+// The sequences: the walk's calls, the plain loop's, and the parts of each
+// alone, so that each call's share can be told apart.
 enum class Sequence {
     ByPath,          // DeleteFileW on the full path: the plain loop's call
     DeleteOnOpen,    // open relative with FILE_DELETE_ON_CLOSE, close: no look at the handle
@@ -36,8 +36,8 @@ enum class Sequence {
     IdOnly,          // open, file id, disposition, close
     NameOnly,        // open, FileNameInfo, disposition, close
     ObjectName,      // open, the object's name (NtQueryObject), disposition, close
-    IdThenName,      // open, file id, FileNameInfo, disposition, close (the walk before)
-    AllInOne,        // open, FileAllInformation, disposition, close (the walk now)
+    IdThenName,      // open, file id, FileNameInfo, disposition, close: the two queries apart
+    AllInOne,        // open, FileAllInformation, disposition, close: the walk's one query
 };
 
 struct SequenceName {

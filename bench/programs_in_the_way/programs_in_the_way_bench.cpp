@@ -140,6 +140,10 @@ int wmain(int argc, wchar_t** argv) {
                 "(started in %.0f ms)\n",
                 processes, handlesEach, startMs);
 
+    // One search first, not timed: the processes just started are still
+    // settling in, and the search's own libraries load on their first use.
+    machine::FindProgramsInTheWay(game.Path(), std::chrono::seconds(60));
+
     // The whole search, without a deadline that cuts it short.
     std::vector<double> full;
     size_t found = 0;

@@ -19,6 +19,7 @@
 #include "uikit/layout_window.h"
 #include "uikit/module_resources.h"
 #include "uikit/resources.h"
+#include "uikit/window_dpi.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ protected:
         const LRESULT result = CLayoutWindow::HandleMessage(message, wParam, lParam);
         if (message == WM_PAINT && !painted_) {
             painted_ = true;
+            bench::MarkStep("painted");
             bench::SignalFirstPaint();
             if (hoverReport) ReportHover();
             // Ends without destroying the window: measured is the start only.
@@ -76,12 +78,20 @@ private:
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
+    bench::MarkStep("entry");
     uikit::SetInstance(instance);
     uikit::SetResourcePath(uikit::InstancePath());
     if (!uikit::UseResourceArchive(instance, L"ZIPRES", 101)) return 1;
+    bench::MarkStep("skin archive set");
     base::unique_hfont_resource font = uikit::RegisterFallbackFont(instance, L"FONTRES", 103);
     if (std::wcsstr(commandLine, L"--warm-fonts") != nullptr) uikit::PrepareFontsInBackground();
-    uikit::PrefetchLayoutImages(L"UninstallFrame.xml");
+    bench::MarkStep("font registered");
+    // The prefetch asks for the screen's dpi: the first call into the
+    // display, which brings the display driver up. Marked apart.
+    const int dpi = uikit::SystemDpi();
+    bench::MarkStep("display up");
+    uikit::PrefetchLayoutImages(L"UninstallFrame.xml", dpi);
+    bench::MarkStep("decodes started");
 
     KitWindow window;
     window.hoverReport = std::wcsstr(commandLine, L"--hover") != nullptr;
@@ -89,7 +99,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
         nullptr) {
         return 1;
     }
+    bench::MarkStep("window created");
     window.ShowWindow(SW_SHOW);
+    bench::MarkStep("window shown");
     uikit::CWindowWnd::MessageLoop();
     return 0;
 }

@@ -18,6 +18,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         }
         if (!gPainted) {
             gPainted = true;
+            bench::MarkStep("painted");
             bench::SignalFirstPaint();
             ::PostQuitMessage(0);
         }
@@ -34,6 +35,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    bench::MarkStep("entry");
     WNDCLASSEXW wc = {};
     wc.cbSize = sizeof(wc);
     wc.lpfnWndProc = &WindowProc;
@@ -48,9 +50,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
             dpi = ::GetDeviceCaps(screen.get(), LOGPIXELSX);
         }
     }
+    bench::MarkStep("display up");
     HWND window = ::CreateWindowExW(0, wc.lpszClassName, L"minimal", WS_POPUP | WS_VISIBLE, 112, 136, 800 * dpi / 96,
                                     495 * dpi / 96, nullptr, nullptr, instance, nullptr);
     if (window == nullptr) return 1;
+    bench::MarkStep("window created");
     MSG msg;
     while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
         ::TranslateMessage(&msg);

@@ -1,6 +1,8 @@
-# Fails when uninst.exe statically imports a DLL outside Windows' KnownDLLs:
-# the loader would take such a DLL from the program's own folder first.
-#   cmake -DOBJDUMP=... -DEXE=uninst.exe -P check_imports.cmake
+# Fails when uninst.exe statically imports a DLL outside Windows' KnownDLLs
+# (the loader would take such a DLL from the program's own folder first) or
+# one of those it delay-loads (DELAYED, comma-separated: the start would load
+# it again before the program's first line).
+#   cmake -DOBJDUMP=... -DEXE=uninst.exe [-DDELAYED=a,b] -P check_imports.cmake
 set(known advapi32 comdlg32 gdi32 imm32 kernel32 msvcrt ole32 oleaut32 psapi rpcrt4 sechost setupapi
     shell32 shlwapi user32 wldap32 ws2_32 ntdll)
 execute_process(COMMAND ${OBJDUMP} -p ${EXE} OUTPUT_VARIABLE dump RESULT_VARIABLE result)
@@ -8,7 +10,9 @@ if(NOT result EQUAL 0)
     message(FATAL_ERROR "objdump failed on ${EXE}")
 endif()
 string(REGEX MATCHALL "DLL Name: [^\n\r]+" names "${dump}")
+string(REPLACE "," ";" delayed "${DELAYED}")
 set(bad)
+set(early)
 foreach(entry ${names})
     string(REGEX REPLACE "DLL Name: " "" dll "${entry}")
     string(TOLOWER "${dll}" dll)
@@ -17,8 +21,15 @@ foreach(entry ${names})
     if(index EQUAL -1)
         list(APPEND bad ${dll})
     endif()
+    list(FIND delayed ${base} index)
+    if(NOT index EQUAL -1)
+        list(APPEND early ${dll})
+    endif()
     message(STATUS "imports ${dll}")
 endforeach()
 if(bad)
     message(FATAL_ERROR "uninst.exe statically imports DLLs outside the KnownDLLs list: ${bad}")
+endif()
+if(early)
+    message(FATAL_ERROR "uninst.exe statically imports DLLs it should load on first use: ${early}")
 endif()

@@ -16,10 +16,20 @@ namespace {
 
 using namespace testing_support;
 
-// The delay-loaded DLLs of the program. version.dll is left out here: Wine's
-// own user32 imports it, so under Wine it is resolved before the program runs
-// a single line; Windows' user32 is a KnownDLL, whose dependencies always come
-// from the system folder.
+// Delay-loaded DLLs that no planted file can stand in for on Windows: the
+// KnownDLLs, which the system always takes from its own folder (under Wine,
+// which has no such list, its own DLLs import them and would pick a planted
+// copy up before the program asks for one), and version.dll, which Wine's own
+// user32 imports before the program runs a single line (Windows' user32 is a
+// KnownDLL, whose dependencies always come from the system folder).
+bool PlantingIsMoot(const std::wstring& name) {
+    for (const wchar_t* known : {L"ole32", L"oleaut32", L"shell32", L"ws2_32", L"version"}) {
+        if (name == known) return true;
+    }
+    return false;
+}
+
+// The delay-loaded DLLs of the program a planted file could stand in for.
 std::vector<std::wstring> DelayLoadedDlls() {
     std::vector<std::wstring> names;
     const std::wstring list = EnvironmentValue(L"UNINST_DELAY_LOADED_DLLS");
@@ -27,7 +37,7 @@ std::vector<std::wstring> DelayLoadedDlls() {
     while (start < list.size()) {
         const size_t comma = list.find(L',', start);
         const std::wstring name = list.substr(start, comma - start);
-        if (name != L"version") names.push_back(name);
+        if (!PlantingIsMoot(name)) names.push_back(name);
         if (comma == std::wstring::npos) break;
         start = comma + 1;
     }

@@ -45,9 +45,10 @@ TEST(InTheWayRules, AProgramIsNamedByItsDescriptionElseItsFileName) {
     EXPECT_EQ(ProgramName(L"", L"tool.exe"), L"tool.exe");
 }
 
-TEST(InTheWayRules, NeitherTheUninstallerNorItsFirstProcessNorTheSystemIsListed) {
-    const SearchingProcess self{100, 90};
-    const SearchingProcess selfWithoutParent{100, 0};
+TEST(InTheWayRules, NeitherTheUninstallerNorItsFirstProcessNorTheShellNorTheSystemIsListed) {
+    const SearchingProcess self{100, 90, 80};
+    const SearchingProcess selfWithoutParent{100, 0, 80};
+    const SearchingProcess selfWithoutShell{100, 90, 0};
     struct Case {
         ProcessFacts process;
         SearchingProcess self;
@@ -58,6 +59,9 @@ TEST(InTheWayRules, NeitherTheUninstallerNorItsFirstProcessNorTheSystemIsListed)
         {{100, 1, false}, self, false},              // this process
         {{90, 1, false}, self, false},               // the first uninstaller, not ended yet
         {{90, 1, false}, selfWithoutParent, true},   // a parent that is not the first uninstaller
+        {{80, 1, false}, self, false},               // the desktop's shell
+        {{80, 1, false}, selfWithoutShell, true},    // no shell window: an id like any other
+        {{0, 1, false}, selfWithoutShell, false},    // no shell is not process 0's pass
         {{200, 0, false}, self, false},              // session 0
         {{200, 1, true}, self, false},               // a system account
         {{0, 1, false}, self, false},                // the idle process

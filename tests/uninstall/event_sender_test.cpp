@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <tlhelp32.h>
+
 #include <atomic>
 #include <mutex>
 #include <vector>
@@ -119,21 +121,62 @@ TEST(EventSender, TheWaitIncludesOwnThreadSubmissions) {
     EXPECT_TRUE(done);
 }
 
+// The threads of this process, Wine's own included.
+size_t ThreadsOfThisProcess() {
+    const base::unique_hfile snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    if (!snapshot) return 0;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof(entry);
+    size_t count = 0;
+    for (BOOL more = ::Thread32First(snapshot.get(), &entry); more; more = ::Thread32Next(snapshot.get(), &entry)) {
+        if (entry.th32OwnerProcessID == ::GetCurrentProcessId()) ++count;
+    }
+    return count;
+}
+
+// Before the first test has started a thread.
+const size_t threadsAtStart = ThreadsOfThisProcess();
+
+DWORD WINAPI DoNothing(void*) { return 0; }
+
 // Reserves the free address space of the process, so that no thread can get
 // a stack, until it goes out of scope.
+//
+// A thread that ends frees stack space (under Wine, the stack of the thread
+// that ended before it), so the threads of earlier tests must be gone first,
+// and each thread that could still be started is held, suspended, until the
+// end: when the last try fails, no room for a stack is left.
 class AddressSpaceFilled {
 public:
     AddressSpaceFilled() {
-        for (SIZE_T size = 64u << 20; size >= 64u << 10; size /= 2) {
-            while (void* block = ::VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS)) blocks_.push_back(block);
+        blocks_.reserve(8192);  // no heap to grow into once the space is taken
+        held_.reserve(64);
+        const DWORD deadline = ::GetTickCount() + 30000;
+        while (ThreadsOfThisProcess() > threadsAtStart && ::GetTickCount() < deadline) ::Sleep(10);
+        for (;;) {
+            Reserve();
+            base::unique_handle held(::CreateThread(nullptr, 0, &DoNothing, nullptr, CREATE_SUSPENDED, nullptr));
+            if (!held) break;
+            held_.push_back(std::move(held));
         }
     }
     ~AddressSpaceFilled() {
         for (void* block : blocks_) ::VirtualFree(block, 0, MEM_RELEASE);
+        for (const base::unique_handle& thread : held_) {
+            ::ResumeThread(thread.get());
+            ::WaitForSingleObject(thread.get(), INFINITE);
+        }
     }
 
 private:
+    void Reserve() {
+        for (SIZE_T size = 64u << 20; size >= 64u << 10; size /= 2) {
+            while (void* block = ::VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS)) blocks_.push_back(block);
+        }
+    }
+
     std::vector<void*> blocks_;
+    std::vector<base::unique_handle> held_;
 };
 
 struct NoThreadCase {
