@@ -16,6 +16,7 @@
 #include "tests/support/test_files.h"
 #include "tests/support/test_process.h"
 #include "tests/support/test_registry.h"
+#include "tests/support/test_wait.h"
 #include "tests/support/unix_command.h"
 
 namespace {
@@ -125,6 +126,14 @@ private:
     std::vector<std::wstring> before_;
 };
 
+// Removes a folder of the dump tests. A dump the previous case deleted stays
+// in it, pending, until the last handle to it is closed (the crashed
+// child's, which the system may still be tearing down), so the removal is
+// tried again for a while.
+bool RemoveTreeSoon(const std::wstring& path) {
+    return testing_support::WaitUntil([&] { return testing_support::RemoveTree(path); }, 30000);
+}
+
 class CrashingProcessTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -172,7 +181,7 @@ TEST_F(CrashingProcessTest, ACrashInsideAServiceOperationLeavesAValidMinidumpInT
 }
 
 TEST_F(CrashingProcessTest, AMissingDumpFolderIsCreated) {
-    ASSERT_TRUE(testing_support::RemoveTree(dumps.Path()));
+    ASSERT_TRUE(RemoveTreeSoon(dumps.Path()));
     EXPECT_EQ(RunChild(L"service"), static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION));
     EXPECT_EQ(::GetFileAttributesW(dumps.Path().c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
     EXPECT_EQ(dumps.NewDumps().size(), 1u);
@@ -185,8 +194,8 @@ TEST_F(CrashingProcessTest, AFileOrALinkAtTheFoldersNameGetsNoDumpAndStaysAsItWa
     const std::wstring parent = folder.substr(0, folder.rfind(L'\\'));
     const std::wstring target = folder + L"-elsewhere";
     const std::string name = base::ToUtf8(folder.substr(folder.rfind(L'\\') + 1));
-    ASSERT_TRUE(testing_support::RemoveTree(folder));
-    ASSERT_TRUE(testing_support::RemoveTree(target));
+    ASSERT_TRUE(RemoveTreeSoon(folder));
+    ASSERT_TRUE(RemoveTreeSoon(target));
 
     ASSERT_TRUE(testing_support::WriteBytes(folder, "someone else's file"));
     EXPECT_EQ(RunChild(L"service"), static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION));

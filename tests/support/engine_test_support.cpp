@@ -65,9 +65,20 @@ HandoverWindow::HandoverWindow() {
 // The window goes before the handover that posts to it.
 HandoverWindow::~HandoverWindow() { window_.reset(); }
 
+// With a deadline, so that a wake-up that never comes (or a window that could
+// not be made) fails the test instead of hanging it.
 void HandoverWindow::PumpUntilFinished() {
+    constexpr ULONGLONG kDeadlineMs = 120000;
+    const ULONGLONG deadline = ::GetTickCount64() + kDeadlineMs;
     MSG message;
-    while (page.finishedCalls == 0 && page.nothingRemovedCalls == 0 && ::GetMessageW(&message, nullptr, 0, 0) > 0) {
+    while (window_ && page.finishedCalls == 0 && page.nothingRemovedCalls == 0) {
+        const ULONGLONG now = ::GetTickCount64();
+        if (now >= deadline) return;
+        if (!::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(deadline - now), QS_ALLINPUT);
+            continue;
+        }
+        if (message.message == WM_QUIT) return;
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);
     }

@@ -71,7 +71,7 @@ public:
 
     uninstall::ProgressHandover& Handover() { return *handover_; }
     // Runs this thread's message loop until the page switched to step 4 or
-    // was told that nothing was removed.
+    // was told that nothing was removed (two minutes at most).
     void PumpUntilFinished();
 
     RecordingPage page;

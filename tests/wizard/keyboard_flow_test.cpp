@@ -377,4 +377,35 @@ TEST_F(KeyboardFlowTest, ThePageOfProgramsInTheWayIsReadAndWorkedWithTheKeyboard
         << "the program in the way was closed";
 }
 
+// Its close and end choices pressed with Enter: a program that ignores its
+// WM_CLOSE is listed again after the wait with a choice to end it, which Tab
+// reaches and Enter presses; then the uninstall runs to page 4 and removes
+// everything.
+TEST_F(KeyboardFlowTest, TheCloseAndEndChoicesArePressedWithEnter) {
+    StartedProcess holder = StartFileHolder(FileHolderExe(), workspace.Game(L"Game.exe"), L"stubborn exclusive");
+    ASSERT_TRUE(holder.process);
+    testing_support::EndsWithTheTest endsHolder{holder};
+    auto wizard = Start();
+    ASSERT_TRUE(wizard);
+    ASSERT_TRUE(ContinueToProgramsPage(*wizard)) << "no page of programs in the way, on its close choice";
+    ASSERT_TRUE(PressKeys({{VK_RETURN}}));
+    const std::string endName = "结束 Quorvane Test Launcher";
+    ASSERT_TRUE(testing_support::WaitUntil(
+        [&] { return ScreenReader::Child(reader.Read(wizard->Window()), endName).isObject(); }, kEventWaitMs, 0))
+        << "not listed again with a choice to end it";
+    EXPECT_EQ(::WaitForSingleObject(holder.process.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT))
+        << "ended before the player chose it";
+    EXPECT_TRUE(stats.Codes().empty());
+
+    ASSERT_TRUE(TabUntilFocused(*wizard, endName));
+    ASSERT_TRUE(PressKeys({{VK_RETURN}}));
+    EXPECT_EQ(::WaitForSingleObject(holder.process.get(), kExitWaitMs), static_cast<DWORD>(WAIT_OBJECT_0))
+        << "not ended by its end choice";
+    WaitForPage4(*wizard);
+    ASSERT_TRUE(TabUntilFocused(*wizard, kFinishName));
+    ASSERT_TRUE(PressKeys({{VK_RETURN}}));
+    EXPECT_EQ(wizard->WaitForExit(kExitWaitMs), 0u);
+    EXPECT_TRUE(WaitUntilGone(workspace.GameDir(), 30000)) << "the game folder stayed";
+}
+
 }  // namespace

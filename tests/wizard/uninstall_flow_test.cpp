@@ -574,7 +574,9 @@ TEST_F(UninstallFlowTest, FiveThousandFilesHeldOpenGiveFiveThousandEventsAndPage
     wizard.Click(kContinue);
     // The test holds the files: it is in the way, unless the search for the
     // programs in the way met its deadline among so many handles first.
-    if (wizard.WaitForPageAfter(1, kEventWaitMs) == kProgramsPage) ASSERT_TRUE(wizard.ClickAndWait(kGoOnWithPrograms));
+    if (wizard.WaitForPageAfter(1, kEventWaitMs) == kProgramsPage) {
+        ASSERT_TRUE(wizard.ClickAndWait(kGoOnWithPrograms));
+    }
     // The finish goes out at once; the close waits for the file reports only
     // 10 s, so finish is clicked when every one of them is in.
     ASSERT_TRUE(stats.WaitForCode("12060000", kEventWaitMs)) << "page 4 never reached";
