@@ -133,26 +133,69 @@ void CUninstallerFrameWnd::InitWindow() {
 
 LRESULT CUninstallerFrameWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCDESTROY) published_.reset();
-    switch (wizard::RouteMessage(message, wParam)) {
+    switch (const wizard::MessageRoute route = wizard::RouteMessage(message, wParam)) {
     case wizard::MessageRoute::Create:
-        // The kit hands on only the window's own creation: the skin and the
-        // hand-over are built once. A window left with half its layout could
-        // never be closed through its pages: failing the creation lets the
-        // entry point say so and end.
-        try {
-            return uikit::CLayoutWindow::HandleMessage(message, wParam, lParam);
-        } catch (...) {
-            return -1;
-        }
+        return OnCreate(message, wParam, lParam);
     case wizard::MessageRoute::CloseRequest:
-        // The task manager, taskkill, a launcher closing its games: the same
-        // as the close button of the page shown, never the window's
-        // destruction.
-        Dispatch({wizard::FlowInput::CloseMessage});
+    case wizard::MessageRoute::SystemClose:
+    case wizard::MessageRoute::EscapeKey:
+        OnWayOutMessage(route);
         return 0;
+    case wizard::MessageRoute::SystemCommand:
+    case wizard::MessageRoute::MinMaxInfo:
+    case wizard::MessageRoute::NcActivate:
+    case wizard::MessageRoute::NoFrame:
+        return OnFrameMessage(route, message, wParam, lParam);
+    case wizard::MessageRoute::SurveyReady:
+    case wizard::MessageRoute::ProgressHandover:
+    case wizard::MessageRoute::ProgramsTask:
+        OnWakeUp(route, wParam);
+        return 0;
+    case wizard::MessageRoute::LayoutWindow:
+        break;
+    }
+    // WM_DESTROY ends the message loop; WM_SIZE rounds the corners the
+    // layout asks for; WM_NCHITTEST drags by the caption band.
+    return uikit::CLayoutWindow::HandleMessage(message, wParam, lParam);
+}
+
+// The kit hands on only the window's own creation: the skin and the
+// hand-over are built once. A window left with half its layout could never
+// be closed through its pages: failing the creation lets the entry point say
+// so and end.
+LRESULT CUninstallerFrameWnd::OnCreate(UINT message, WPARAM wParam, LPARAM lParam) {
+    try {
+        return uikit::CLayoutWindow::HandleMessage(message, wParam, lParam);
+    } catch (...) {
+        return -1;
+    }
+}
+
+// The task manager, taskkill, a launcher closing its games (WM_CLOSE): the
+// same as the close button of the page shown, never the window's
+// destruction. Alt+F4 and the system menu, and the Esc key, likewise go
+// through the flow.
+void CUninstallerFrameWnd::OnWayOutMessage(wizard::MessageRoute route) {
+    switch (route) {
+    case wizard::MessageRoute::CloseRequest:
+        Dispatch({wizard::FlowInput::CloseMessage});
+        break;
     case wizard::MessageRoute::SystemClose:
         Dispatch({wizard::FlowInput::SystemClose});
-        return 0;
+        break;
+    case wizard::MessageRoute::EscapeKey:
+        Dispatch({wizard::FlowInput::Escape});
+        break;
+    default:
+        break;
+    }
+}
+
+// The window draws its whole frame itself: the system's frame, its sizes and
+// its maximise state are answered here.
+LRESULT CUninstallerFrameWnd::OnFrameMessage(wizard::MessageRoute route, UINT message, WPARAM wParam,
+                                             LPARAM lParam) {
+    switch (route) {
     case wizard::MessageRoute::SystemCommand:
         return OnSysCommandOther(wParam, lParam);
     case wizard::MessageRoute::MinMaxInfo:
@@ -162,26 +205,27 @@ LRESULT CUninstallerFrameWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM 
     case wizard::MessageRoute::NcActivate:
         if (::IsIconic(GetHWND())) return DefaultHandling(message, wParam, lParam);
         return wizard::NcActivateResult(wParam);
-    case wizard::MessageRoute::NoFrame:
-        return 0;
+    default:
+        return 0;  // NoFrame: the whole window is client area
+    }
+}
+
+// The wake-ups posted by the other threads: the survey's arrival, the
+// worker's progress and the news of a task for the programs in the way.
+void CUninstallerFrameWnd::OnWakeUp(wizard::MessageRoute route, WPARAM wParam) {
+    switch (route) {
     case wizard::MessageRoute::SurveyReady:
         OnSurveyReady(wParam);
-        return 0;
+        break;
     case wizard::MessageRoute::ProgressHandover:
         if (handover_) handover_->Drain(*this);
-        return 0;
+        break;
     case wizard::MessageRoute::ProgramsTask:
         OnProgramsTask();
-        return 0;
-    case wizard::MessageRoute::EscapeKey:
-        Dispatch({wizard::FlowInput::Escape});
-        return 0;
-    case wizard::MessageRoute::LayoutWindow:
+        break;
+    default:
         break;
     }
-    // WM_DESTROY ends the message loop; WM_SIZE rounds the corners the
-    // layout asks for; WM_NCHITTEST drags by the caption band.
-    return uikit::CLayoutWindow::HandleMessage(message, wParam, lParam);
 }
 
 void CUninstallerFrameWnd::OnGetMinMaxInfo(MINMAXINFO& info) {
@@ -300,69 +344,123 @@ std::optional<wizard::CommandKind> CUninstallerFrameWnd::ExecuteUntilFailure(
 }
 
 bool CUninstallerFrameWnd::Execute(const wizard::Command& command) {
+    using wizard::CommandKind;
+    switch (command.kind) {
+    case CommandKind::ShowPage:
+    case CommandKind::BuildQuestionnaire:
+    case CommandKind::WarnFreeText:
+    case CommandKind::ShowFilesLeft:
+        return ExecutePageCommand(command);
+    case CommandKind::Report:
+    case CommandKind::StartWorker:
+    case CommandKind::ForgetAnswers:
+    case CommandKind::TellNotStarted:
+    case CommandKind::TellNothingRemoved:
+        return ExecuteUninstallCommand(command);
+    case CommandKind::Close:
+    case CommandKind::EndLoop:
+    case CommandKind::Minimise:
+    case CommandKind::OpenAddress:
+    case CommandKind::OpenInstallFolder:
+        ExecuteWindowCommand(command);
+        return true;
+    case CommandKind::FindPrograms:
+    case CommandKind::ShowPrograms:
+    case CommandKind::ClosePrograms:
+    case CommandKind::EndProgram:
+        return ExecuteProgramsCommand(command);
+    }
+    return true;
+}
+
+bool CUninstallerFrameWnd::ExecutePageCommand(const wizard::Command& command) {
     switch (command.kind) {
     case wizard::CommandKind::ShowPage:
         SwitchStep(command.page);
-        return true;
+        break;
     case wizard::CommandKind::BuildQuestionnaire:
         return BuildQuestionnaire();
-    case wizard::CommandKind::Report:
-        ReportCode(command.report == wizard::ReportKind::Started ? stats::kEventStarted : stats::kEventCancelled);
-        return true;
-    case wizard::CommandKind::StartWorker:
-        return StartUninstall();
     case wizard::CommandKind::WarnFreeText:
         ::MessageBoxW(GetHWND(), L"其它原因中输入的字数请勿超过140", L"warning", MB_OK);
-        return true;
+        break;
+    case wizard::CommandKind::ShowFilesLeft:
+        ShowFilesLeft(command.filesLeft);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+bool CUninstallerFrameWnd::ExecuteUninstallCommand(const wizard::Command& command) {
+    switch (command.kind) {
+    case wizard::CommandKind::Report:
+        ReportCode(command.report == wizard::ReportKind::Started ? stats::kEventStarted : stats::kEventCancelled);
+        break;
+    case wizard::CommandKind::StartWorker:
+        return StartUninstall();
     case wizard::CommandKind::ForgetAnswers:
         surveyMask_ = 0;
         otherReasonText_.clear();
-        return true;
+        break;
     case wizard::CommandKind::TellNotStarted:
         ::MessageBoxW(GetHWND(), kUninstallNotStartedText, kMessageCaption, MB_OK | MB_ICONERROR);
-        return true;
+        break;
     case wizard::CommandKind::TellNothingRemoved:
         ::MessageBoxW(GetHWND(), kNothingRemovedText, kMessageCaption, MB_OK | MB_ICONERROR);
-        return true;
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void CUninstallerFrameWnd::ExecuteWindowCommand(const wizard::Command& command) {
+    switch (command.kind) {
     case wizard::CommandKind::Close:
         CloseWizard();
-        return true;
+        break;
     case wizard::CommandKind::EndLoop:
         ::PostQuitMessage(0);
-        return true;
+        break;
     case wizard::CommandKind::Minimise:
         SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
-        return true;
+        break;
     case wizard::CommandKind::OpenAddress:
-        if (command.link == 0) {
-            OpenWebAddress(context_->Config().website);
-        } else if (command.link <= 4 && gameLinks_[command.link - 1] != nullptr) {
-            OpenWebAddress(gameLinks_[command.link - 1]->GetUserData());
-        }
-        return true;
-    case wizard::CommandKind::ShowFilesLeft: {
-        // The programs that were in the way when the uninstall began hold
-        // what is left, as far as anyone knows.
-        std::vector<std::wstring> heldBy;
-        for (const machine::ProgramInTheWay& program : programsInTheWay_) heldBy.push_back(program.name);
-        wizard::ShowFilesLeft(PaintManager(), command.filesLeft, heldBy);
-        return true;
-    }
+        OpenLink(command.link);
+        break;
     case wizard::CommandKind::OpenInstallFolder:
         // A folder gone or swapped for a file by now opens nothing.
         wizard::OpenFolderAsUser(context_->InstallDir());
-        return true;
+        break;
+    default:
+        break;
+    }
+}
+
+bool CUninstallerFrameWnd::ExecuteProgramsCommand(const wizard::Command& command) {
+    switch (command.kind) {
     case wizard::CommandKind::FindPrograms:
         return FindPrograms();
     case wizard::CommandKind::ShowPrograms:
         ShowPrograms(command.endChoices);
-        return true;
+        break;
     case wizard::CommandKind::ClosePrograms:
         return ClosePrograms();
     case wizard::CommandKind::EndProgram:
         return EndProgram(command.program);
+    default:
+        break;
     }
     return true;
+}
+
+void CUninstallerFrameWnd::ShowFilesLeft(int filesLeft) {
+    // The programs that were in the way when the uninstall began hold
+    // what is left, as far as anyone knows.
+    std::vector<std::wstring> heldBy;
+    for (const machine::ProgramInTheWay& program : programsInTheWay_) heldBy.push_back(program.name);
+    wizard::ShowFilesLeft(PaintManager(), filesLeft, heldBy);
 }
 
 // False when page 2 could not be built; the uninstall then goes on without it.
@@ -450,6 +548,15 @@ void CUninstallerFrameWnd::OnProgramsTask() {
         Dispatch(ProgramsEvent(input, programsInTheWay_.size()));
     } catch (...) {
         Dispatch(wizard::CommandFailedEvent(task));
+    }
+}
+
+// The game's web site (0) or game link 1..4, when the layout has it.
+void CUninstallerFrameWnd::OpenLink(int link) {
+    if (link == 0) {
+        OpenWebAddress(context_->Config().website);
+    } else if (link >= 1 && link <= 4 && gameLinks_[link - 1] != nullptr) {
+        OpenWebAddress(gameLinks_[link - 1]->GetUserData());
     }
 }
 

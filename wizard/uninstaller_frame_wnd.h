@@ -25,6 +25,7 @@
 #include "uninstall/uninstall_context.h"
 #include "machine/in_the_way_rules.h"
 #include "wizard/programs_in_the_way_tasks.h"
+#include "wizard/window_messages.h"
 #include "wizard/window_state.h"
 #include "wizard/wizard_flow.h"
 
@@ -71,6 +72,11 @@ protected:
 
 private:
     void InitWindow();
+    // The messages by family (wizard::RouteMessage says which).
+    LRESULT OnCreate(UINT message, WPARAM wParam, LPARAM lParam);
+    void OnWayOutMessage(wizard::MessageRoute route);
+    LRESULT OnFrameMessage(wizard::MessageRoute route, UINT message, WPARAM wParam, LPARAM lParam);
+    void OnWakeUp(wizard::MessageRoute route, WPARAM wParam);
     void OnGetMinMaxInfo(MINMAXINFO& info);
     LRESULT OnSysCommandOther(WPARAM wParam, LPARAM lParam);
     void OnSurveyReady(WPARAM survey);
@@ -86,6 +92,11 @@ private:
     std::optional<wizard::CommandKind> ExecuteUntilFailure(const std::vector<wizard::Command>& commands);
     // False when the command failed.
     bool Execute(const wizard::Command& command);
+    // The commands by family; those that cannot fail return nothing.
+    bool ExecutePageCommand(const wizard::Command& command);
+    bool ExecuteUninstallCommand(const wizard::Command& command);
+    void ExecuteWindowCommand(const wizard::Command& command);  // closing, minimising, opening links
+    bool ExecuteProgramsCommand(const wizard::Command& command);
 
     // The commands.
     void SwitchStep(int step);
@@ -93,6 +104,8 @@ private:
     bool StartUninstall();
     void ReportCode(const char* code);
     void CloseWizard();
+    void ShowFilesLeft(int filesLeft);
+    void OpenLink(int link);
     void OpenWebAddress(const std::wstring& address);
     bool FindPrograms();
     void ShowPrograms(wizard::EndChoices endChoices);

@@ -108,9 +108,8 @@ void WizardFlow::ProgramsChoice(std::vector<Command>& commands, const FlowEvent&
     }
 }
 
-std::vector<Command> WizardFlow::CloseRequest(FlowInput source) {
-    std::vector<Command> commands;
-    if (closing_) return commands;
+void WizardFlow::CloseRequest(std::vector<Command>& commands, FlowInput source) {
+    if (closing_) return;
     // The programs page stands between its page and the uninstall: a close
     // there does what it does on the page it came from.
     const int closeStep = step_ == kProgramsPage ? returnStep_ : step_;
@@ -128,43 +127,19 @@ std::vector<Command> WizardFlow::CloseRequest(FlowInput source) {
         Close(commands);
         break;
     }
-    return commands;
 }
 
 std::vector<Command> WizardFlow::Handle(const FlowEvent& event) {
     std::vector<Command> commands;
     switch (event.input) {
     case FlowInput::Continue:
-        // A search under way is not started again.
-        if (task_ != ProgramsTask::None || closing_) break;
-        // Only a survey copy present at this moment leads to page 2.
-        if (surveyHasQuestions_) {
-            commands.push_back(Command{CommandKind::BuildQuestionnaire});
-            ShowPage(commands, 2);
-        } else {
-            FindPrograms(commands, StartReport::BeforeWorker);
-        }
-        break;
     case FlowInput::Submit:
-        if (task_ != ProgramsTask::None || closing_) break;
-        if (event.otherReasonLength > kOtherReasonLimit) {
-            commands.push_back(Command{CommandKind::WarnFreeText});
-        } else {
-            FindPrograms(commands, StartReport::AfterWorker);
-        }
+        WayOn(commands, event);
         break;
     case FlowInput::ProgramsFound:
-        if (task_ != ProgramsTask::Search || closing_) break;
-        AfterProgramsTask(commands, event.programs, EndChoices::No);
-        break;
     case FlowInput::ProgramsClosed:
-        // Those that did not end are listed again, each with a way to end it.
-        if (task_ != ProgramsTask::Close || closing_) break;
-        AfterProgramsTask(commands, event.programs, EndChoices::Yes);
-        break;
     case FlowInput::ProgramEnded:
-        if (task_ != ProgramsTask::End || closing_) break;
-        AfterProgramsTask(commands, event.programs, EndChoices::Yes);
+        ProgramsTaskEnded(commands, event);
         break;
     case FlowInput::ClosePrograms:
     case FlowInput::GoOnWithPrograms:
@@ -173,17 +148,101 @@ std::vector<Command> WizardFlow::Handle(const FlowEvent& event) {
         ProgramsChoice(commands, event);
         break;
     case FlowInput::Cancel:
+    case FlowInput::CloseButton:
+    case FlowInput::CloseMessage:
+    case FlowInput::SystemClose:
+    case FlowInput::Finish:
+    case FlowInput::Escape:
+        WayOut(commands, event.input);
+        break;
+    case FlowInput::SurveyArrived:
+    case FlowInput::WorkerDone:
+    case FlowInput::NothingRemoved:
+        Handover(commands, event);
+        break;
+    case FlowInput::Minimise:
+    case FlowInput::OpenWebsite:
+    case FlowInput::OpenGameLink:
+    case FlowInput::OpenInstallFolder:
+        WindowAction(commands, event);
+        break;
+    case FlowInput::Failed:
+        return event.failedCommand ? AfterFailedCommand(*event.failedCommand) : AfterFailedInput(event.failedInput);
+    }
+    return commands;
+}
+
+// The continue button of page 1 and the submit of page 2: the questionnaire
+// when there is one to fill, else the search before the uninstall.
+void WizardFlow::WayOn(std::vector<Command>& commands, const FlowEvent& event) {
+    // A search under way is not started again.
+    if (task_ != ProgramsTask::None || closing_) return;
+    if (event.input == FlowInput::Submit) {
+        if (event.otherReasonLength > kOtherReasonLimit) {
+            commands.push_back(Command{CommandKind::WarnFreeText});
+        } else {
+            FindPrograms(commands, StartReport::AfterWorker);
+        }
+        return;
+    }
+    // Only a survey copy present at this moment leads to page 2.
+    if (surveyHasQuestions_) {
+        commands.push_back(Command{CommandKind::BuildQuestionnaire});
+        ShowPage(commands, 2);
+    } else {
+        FindPrograms(commands, StartReport::BeforeWorker);
+    }
+}
+
+// The news of the task under way; the news of one that is no longer awaited
+// does nothing.
+void WizardFlow::ProgramsTaskEnded(std::vector<Command>& commands, const FlowEvent& event) {
+    if (closing_) return;
+    switch (event.input) {
+    case FlowInput::ProgramsFound:
+        if (task_ == ProgramsTask::Search) AfterProgramsTask(commands, event.programs, EndChoices::No);
+        break;
+    case FlowInput::ProgramsClosed:
+        // Those that did not end are listed again, each with a way to end it.
+        if (task_ == ProgramsTask::Close) AfterProgramsTask(commands, event.programs, EndChoices::Yes);
+        break;
+    case FlowInput::ProgramEnded:
+        if (task_ == ProgramsTask::End) AfterProgramsTask(commands, event.programs, EndChoices::Yes);
+        break;
+    default:
+        break;
+    }
+}
+
+void WizardFlow::WayOut(std::vector<Command>& commands, FlowInput input) {
+    switch (input) {
+    case FlowInput::Cancel:
         if (closing_) break;
         commands.push_back(ReportCommand(ReportKind::Cancelled));
         Close(commands);
         break;
-    case FlowInput::CloseButton:
-    case FlowInput::CloseMessage:
-    case FlowInput::SystemClose:
-        return CloseRequest(event.input);
     case FlowInput::Finish:
         Close(commands);
         break;
+    case FlowInput::Escape:
+        // What the page's own way out does: cancel on pages 1 and 2, back on
+        // the page of programs in the way, finish on page 4; the uninstall
+        // itself cannot be cancelled.
+        if (step_ == 3) break;
+        if (step_ == kProgramsPage) {
+            ProgramsChoice(commands, FlowEvent{FlowInput::Back});
+        } else {
+            WayOut(commands, step_ == 4 ? FlowInput::Finish : FlowInput::Cancel);
+        }
+        break;
+    default:
+        CloseRequest(commands, input);
+        break;
+    }
+}
+
+void WizardFlow::Handover(std::vector<Command>& commands, const FlowEvent& event) {
+    switch (event.input) {
     case FlowInput::SurveyArrived:
         // Taken on every page; a survey that comes after the continue button
         // is stored and has no effect.
@@ -204,6 +263,13 @@ std::vector<Command> WizardFlow::Handle(const FlowEvent& event) {
         commands.push_back(Command{CommandKind::TellNothingRemoved});
         Close(commands);
         break;
+    default:
+        break;
+    }
+}
+
+void WizardFlow::WindowAction(std::vector<Command>& commands, const FlowEvent& event) {
+    switch (event.input) {
     case FlowInput::Minimise:
         commands.push_back(Command{CommandKind::Minimise});
         break;
@@ -217,17 +283,9 @@ std::vector<Command> WizardFlow::Handle(const FlowEvent& event) {
         // The link is there only on page 4, and only when files were left.
         if (step_ == 4 && filesLeft_ > 0) commands.push_back(Command{CommandKind::OpenInstallFolder});
         break;
-    case FlowInput::Escape:
-        // What the page's own way out does: cancel on pages 1 and 2, back on
-        // the page of programs in the way, finish on page 4; the uninstall
-        // itself cannot be cancelled.
-        if (step_ == 3) break;
-        if (step_ == kProgramsPage) return Handle({FlowInput::Back});
-        return Handle({step_ == 4 ? FlowInput::Finish : FlowInput::Cancel});
-    case FlowInput::Failed:
-        return event.failedCommand ? AfterFailedCommand(*event.failedCommand) : AfterFailedInput(event.failedInput);
+    default:
+        break;
     }
-    return commands;
 }
 
 std::vector<Command> WizardFlow::AfterFailedCommand(CommandKind failed) {

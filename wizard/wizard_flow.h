@@ -153,7 +153,13 @@ private:
     void ShowPage(std::vector<Command>& commands, int page);
     void BeginUninstall(std::vector<Command>& commands, StartReport order);
     void Close(std::vector<Command>& commands);
-    std::vector<Command> CloseRequest(FlowInput source);
+    // One handler per family of inputs, each adding the commands it orders.
+    void WayOn(std::vector<Command>& commands, const FlowEvent& event);  // Continue, Submit
+    void ProgramsTaskEnded(std::vector<Command>& commands, const FlowEvent& event);
+    void WayOut(std::vector<Command>& commands, FlowInput input);  // cancels, closes, finish, Esc
+    void Handover(std::vector<Command>& commands, const FlowEvent& event);  // the survey's, the worker's
+    void WindowAction(std::vector<Command>& commands, const FlowEvent& event);  // minimise, links
+    void CloseRequest(std::vector<Command>& commands, FlowInput source);
     std::vector<Command> AfterFailedCommand(CommandKind failed);
     std::vector<Command> AfterFailedInput(FlowInput failed);
     // The search for programs in the way, then the uninstall's start.
