@@ -54,11 +54,14 @@ void WizardFlow::BeginUninstall(std::vector<Command>& commands, StartReport orde
     if (order == StartReport::AfterWorker) commands.push_back(ReportCommand(ReportKind::Started));
 }
 
+// The close counts as ordered only once its command is in the list: when
+// adding it fails, a later way out orders it again.
 void WizardFlow::Close(std::vector<Command>& commands) {
     if (closing_) return;
+    const SelfDelete selfDelete = step_ == 4 ? SelfDelete::Yes : SelfDelete::No;
+    commands.push_back(CloseCommand(selfDelete));
+    selfDelete_ = selfDelete;
     closing_ = true;
-    selfDelete_ = step_ == 4 ? SelfDelete::Yes : SelfDelete::No;
-    commands.push_back(CloseCommand(selfDelete_));
 }
 
 void WizardFlow::FindPrograms(std::vector<Command>& commands, StartReport order) {
