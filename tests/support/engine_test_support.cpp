@@ -58,6 +58,7 @@ HandoverWindow::HandoverWindow() {
     ::RegisterClassW(&windowClass);  // fails harmlessly when already registered
     window_.reset(::CreateWindowExW(0, kHandoverWindowClass, L"handover", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
                                     nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr));
+    if (!window_) createError_ = ::GetLastError();
     ::SetWindowLongPtrW(window_.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     handover_ = std::make_unique<uninstall::ProgressHandover>(window_.get());
 }

@@ -70,6 +70,9 @@ public:
     HandoverWindow& operator=(const HandoverWindow&) = delete;
 
     uninstall::ProgressHandover& Handover() { return *handover_; }
+    bool Made() const { return window_.get() != nullptr; }
+    // The system's error when the window could not be made.
+    DWORD CreateError() const { return createError_; }
     // Runs this thread's message loop until the page switched to step 4 or
     // was told that nothing was removed (two minutes at most).
     void PumpUntilFinished();
@@ -81,6 +84,7 @@ public:
 private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     base::unique_hwnd window_;
+    DWORD createError_ = 0;
     std::unique_ptr<uninstall::ProgressHandover> handover_;
 };
 

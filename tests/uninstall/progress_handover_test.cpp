@@ -34,6 +34,7 @@ class ProgressHandoverTest : public ::testing::TestWithParam<HandoverCase> {};
 TEST_P(ProgressHandoverTest, EveryNewValueAndTheSwitchArriveInOrderWithOneWakeUpAtATime) {
     const HandoverCase& c = GetParam();
     HandoverWindow window;
+    ASSERT_TRUE(window.Made()) << "the hand-over window could not be made, error " << window.CreateError();
     std::thread worker([&window, &c] {
         for (int percent : c.published) window.Handover().OnFileReached(percent);
         window.Handover().OnUninstallDone(uninstall::UninstallOutcome::Finished);
@@ -65,6 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ProgressHandoverLifetimeTest, UpdatesAfterTheSwitchAreDropped) {
     HandoverWindow window;
+    ASSERT_TRUE(window.Made()) << "the hand-over window could not be made, error " << window.CreateError();
     window.Handover().OnFileReached(10);
     window.Handover().OnUninstallDone(uninstall::UninstallOutcome::Finished);
     window.Handover().OnFileReached(20);
@@ -79,6 +81,7 @@ TEST(ProgressHandoverLifetimeTest, UpdatesAfterTheSwitchAreDropped) {
 // the finished page.
 TEST(ProgressHandoverLifetimeTest, NothingRemovedArrivesInsteadOfTheFinishedPage) {
     HandoverWindow window;
+    ASSERT_TRUE(window.Made()) << "the hand-over window could not be made, error " << window.CreateError();
     std::thread worker([&window] { window.Handover().OnUninstallDone(uninstall::UninstallOutcome::NothingRemoved); });
     window.PumpUntilFinished();
     worker.join();

@@ -201,6 +201,7 @@ TEST(StartUninstallWorkerTest, WorkerThreadDrivesTheWindowThroughTheHandoverToSt
     Installation installation;
     CUninstallContext context(installation.Dir());
     testing_support::HandoverWindow window;
+    ASSERT_TRUE(window.Made()) << "the hand-over window could not be made, error " << window.CreateError();
     testing_support::RecordingReporter reporter;
     base::unique_hfile held = HoldWithoutSharing(installation.Dir() + L"\\Data\\Locked.dat");
     ASSERT_TRUE(held);
